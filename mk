@@ -1,0 +1,48 @@
+#!/bin/sh
+# mk: set up, build, run and test Marrowkit.
+#   ./mk setup   install the build dependencies when missing, build, run the sample host
+#   ./mk test    build with AddressSanitizer and UBSan, run the whole test suite
+#   ./mk deps    install the build dependencies only
+#   ./mk build   release build into build/
+set -eu
+cd "$(dirname "$0")"
+
+PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libxml2-dev zlib1g-dev libpcre3-dev locales-all"
+
+deps() {
+    missing=""
+    for p in $PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    if [ -n "$missing" ]; then
+        SUDO=""
+        [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+        $SUDO apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+    fi
+}
+
+build() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build
+}
+
+case "${1:-}" in
+deps)
+    deps ;;
+build)
+    build ;;
+setup)
+    deps
+    build
+    ./build/tools/mkdemo ;;
+test)
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMK_SANITIZE=ON -DMK_BENCH=OFF >/dev/null
+    cmake --build build-asan
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$(nproc)" ;;
+*)
+    echo "usage: ./mk setup | test | deps | build" >&2
+    exit 2 ;;
+esac
