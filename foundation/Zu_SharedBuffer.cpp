@@ -1,0 +1,242 @@
+// Zu_SharedBuffer: counted blocks, the capacity ladder, and the copy-on-write gate of the handles.
+#include "foundation/Zu_SharedBuffer.h"
+
+#include <cstring>
+
+// Steps below 32768: each block (capacity + 14) is 4 bytes short of a power of two, except 48
+// whose block of 62 bytes is kept as the next step after 30.
+static const int32_t s_ladder[] = {6, 14, 30, 48, 110, 238, 494, 1006, 2030, 4078, 8174, 16366, 32750};
+
+int32_t Zu_SharedBuffer::GetLadderCapacity(int64_t n)
+{
+    if (n > kMaxCapacity)
+        return -1;
+    for (int32_t step : s_ladder) {
+        if (n <= step)
+            return step;
+    }
+    // Beyond 32750: the smallest k * 32768 - 18 that holds n.
+    return int32_t(((n + 32785) & ~int64_t(32767)) - 18);
+}
+
+static Zu_SharedBuffer* NewBlock(int len, int cap)
+{
+    if (len < 0)
+        len = 0;
+    int32_t capacity = Zu_SharedBuffer::GetLadderCapacity(len > cap ? len : cap);
+    if (capacity < 0)
+        return nullptr;
+    void* memory = ZuMemAlloc(size_t(capacity) + Zu_SharedBuffer::kOverhead);
+    if (!memory)
+        return nullptr;
+    Zu_SharedBuffer* block = static_cast<Zu_SharedBuffer*>(memory);
+    block->m_nRefCount = 0;
+    block->m_nLength = len;
+    block->m_nCapacity = capacity;
+    return block;
+}
+
+Zu_SharedBuffer* Zu_SharedBuffer::AllocSharedBuffer(int len, int cap)
+{
+    return NewBlock(len, cap);
+}
+
+Zu_SharedBuffer* Zu_SharedBuffer::ReallocSharedBuffer(Zu_SharedBuffer* block, int len, int cap)
+{
+    if (!block)
+        return NewBlock(len, cap);
+    if (len <= block->m_nCapacity)
+        return block;
+    Zu_SharedBuffer* grown = NewBlock(len, cap);
+    if (!grown)
+        return nullptr;
+    std::memcpy(grown->GetData(), block->GetData(), size_t(block->m_nLength));
+    Release(block);
+    return grown;
+}
+
+Zu_SharedBuffer* Zu_SharedBuffer::DupSharedBuffer(Zu_SharedBuffer* block, int len, int cap)
+{
+    if (!block)
+        return nullptr;
+    Zu_SharedBuffer* copy = NewBlock(len, cap);
+    if (!copy)
+        return nullptr;
+    int32_t keep = copy->m_nLength < block->m_nLength ? copy->m_nLength : block->m_nLength;
+    std::memcpy(copy->GetData(), block->GetData(), size_t(keep));
+    return copy;
+}
+
+void Zu_SharedBuffer::AddRef(Zu_SharedBuffer* block)
+{
+    if (block)
+        __atomic_add_fetch(&block->m_nRefCount, 1, __ATOMIC_RELAXED);
+}
+
+void Zu_SharedBuffer::Release(Zu_SharedBuffer* block)
+{
+    if (block && __atomic_sub_fetch(&block->m_nRefCount, 1, __ATOMIC_ACQ_REL) < 1)
+        Free(block);
+}
+
+int32_t Zu_SharedBuffer::GetRefCount(const Zu_SharedBuffer* block)
+{
+    return block ? __atomic_load_n(&block->m_nRefCount, __ATOMIC_ACQUIRE) : 0;
+}
+
+void Zu_SharedBuffer::Free(Zu_SharedBuffer* block)
+{
+    ZuMemFree(block);
+}
+
+// ---- handle ----
+
+static inline void Terminate(Zu_SharedBuffer* block)
+{
+    char* data = block->GetData();
+    data[block->m_nLength] = 0;
+    data[block->m_nLength + 1] = 0;
+}
+
+Zu_SharedBufferObj::Zu_SharedBufferObj(const Zu_SharedBufferObj& other) noexcept : m_pData(other.m_pData)
+{
+    Zu_SharedBuffer::AddRef(GetSharedBuffer());
+}
+
+Zu_SharedBufferObj& Zu_SharedBufferObj::operator=(const Zu_SharedBufferObj& other) noexcept
+{
+    if (m_pData == other.m_pData)
+        return *this;
+    // Take the new reference before letting the old block go: `other` may be owned by it.
+    Zu_SharedBuffer* incoming = other.GetSharedBuffer();
+    Zu_SharedBuffer::AddRef(incoming);
+    Zu_SharedBuffer* old = GetSharedBuffer();
+    m_pData = other.m_pData;
+    Zu_SharedBuffer::Release(old);
+    return *this;
+}
+
+void Zu_SharedBufferObj::Empty() noexcept
+{
+    Zu_SharedBuffer* old = GetSharedBuffer();
+    m_pData = nullptr;
+    Zu_SharedBuffer::Release(old);
+}
+
+void Zu_SharedBufferObj::AttachBlock(Zu_SharedBuffer* block)
+{
+    if (block && Zu_SharedBuffer::GetRefCount(block) == 0)
+        block->m_nRefCount = 1;  // not yet visible to any other handle
+    Zu_SharedBuffer* old = GetSharedBuffer();
+    m_pData = block ? block->GetData() : nullptr;
+    Zu_SharedBuffer::Release(old);
+}
+
+char* Zu_SharedBufferObj::GetSafeDataBuffer(int len, int cap)
+{
+    Zu_SharedBuffer* block = GetSharedBuffer();
+    if (len < 0)
+        len = block ? block->m_nLength : 0;
+    if (cap < 0)
+        cap = len;
+    int need = len > cap ? len : cap;
+    if (need > Zu_SharedBuffer::kMaxCapacity)
+        return nullptr;
+
+    if (!block) {
+        if (len < 1)
+            return nullptr;
+        Zu_SharedBuffer* fresh = NewBlock(len, cap);
+        if (!fresh)
+            return nullptr;
+        fresh->m_nRefCount = 1;
+        Terminate(fresh);
+        m_pData = fresh->GetData();
+        return m_pData;
+    }
+
+    if (Zu_SharedBuffer::GetRefCount(block) <= 1) {
+        if (need <= block->m_nCapacity) {
+            block->m_nLength = len;
+            Terminate(block);
+            return m_pData;
+        }
+        Zu_SharedBuffer* grown = NewBlock(len, need);
+        if (!grown)
+            return nullptr;
+        std::memcpy(grown->GetData(), block->GetData(), size_t(block->m_nLength));
+        grown->m_nRefCount = 1;
+        Terminate(grown);
+        m_pData = grown->GetData();
+        Zu_SharedBuffer::Release(block);
+        return m_pData;
+    }
+
+    Zu_SharedBuffer* copy = Zu_SharedBuffer::DupSharedBuffer(block, len, cap);
+    if (!copy)
+        return nullptr;
+    copy->m_nRefCount = 1;
+    Terminate(copy);
+    m_pData = copy->GetData();
+    Zu_SharedBuffer::Release(block);
+    return m_pData;
+}
+
+char* Zu_SharedBufferObj::GetBuffer(int len, int cap)
+{
+    if (len < 0)
+        len = GetDataLength();
+    if (cap < len)
+        cap = len;
+    return GetSafeDataBuffer(len, cap);
+}
+
+char* Zu_SharedBufferObj::AllocDataBuffer(int n)
+{
+    if (n < 0)
+        return nullptr;
+    Zu_SharedBuffer* fresh = NewBlock(n, n);
+    if (!fresh)
+        return nullptr;
+    __atomic_store_n(&fresh->m_nRefCount, 1, __ATOMIC_RELEASE);
+    Terminate(fresh);
+    // The old block goes only after the new one exists, so a caller may still copy from it.
+    Zu_SharedBuffer* old = GetSharedBuffer();
+    m_pData = fresh->GetData();
+    Zu_SharedBuffer::Release(old);
+    return m_pData;
+}
+
+bool Zu_SharedBufferObj::AppendBytes(const void* bytes, int n)
+{
+    if (!bytes || n <= 0)
+        return true;
+    Zu_SharedBuffer* block = GetSharedBuffer();
+    if (!block) {
+        char* data = AllocDataBuffer(n);
+        if (!data)
+            return false;
+        std::memcpy(data, bytes, size_t(n));
+        return true;
+    }
+    int32_t old = block->m_nLength;
+    int64_t total = int64_t(old) + n;
+    if (total > Zu_SharedBuffer::kMaxCapacity)
+        return false;
+    // A source inside the own block must outlive the move: hold a reference while copying,
+    // unless the text grows in place (sole owner, room left).
+    const char* src = static_cast<const char*>(bytes);
+    const char* start = block->GetData();
+    bool inside = src >= start && src < start + block->m_nCapacity + 2;
+    bool inPlace = Zu_SharedBuffer::GetRefCount(block) <= 1 && total <= block->m_nCapacity;
+    Zu_SharedBuffer* keep = nullptr;
+    if (inside && !inPlace) {
+        keep = block;
+        Zu_SharedBuffer::AddRef(keep);
+    }
+    char* data = GetSafeDataBuffer(int(total), int(total));
+    if (data)
+        std::memmove(data + old, src, size_t(n));
+    Zu_SharedBuffer::Release(keep);
+    return data != nullptr;
+}

@@ -1,0 +1,203 @@
+// Zu_Utf8: the library's own UTF-8 codec (BMP only; surrogates encoded one by one).
+#include "foundation/Zu_Utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+static inline int StepOf(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    return (lead & 0xE0) == 0xC0 ? 2 : 3;
+}
+
+static inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+static int WideLength(const zu_wchar* w)
+{
+    int n = 0;
+    while (w[n] != 0)
+        ++n;
+    return n;
+}
+
+extern "C" {
+
+int ZuGetWCharLen(zu_wchar unit)
+{
+    if (unit < 0x80)
+        return 1;
+    return unit < 0x800 ? 2 : 3;
+}
+
+int ZuWChar2XChar(zu_wchar unit, char* out)
+{
+    int size = ZuGetWCharLen(unit);
+    if (out) {
+        if (size == 1) {
+            out[0] = char(unit);
+        } else if (size == 2) {
+            out[0] = char(0xC0 | (unit >> 6));
+            out[1] = char(0x80 | (unit & 0x3F));
+        } else {
+            out[0] = char(0xE0 | (unit >> 12));
+            out[1] = char(0x80 | ((unit >> 6) & 0x3F));
+            out[2] = char(0x80 | (unit & 0x3F));
+        }
+        out[size] = 0;
+    }
+    return size;
+}
+
+int ZuToXChars(char* dst, const zu_wchar* src, int n)
+{
+    if (!dst)
+        return 0;
+    int written = 0;
+    if (src) {
+        for (int i = 0; i < n; ++i)
+            written += ZuWChar2XChar(src[i], dst + written);
+    }
+    dst[written] = 0;
+    return written;
+}
+
+int ZuToWChars(zu_wchar* dst, const char* src, int n)
+{
+    if (!dst)
+        return 0;
+    if (!src) {
+        dst[0] = 0;
+        return 0;
+    }
+    if (n < 0)
+        n = int(std::strlen(src));
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    int out = 0;
+    int i = 0;
+    while (i < n) {
+        unsigned char b = s[i++];
+        if (b < 0x80) {
+            dst[out++] = b;
+            continue;
+        }
+        int more;
+        zu_wchar unit;
+        if ((b & 0xE0) == 0xC0) {
+            more = 1;
+            unit = zu_wchar(b & 0x1F);
+        } else if ((b & 0xF0) == 0xE0) {
+            more = 2;
+            unit = zu_wchar(b & 0x0F);
+        } else {
+            continue;  // stray continuation or 4-byte lead: nothing
+        }
+        bool ok = true;
+        for (int k = 0; k < more; ++k) {
+            if (i >= n || !IsContinuation(s[i])) {
+                ok = false;
+                if (i < n)
+                    ++i;  // the failing byte goes with the sequence
+                break;
+            }
+            unit = zu_wchar((unit << 6) | (s[i++] & 0x3F));
+        }
+        dst[out++] = ok ? unit : zu_wchar('?');
+    }
+    dst[out] = 0;
+    return out;
+}
+
+int ZuGetXCharLen(const char* p)
+{
+    return p ? StepOf(static_cast<unsigned char>(*p)) : 0;
+}
+
+int ZuGetWCharRequireSize(char lead)
+{
+    return StepOf(static_cast<unsigned char>(lead));
+}
+
+zu_wchar ZuXChar2WChar(const char* p)
+{
+    if (!p)
+        return 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(p);
+    unsigned char b = s[0];
+    if (b < 0x80)
+        return b;
+    // Stop at a terminator so a truncated sequence never reads past the text.
+    unsigned next = s[1];
+    if ((b & 0xE0) == 0xC0)
+        return zu_wchar(((b & 0x1F) << 6) | (next & 0x3F));
+    if ((b & 0xF0) == 0xE0) {
+        unsigned third = next ? s[2] : 0;
+        return zu_wchar(((b & 0x0F) << 12) | ((next & 0x3F) << 6) | (third & 0x3F));
+    }
+    return zu_wchar('?');
+}
+
+int ZuGetWCharCount(const char* s, int len)
+{
+    if (!s)
+        return 0;
+    if (len < 0)
+        len = int(std::strlen(s));
+    int count = 0;
+    for (int pos = 0; pos < len; pos += StepOf(static_cast<unsigned char>(s[pos])))
+        ++count;
+    return count;
+}
+
+zu_wchar ZuGetWChar(const char* s, int len, int index)
+{
+    if (!s || index < 0)
+        return 0;
+    if (len < 1)
+        len = int(std::strlen(s));
+    int pos = 0;
+    for (int k = 0; k < index; ++k) {
+        if (pos >= len || s[pos] == 0)
+            return 0;
+        pos += StepOf(static_cast<unsigned char>(s[pos]));
+    }
+    if (pos >= len)
+        return 0;
+    return ZuXChar2WChar(s + pos);
+}
+
+int ZuGetXCharPos(const char* s, int len, int index)
+{
+    if (!s)
+        return -1;
+    if (index == 0)
+        return 0;
+    if (index < 0)
+        return -1;
+    if (len < 1)
+        len = int(std::strlen(s));
+    if (len < 1)
+        return -1;
+    int pos = 0;
+    for (int k = 0; k < index; ++k) {
+        if (s[pos] == 0)
+            return -1;
+        pos += StepOf(static_cast<unsigned char>(s[pos]));
+        if (pos >= len)
+            return -1;
+    }
+    return pos;
+}
+
+int ZuGetWCharLength(const zu_wchar* w, int n)
+{
+    if (!w)
+        return 0;
+    if (n < 0)
+        n = WideLength(w);
+    int64_t size = 0;
+    for (int i = 0; i < n; ++i)
+        size += ZuGetWCharLen(w[i]);
+    return size > INT32_MAX ? -1 : int(size);
+}
+}

@@ -1,0 +1,208 @@
+// Zu_WString: UTF-16LE text: construction, unit access, appending and UTF-8 input.
+#include "foundation/Zu_WString.h"
+
+#include <cstring>
+
+Zu_WString Zu_WString::_ZuNullString;
+
+static const zu_wchar s_emptyText[1] = {0};
+
+extern "C" int zu_wcslen_safe(const zu_wchar* s)
+{
+    if (!s)
+        return 0;
+    int n = 0;
+    while (s[n] != 0 && n < INT32_MAX)
+        ++n;
+    return n;
+}
+
+// True when p lies inside the block behind data (text, slack or terminator).
+static bool PointsInto(const char* data, const void* p)
+{
+    if (!data || !p)
+        return false;
+    const char* q = static_cast<const char*>(p);
+    return q >= data && q < data + Zu_SharedBuffer::FromData(data)->m_nCapacity + 2;
+}
+
+// UTF-8 to UTF-16 on the code-page road: a four-byte sequence becomes a surrogate pair, and a
+// surrogate stored as its own three-byte sequence (the form Zu_XString keeps) comes back as that
+// unit, so a pair survives the trip through UTF-8. Anything malformed gives U+FFFD and only its
+// first byte is consumed. dst holds n units; returns the units written.
+static int DecodeUtf8(zu_wchar* dst, const unsigned char* s, int n)
+{
+    int out = 0;
+    int i = 0;
+    while (i < n) {
+        unsigned b = s[i];
+        if (b < 0x80) {
+            dst[out++] = zu_wchar(b);
+            ++i;
+            continue;
+        }
+        int more = 0;
+        uint32_t cp = 0, least = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1, cp = b & 0x1F, least = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2, cp = b & 0x0F, least = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3, cp = b & 0x07, least = 0x10000;
+        }
+        bool ok = more > 0 && n - i > more;
+        for (int k = 1; ok && k <= more; ++k) {
+            unsigned c = s[i + k];
+            if ((c & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok || cp < least || cp > 0x10FFFF) {
+            dst[out++] = 0xFFFD;
+            ++i;
+            continue;
+        }
+        i += more + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            dst[out++] = zu_wchar(0xD800 | (cp >> 10));
+            dst[out++] = zu_wchar(0xDC00 | (cp & 0x3FF));
+        } else {
+            dst[out++] = zu_wchar(cp);
+        }
+    }
+    return out;
+}
+
+Zu_WString::Zu_WString(zu_wchar c, int n)
+{
+    if (c == 0 || n < 1 || int64_t(n) * 2 > Zu_SharedBuffer::kMaxCapacity)
+        return;
+    zu_wchar* units = reinterpret_cast<zu_wchar*>(AllocDataBuffer(n * 2));
+    if (!units)
+        return;
+    for (int i = 0; i < n; ++i)
+        units[i] = c;
+}
+
+Zu_WString::Zu_WString(const char* text, int n)
+{
+    Set(text, n);
+}
+
+Zu_WString::operator const zu_wchar*() const
+{
+    return m_pData ? reinterpret_cast<const zu_wchar*>(m_pData) : s_emptyText;
+}
+
+zu_wchar Zu_WString::GetAt(int i) const
+{
+    if (i < 0 || i >= GetLength() / 2)
+        return 0;
+    return reinterpret_cast<const zu_wchar*>(m_pData)[i];
+}
+
+void Zu_WString::SetAt(int i, zu_wchar c)
+{
+    int len = GetLength();
+    if (i < 0 || i >= len / 2)
+        return;
+    char* data = GetSafeDataBuffer(len, -1);
+    if (data)
+        reinterpret_cast<zu_wchar*>(data)[i] = c;
+}
+
+Zu_WString& Zu_WString::Set(const zu_wchar* text, int n)
+{
+    if (n < 0) {
+        if (!text) {
+            Empty();
+            return *this;
+        }
+        n = zu_wcslen_safe(text);
+    }
+    if (n <= 0) {
+        Empty();
+        return *this;
+    }
+    if (int64_t(n) * 2 > Zu_SharedBuffer::kMaxCapacity)
+        return *this;
+    // A source inside the own block stays alive through the unshare (the hold forces a copy).
+    Zu_WString hold;
+    if (PointsInto(m_pData, text))
+        hold = *this;
+    char* data = GetSafeDataBuffer(n * 2, n * 2);
+    if (!data)
+        return *this;
+    if (text)
+        std::memmove(data, text, size_t(n) * 2);
+    else
+        std::memset(data, 0, size_t(n) * 2);
+    return *this;  // the zero unit behind the text is the block's terminator
+}
+
+void Zu_WString::ConcatInPlace(const zu_wchar* units, int n)
+{
+    if (n == 0 || !units || units[0] == 0)
+        return;
+    if (n < 0)
+        n = zu_wcslen_safe(units);
+    if (int64_t(n) * 2 > Zu_SharedBuffer::kMaxCapacity)
+        return;
+    AppendBytes(units, n * 2);
+}
+
+int Zu_WString::UpdateLength()
+{
+    if (!m_pData)
+        return 0;
+    // The zero unit is searched within the block only; a text filling it ends at the capacity.
+    const zu_wchar* units = reinterpret_cast<const zu_wchar*>(m_pData);
+    int limit = GetDataCapacity() / 2;
+    int n = 0;
+    while (n < limit && units[n] != 0)
+        ++n;
+    if (n == 0) {
+        Empty();
+        return 0;
+    }
+    GetSafeDataBuffer(n * 2, -1);
+    return GetLength();
+}
+
+Zu_WString& Zu_WString::Set(const char* text, int n)
+{
+    if (n < 0) {
+        if (!text) {
+            Empty();
+            return *this;
+        }
+        size_t len = std::strlen(text);
+        if (len > size_t(Zu_SharedBuffer::kMaxCapacity))
+            return *this;
+        n = int(len);
+    }
+    if (n <= 0 || !text || int64_t(n) * 2 > Zu_SharedBuffer::kMaxCapacity) {
+        Empty();
+        return *this;
+    }
+    // Never more units than bytes: a four-byte sequence gives two units.
+    Zu_WString decoded;
+    zu_wchar* units = reinterpret_cast<zu_wchar*>(decoded.GetSafeDataBuffer(n * 2, n * 2));
+    if (!units) {
+        Empty();
+        return *this;
+    }
+    int count = DecodeUtf8(units, reinterpret_cast<const unsigned char*>(text), n);
+    int end = 0;
+    while (end < count && units[end] != 0)
+        ++end;
+    if (end == 0) {
+        Empty();
+        return *this;
+    }
+    decoded.GetSafeDataBuffer(end * 2, -1);
+    *this = decoded;
+    return *this;
+}

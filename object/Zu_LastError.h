@@ -1,0 +1,15 @@
+// Zu_LastError: the calling thread's last managed error, a code and a value per thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Zu_Platform.h"
+#include "value/Zu_Variant.h"
+
+// Code 0 removes the calling thread's entry (value ignored); any other code stores the code
+// and a copy of value for the calling thread.
+ZU_API void ZuSetLastManagedError(int32_t code, const Zu_Variant& value);
+// The calling thread's code; 0 without an entry.
+ZU_API int32_t ZuLastManagedError();
+// A copy of the calling thread's value; EMPTY without an entry.
+ZU_API Zu_Variant ZuLastManagedErrorValue();

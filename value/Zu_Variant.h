@@ -1,0 +1,193 @@
+// Zu_Variant: the tagged value of the library: a 16-byte record that owns one reference to the
+// text, byte block or object it holds. Writers: raw setters, write-through setters, Assign forms.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "foundation/Zu_Buffer.h"
+#include "foundation/Zu_SharedBuffer.h"
+#include "foundation/Zu_XString.h"
+#include "object/Zu_Object.h"
+#include "platform/Zu_Platform.h"
+
+// Type codes; no other code is ever stored. Bit 0x10: holds a shared text or byte block;
+// bit 0x20: holds a counted object.
+enum ZU_VARIANT_TYPE : uint8_t {
+    ZU_VT_EMPTY = 0,
+    ZU_VT_NULL = 1,
+    ZU_VT_BOOLEAN = 2,
+    ZU_VT_INT32 = 3,
+    ZU_VT_DOUBLE = 4,
+    ZU_VT_OBJPROP = 11,
+    ZU_VT_OBJMETHOD = 12,
+    ZU_VT_BYREF = 15,
+    ZU_VT_STRING = 21,
+    ZU_VT_BLOB = 26,
+    ZU_VT_OBJECT = 38,
+    ZU_VT_ARRAY = 39,
+    ZU_VT_DECIMAL = 40,
+    ZU_VT_DATE = 41,
+};
+constexpr uint8_t ZU_VT_SHARED_BLOCK = 0x10;
+constexpr uint8_t ZU_VT_COUNTED_OBJECT = 0x20;
+constexpr uint8_t ZU_VT_OWNS_MASK = 0x30;
+
+// Low nibble of the attribute byte: member flags. Plain constants, so that member flags and a
+// declared type combine without casts.
+typedef uint8_t ZU_MEMBER_ATTR;
+constexpr ZU_MEMBER_ATTR ZU_ATTR_DONTENUM = 0x01;
+constexpr ZU_MEMBER_ATTR ZU_ATTR_DONTDELETE = 0x02;
+constexpr ZU_MEMBER_ATTR ZU_ATTR_READONLY = 0x04;
+constexpr ZU_MEMBER_ATTR ZU_ATTR_FUNCTION = 0x08;
+
+// High nibble of the attribute byte: declared type of a typed script variable.
+typedef uint8_t ZU_DECLTYPE;
+constexpr ZU_DECLTYPE ZU_DECLTYPE_NONE = 0x00;
+constexpr ZU_DECLTYPE ZU_DECLTYPE_PRIMITIVE = 0x10;  // keeps its current primitive type
+constexpr ZU_DECLTYPE ZU_DECLTYPE_NUMBER = 0x20;
+constexpr ZU_DECLTYPE ZU_DECLTYPE_OBJECT = 0x30;     // null or an object of a class
+constexpr ZU_DECLTYPE ZU_DECLTYPE_FUNCTION = 0x40;   // null or a script function
+
+class ZU_API Zu_Variant {
+public:
+    ZU_POOL_NEW_DELETE
+
+    // The first value word. Which member is live follows the type code; `raw` spans all 8 bytes.
+    union Value {
+        uint64_t raw;
+        double dblVal;                         // DOUBLE
+        int32_t intVal;                        // BOOLEAN, INT32
+        Zu_XString strVal;                     // STRING (null handle: empty text)
+        Zu_Buffer blobVal;                     // BLOB (null handle: no bytes)
+        Zu_Object* objVal;                     // OBJECT, ARRAY, DECIMAL, DATE
+        Zu_Variant* refVal;                    // BYREF: never a BYREF, never this record
+        Zu_Object::_InvokeFuncInfo funcInfo;   // OBJPROP, OBJMETHOD
+
+        constexpr Value() noexcept : raw(0) {}
+        ~Value() {}
+    };
+
+    // Layout (exported): type, attribute, owned-child flag, reserved 0, second word, first word.
+    uint8_t m_type;
+    uint8_t m_attr;
+    uint8_t m_owned;
+    uint8_t m_reserved;
+    uint32_t m_classId;  // declared class of a ZU_DECLTYPE_OBJECT variable; 0 elsewhere
+    Value m_val;
+
+    // An EMPTY value, passed or returned wherever a value is absent.
+    static const Zu_Variant _ZuNullVariant;
+
+    // Construction and release. Constructors other than the copy leave attribute and flag 0.
+    constexpr Zu_Variant() noexcept : m_type(0), m_attr(0), m_owned(0), m_reserved(0), m_classId(0) {}
+    Zu_Variant(const Zu_Variant& source) noexcept;  // every field, one more reference
+    Zu_Variant(int32_t value) noexcept : Zu_Variant() { m_type = ZU_VT_INT32; m_val.intVal = value; }
+    Zu_Variant(const Zu_XString& text) noexcept;
+    Zu_Variant(const char* text, int length);
+    Zu_Variant(Zu_Object* object) noexcept : Zu_Variant() { SetObjectValue(object, 0); }
+    ~Zu_Variant()
+    {
+        if (m_type & ZU_VT_OWNS_MASK)
+            ReleaseHeld();
+    }
+    // SetValue: type and value only; the attribute byte and the owned-child flag stay.
+    Zu_Variant& operator=(const Zu_Variant& source) noexcept
+    {
+        SetValue(source);
+        return *this;
+    }
+
+    // The release step: drops what is held and zeroes the first word; type, attribute,
+    // flag and second word are left for the caller to write.
+    void Clear() noexcept
+    {
+        if (m_type & ZU_VT_OWNS_MASK)
+            ReleaseHeld();
+        m_val.raw = 0;
+    }
+    // Release, then every field zero (EMPTY).
+    void Reset() noexcept;
+
+    // Accessors of the record.
+    uint8_t GetType() const noexcept { return m_type; }
+    uint8_t GetAttribute() const noexcept { return m_attr; }
+    uint8_t GetOwnedChild() const noexcept { return m_owned; }
+    uint32_t GetDeclaredClass() const noexcept { return m_classId; }
+    bool IsByRef() const noexcept { return m_type == ZU_VT_BYREF; }
+    // This variant, or the target of a BYREF (one step: a target is never a BYREF).
+    const Zu_Variant& Deref() const noexcept { return m_type == ZU_VT_BYREF ? *m_val.refVal : *this; }
+    Zu_Variant& Deref() noexcept { return m_type == ZU_VT_BYREF ? *m_val.refVal : *this; }
+    // Member flags and declared type, as stored by named-member and typed-declaration code.
+    void SetAttribute(uint8_t attr) noexcept { m_attr = attr; }
+    void SetDeclaredType(uint8_t declType) noexcept { m_attr = uint8_t((declType & 0xF0) | (m_attr & 0x0F)); }
+    void SetDeclaredClass(uint32_t classId) noexcept { m_classId = classId; }
+    void SetOwnedChild(uint8_t owned) noexcept { m_owned = owned; }
+
+    // Raw setters: write this variant itself, never through a BYREF.
+    void SetValue(const Zu_Variant& source) noexcept;                    // attr and flag kept
+    void SetObjectValue(const Zu_Object* object, int flag) noexcept;     // attr kept
+    void SetReference(const Zu_Variant* target) noexcept;                // attr and flag kept
+    void SetStrValue(const char* text, int length);                      // attr and flag 0
+    void SetObjPropValue(Zu_Object::_InvokeFuncInfo info) noexcept;
+    void SetObjMethodValue(Zu_Object::_InvokeFuncInfo info) noexcept;
+
+    // Write-through setters: on a BYREF they write the target; the attribute byte stays.
+    void Set(const Zu_Variant& source) noexcept;                         // flag kept
+    void Set(const Zu_XString& text) noexcept;
+    void SetStr(const char* text, int length);
+    void SetBoolean(int value) noexcept;
+    void Set(int32_t value) noexcept;
+    void Set(uint32_t value) noexcept;                                   // same 32 bits as INT32
+    void Set(double value) noexcept;
+    void SetBinary(const Zu_Buffer& bytes) noexcept;
+    void SetBinary(const unsigned char* data, int length);
+    void SetObject(const Zu_Object* object, int flag) noexcept;         // flag 0 through a BYREF
+    void SetNULL() noexcept;                                             // the declared type's null
+    void SetObjProp(Zu_Object::_InvokeFuncInfo info) noexcept;
+    void SetObjMethod(Zu_Object::_InvokeFuncInfo info) noexcept;
+
+    // Assign forms: release, then type, attribute 0, flag 0, reserved 0, value, second word 0.
+    // Never through a BYREF.
+    void AssignBoolean(int value) noexcept { AssignHeader(ZU_VT_BOOLEAN); m_val.intVal = value; }
+    void AssignInt32(int32_t value) noexcept { AssignHeader(ZU_VT_INT32); m_val.intVal = value; }
+    void AssignDouble(double value) noexcept { AssignHeader(ZU_VT_DOUBLE); m_val.dblVal = value; }
+    void AssignNull() noexcept { AssignHeader(ZU_VT_NULL); }
+    void AssignString(const Zu_XString& text) noexcept;
+    void AssignBlob(const Zu_Buffer& bytes) noexcept;
+
+private:
+    // Drops the held block or object; an owned child (OBJECT only) first gets OnDestroy and
+    // SetParentObject(null). The first word is zeroed before the object's hooks run.
+    void ReleaseHeld() noexcept;
+    // Adds the reference that a copy of these words holds.
+    void AddRefHeld() noexcept;
+    void AssignHeader(uint8_t type) noexcept
+    {
+        Clear();
+        m_type = type;
+        m_attr = 0;
+        m_owned = 0;
+        m_reserved = 0;
+        m_classId = 0;
+    }
+    // Writes type and value words of `source` (already resolved from a BYREF) over this one.
+    void CopyFrom(const Zu_Variant& source) noexcept;
+};
+
+static_assert(sizeof(Zu_XString) == sizeof(void*), "a string handle is one pointer");
+static_assert(sizeof(Zu_Buffer) == sizeof(void*), "a byte buffer is one pointer");
+static_assert(sizeof(Zu_Variant) == 16, "the variant record is 16 bytes");
+static_assert(std::is_standard_layout_v<Zu_Variant>, "the record layout is exported");
+static_assert(offsetof(Zu_Variant, m_type) == 0 && offsetof(Zu_Variant, m_attr) == 1 &&
+                  offsetof(Zu_Variant, m_owned) == 2 && offsetof(Zu_Variant, m_reserved) == 3 &&
+                  offsetof(Zu_Variant, m_classId) == 4 && offsetof(Zu_Variant, m_val) == 8,
+              "type, attribute, flag, reserved, second word, first word");
+// Trivially relocatable: nothing points into a record and each handle is a plain pointer, so
+// arrays of variants may move records with memmove.
+template <class T>
+struct Zu_IsTriviallyRelocatable : std::is_trivially_copyable<T> {};
+template <>
+struct Zu_IsTriviallyRelocatable<Zu_Variant> : std::true_type {};
