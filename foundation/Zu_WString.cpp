@@ -28,8 +28,8 @@ static bool PointsInto(const char* data, const void* p)
 
 // UTF-8 to UTF-16 on the code-page road: a four-byte sequence becomes a surrogate pair, and a
 // surrogate stored as its own three-byte sequence (the form Zu_XString keeps) comes back as that
-// unit, so a pair survives the trip through UTF-8. Anything malformed gives U+FFFD and only its
-// first byte is consumed. dst holds n units; returns the units written.
+// unit, so a pair survives the trip through UTF-8. A malformed sequence gives one U+FFFD for its
+// longest valid beginning (or for the one bad byte). dst holds n units; returns the units written.
 static int DecodeUtf8(zu_wchar* dst, const unsigned char* s, int n)
 {
     int out = 0;
@@ -42,29 +42,37 @@ static int DecodeUtf8(zu_wchar* dst, const unsigned char* s, int n)
             continue;
         }
         int more = 0;
-        uint32_t cp = 0, least = 0;
+        unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
+        uint32_t cp = 0;
         if (b >= 0xC2 && b <= 0xDF) {
-            more = 1, cp = b & 0x1F, least = 0x80;
+            more = 1, cp = b & 0x1F;
         } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2, cp = b & 0x0F, least = 0x800;
+            more = 2, cp = b & 0x0F;
+            if (b == 0xE0)
+                low = 0xA0;  // no overlong forms
         } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3, cp = b & 0x07, least = 0x10000;
+            more = 3, cp = b & 0x07;
+            if (b == 0xF0)
+                low = 0x90;
+            if (b == 0xF4)
+                high = 0x8F;  // nothing above U+10FFFF
         }
-        bool ok = more > 0 && n - i > more;
+        int used = 1;
+        bool ok = more > 0;
         for (int k = 1; ok && k <= more; ++k) {
-            unsigned c = s[i + k];
-            if ((c & 0xC0) != 0x80)
+            unsigned c = i + k < n ? s[i + k] : 0;
+            unsigned lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+            if (c < lo || c > hi) {
                 ok = false;
-            else
+            } else {
                 cp = (cp << 6) | (c & 0x3F);
+                ++used;
+            }
         }
-        if (!ok || cp < least || cp > 0x10FFFF) {
+        i += used;
+        if (!ok) {
             dst[out++] = 0xFFFD;
-            ++i;
-            continue;
-        }
-        i += more + 1;
-        if (cp >= 0x10000) {
+        } else if (cp >= 0x10000) {
             cp -= 0x10000;
             dst[out++] = zu_wchar(0xD800 | (cp >> 10));
             dst[out++] = zu_wchar(0xDC00 | (cp & 0x3FF));

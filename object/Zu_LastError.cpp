@@ -1,74 +1,71 @@
-// Zu_LastError: one process-wide table from thread id to {code, value}, under one lock.
+// Zu_LastError: one entry per thread in thread-local storage, freed when the thread ends.
+// Thread ids are reused, so a table keyed by them would hand a dead thread's error to a new one.
 #include "object/Zu_LastError.h"
-
-#include <functional>
-#include <map>
-#include <mutex>
-#include <thread>
-#include <utility>
 
 namespace {
 
 struct LastError {
+    ZU_POOL_NEW_DELETE
     int32_t code = 0;
     Zu_Variant value;
 };
 
-using ErrorTable = std::map<std::thread::id, LastError, std::less<std::thread::id>,
-                            Zu_PoolAllocator<std::pair<const std::thread::id, LastError>>>;
+// Plain pointers and flags: they stay readable while other thread-local objects are destroyed,
+// so a hook that reports an error from such a destructor is safe.
+thread_local LastError* t_entry = nullptr;
+thread_local bool t_exiting = false;
 
-// Never destroyed: hooks may report errors while other statics are being torn down.
-ErrorTable& Table()
-{
-    static ErrorTable* table = new ErrorTable();
-    return *table;
-}
-
-std::mutex& TableLock()
-{
-    static std::mutex* lock = new std::mutex();
-    return *lock;
-}
+// Its destructor frees the thread's entry at thread exit. Errors reported after that (from
+// destructors that run later in the exit) are dropped rather than leaked.
+struct ExitGuard {
+    ~ExitGuard()
+    {
+        t_exiting = true;
+        LastError* entry = t_entry;
+        t_entry = nullptr;
+        delete entry;  // its value's release may re-enter; the entry is already unlinked
+    }
+};
+thread_local ExitGuard t_exitGuard;
 
 }  // namespace
 
 void ZuSetLastManagedError(int32_t code, const Zu_Variant& value)
 {
-    // Copy outside the lock: releasing the old value may run object hooks.
-    Zu_Variant copy(value);
-    Zu_Variant old;
-    {
-        std::lock_guard<std::mutex> guard(TableLock());
-        ErrorTable& table = Table();
-        std::thread::id self = std::this_thread::get_id();
-        auto it = table.find(self);
-        if (code == 0) {
-            if (it != table.end()) {
-                old.SetValue(it->second.value);
-                table.erase(it);
-            }
-            return;
-        }
-        LastError& entry = table[self];
-        old.SetValue(entry.value);
-        entry.code = code;
-        entry.value.Reset();
-        entry.value.SetValue(copy);
+    if (code == 0) {
+        LastError* entry = t_entry;
+        t_entry = nullptr;
+        delete entry;  // unlinked first: a re-entrant call sees no entry
+        return;
     }
+    if (t_exiting)
+        return;
+    Zu_Variant copy;
+    copy.SetValue(value);  // before the entry changes: value may be the entry's own
+    LastError* entry = t_entry;
+    if (!entry) {
+        (void)&t_exitGuard;  // registers the exit destructor of this thread
+        entry = new LastError();
+        if (!entry)
+            return;
+        t_entry = entry;
+    }
+    // The old content outlives the update: its release (when `old` goes) may run hooks that
+    // report a new error, and they find a whole entry.
+    Zu_Variant old;
+    old.SetValue(entry->value);
+    entry->code = code;
+    entry->value.SetValue(copy);
 }
 
 int32_t ZuLastManagedError()
 {
-    std::lock_guard<std::mutex> guard(TableLock());
-    ErrorTable& table = Table();
-    auto it = table.find(std::this_thread::get_id());
-    return it == table.end() ? 0 : it->second.code;
+    const LastError* entry = t_entry;
+    return entry ? entry->code : 0;
 }
 
 Zu_Variant ZuLastManagedErrorValue()
 {
-    std::lock_guard<std::mutex> guard(TableLock());
-    ErrorTable& table = Table();
-    auto it = table.find(std::this_thread::get_id());
-    return it == table.end() ? Zu_Variant::_ZuNullVariant : it->second.value;
+    const LastError* entry = t_entry;
+    return entry ? entry->value : Zu_Variant::_ZuNullVariant;
 }

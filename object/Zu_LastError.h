@@ -6,8 +6,11 @@
 #include "platform/Zu_Platform.h"
 #include "value/Zu_Variant.h"
 
+// Each thread has its own entry, gone when the thread ends: no thread ever reads another's, and a
+// new thread starts without one. Releasing a replaced value may re-enter these functions.
+
 // Code 0 removes the calling thread's entry (value ignored); any other code stores the code
-// and a copy of value for the calling thread.
+// and a copy of value (a BYREF resolved to its target) for the calling thread.
 ZU_API void ZuSetLastManagedError(int32_t code, const Zu_Variant& value);
 // The calling thread's code; 0 without an entry.
 ZU_API int32_t ZuLastManagedError();

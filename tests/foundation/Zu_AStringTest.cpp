@@ -60,6 +60,7 @@ TEST(AStringConstruct, RepeatedByte)
     EXPECT_TRUE(Zu_AString(char(0), 4).IsNull());
     EXPECT_TRUE(Zu_AString::_ZuNullString.IsNull());
     EXPECT_STREQ("", Zu_AString());
+    EXPECT_TRUE(Zu_AString('a', INT32_MAX).IsNull());  // past the largest block: nothing made
 }
 
 TEST(AStringAccess, BytesInRangeOnly)
@@ -203,7 +204,7 @@ TEST(AStringConvertCodePageFrom, RecodesBetweenCodePages)
     EXPECT_EQ("B0 A1 7A", Hex(a));
     EXPECT_EQ(1, a.ConvertCodePageFrom(1252, "\xC3\xA9", 2, 65001));
     EXPECT_EQ("E9", Hex(a));
-    EXPECT_EQ(3, a.ConvertCodePageFrom(65001, "\xE9", 1, 1252) + 1);  // C3 A9 is two bytes
+    EXPECT_EQ(2, a.ConvertCodePageFrom(65001, "\xE9", 1, 1252));
     EXPECT_EQ("C3 A9", Hex(a));
     EXPECT_EQ(2, a.ConvertCodePageFrom(949, "\xE2\x82\xAC", -1, 65001));
     EXPECT_EQ("A2 E6", Hex(a));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/Zu_Buffer.h"
+#include "foundation/Zu_CodePage.h"
 #include "foundation/Zu_XString.h"
 
 namespace {
@@ -219,6 +220,71 @@ TEST(BufferSetBOM, ExistingMarkKeepsTheBlock)
     Zu_Buffer copy(b);
     b.SetBOM(65001);
     EXPECT_EQ(copy.GetDataPtr(), b.GetDataPtr());  // nothing to change, so nothing unshared
+}
+
+struct ToStringCase { const char* bytes; int len; unsigned int codePage; const char* utf8; };
+
+class BufferToString : public ::testing::TestWithParam<ToStringCase> {
+protected:
+    // The locale code page is pinned so that code page 0 reads the same everywhere.
+    void SetUp() override { m_saved = ZuSetLocaleCP(1252); }
+    void TearDown() override { ZuSetLocaleCP(m_saved); }
+    uint32_t m_saved = 0;
+};
+
+TEST_P(BufferToString, ReadsMarkOrCodePage)
+{
+    const ToStringCase& c = GetParam();
+    Zu_Buffer b = Bytes(c.bytes, c.len);
+    Zu_XString text = b.ToString(c.codePage);
+    EXPECT_EQ(c.utf8, Hex(text)) << Hex(b) << " as " << int(c.codePage);
+    ExpectTerminated(text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, BufferToString, ::testing::Values(
+    // automatic
+    ToStringCase{"\xFF\xFE\x41\x00\x42\x00", 6, Zu_Buffer::kAutoCodePage, "41 42"},
+    ToStringCase{"\x41\x00\x42\x00", 4, Zu_Buffer::kAutoCodePage, "41 00 42 00"},  // not UTF-16
+    ToStringCase{"\xE9\x00", 2, Zu_Buffer::kAutoCodePage, "C3 A9"},                  // looks UTF-16
+    ToStringCase{"\xEF\xBB\xBF\x41", 4, Zu_Buffer::kAutoCodePage, "41"},
+    ToStringCase{"\xEF\xBB\xBF", 3, Zu_Buffer::kAutoCodePage, ""},
+    ToStringCase{"\xE9\x41", 2, Zu_Buffer::kAutoCodePage, "E9 41"},                  // bytes as they are
+    ToStringCase{"\xFF\xFE\x3D\xD8\x00\xDE", 6, Zu_Buffer::kAutoCodePage,
+                 "ED A0 BD ED B8 80"},                                              // a pair, unit by unit
+    ToStringCase{"\xFF\xFE\x41\x00\x00\x00\x42\x00", 8, Zu_Buffer::kAutoCodePage, "41"},  // ends at zero
+    // locale (1252 here)
+    ToStringCase{"\xE9\x41", 2, 0, "C3 A9 41"},
+    ToStringCase{"\xE9\x00", 2, 0, "C3 A9"},
+    ToStringCase{"\xFF\xFE\x41\x00", 4, 0, "41"},
+    // fixed code pages
+    ToStringCase{"\xEF\xBB\xBF\x41", 4, 65001, "41"},
+    ToStringCase{"\xFF\xFE\x41", 3, 65001, "FF FE 41"},                               // mark kept
+    ToStringCase{"\xEF\xBB\xBF\x41", 4, 1200, "EB AF AF E4 86 BF"},                  // BBEF 41BF
+    ToStringCase{"\xFF\xFE\x41\x00", 4, 1200, "41"},
+    ToStringCase{"\x41\x00\x42", 3, 1200, "41"},                                      // odd byte dropped
+    ToStringCase{"\xEF\xBB\xBF\x41", 4, 1252, "C3 AF C2 BB C2 BF 41"},               // mark converted
+    ToStringCase{"\xB0\xA1", 2, 949, "EA B0 80"},
+    ToStringCase{"", 0, Zu_Buffer::kAutoCodePage, ""},
+    ToStringCase{"", 0, 1252, ""}));
+
+TEST(BufferAppendStr, WritesTextInCodePage)
+{
+    Zu_XString text("A\xC3\xA9", -1);  // A, e acute
+    Zu_Buffer b;
+    b.AppendStr(text, 65001);
+    EXPECT_EQ("41 C3 A9", Hex(b));
+    b.AppendStr(text, 1200);
+    EXPECT_EQ("41 C3 A9 41 00 E9 00", Hex(b));
+    b.AppendStr(text, 1252);
+    EXPECT_EQ("41 C3 A9 41 00 E9 00 41 E9", Hex(b));
+    b.AppendStr(Zu_XString(), 1200);
+    b.AppendStr(text, 12345);  // unknown code page: nothing
+    EXPECT_EQ("41 C3 A9 41 00 E9 00 41 E9", Hex(b));
+
+    Zu_Buffer pair;
+    pair.AppendStr(Zu_XString("\xED\xA0\xBD\xED\xB8\x80", -1), 1200);
+    EXPECT_EQ("3D D8 00 DE", Hex(pair));
+    EXPECT_EQ("ED A0 BD ED B8 80", Hex(pair.ToString(1200)));
 }
 
 struct Base64Case { const char* bytes; int len; const char* text; };

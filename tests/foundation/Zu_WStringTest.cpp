@@ -24,7 +24,7 @@ std::string Units(const Zu_WString& w)
     return out;
 }
 
-[[maybe_unused]] std::string Hex(const Zu_XString& s)
+std::string Hex(const Zu_XString& s)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -159,6 +159,58 @@ TEST(WStringUpdateLength, EndsAtFirstZeroUnit)
     units[0] = 0;
     EXPECT_EQ(0, w.UpdateLength());
     EXPECT_TRUE(w.IsNull());
+}
+
+struct Utf8Case { const char* utf8; int n; const char* units; };
+
+class WStringSetUtf8 : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(WStringSetUtf8, DecodesWithSurrogatePairs)
+{
+    const Utf8Case& c = GetParam();
+    Zu_WString w;
+    w.Set(c.utf8, c.n);
+    EXPECT_EQ(c.units, Units(w)) << (c.utf8 ? c.utf8 : "(null)") << " n=" << c.n;
+    ExpectTerminated(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WStringSetUtf8, ::testing::Values(
+    Utf8Case{"a\xC3\xA9\xE2\x82\xAC", -1, "0061 00E9 20AC"},
+    Utf8Case{"\xF0\x9F\x98\x80", -1, "D83D DE00"},              // four bytes: a surrogate pair
+    Utf8Case{"\xED\xA0\xBD\xED\xB8\x80", -1, "D83D DE00"},     // the pair as the string stores it
+    Utf8Case{"\xF4\x8F\xBF\xBF", -1, "DBFF DFFF"},
+    Utf8Case{"\xE4\xB8\x41", -1, "FFFD 0041"},                    // a broken sequence, then its byte
+    Utf8Case{"\xC0\xAF", -1, "FFFD FFFD"},                         // overlong forms are refused
+    Utf8Case{"\xE0\x80\xAF", -1, "FFFD FFFD FFFD"},
+    Utf8Case{"\xF4\x90\x80\x80", -1, "FFFD FFFD FFFD FFFD"},     // above U+10FFFF
+    Utf8Case{"\xF0\x9F\x98", -1, "FFFD"},                         // cut short at the end
+    Utf8Case{"\xBF", -1, "FFFD"},
+    Utf8Case{"ab\0cd", 5, "0061 0062"},                            // the text ends at a zero unit
+    Utf8Case{"\0ab", 3, ""},
+    Utf8Case{"abc", 0, ""},
+    Utf8Case{nullptr, -1, ""},
+    Utf8Case{nullptr, 3, ""}));
+
+// UTF-16 to UTF-8 and back keeps every unit, the pair included.
+TEST(WStringRoundTrip, ThroughXString)
+{
+    const zu_wchar units[] = {0x41, 0xE9, 0x20AC, 0xD83D, 0xDE00, 0xFFFF, 0};
+    Zu_WString wide;
+    wide.Set(units, -1);
+    Zu_XString text(static_cast<const zu_wchar*>(wide), -1);
+    EXPECT_EQ("41 C3 A9 E2 82 AC ED A0 BD ED B8 80 EF BF BF", Hex(text));
+    Zu_WString back(text, text.GetLength());
+    EXPECT_EQ(Units(wide), Units(back));
+}
+
+// Sizes past the int32 range leave the string as it was instead of wrapping.
+TEST(WStringOverflow, HugeCountsFailCleanly)
+{
+    EXPECT_TRUE(Zu_WString(u'x', INT32_MAX / 2 + 1).IsNull());
+    TestWString w;
+    w.Set(u"ab", -1);
+    w.ConcatInPlace(u"cd", INT32_MAX / 2 + 1);
+    EXPECT_EQ("0061 0062", Units(w));
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+// Zu_HashArray: the one name-keyed container (items in insertion order, reached by position or by
+// name through djb2 buckets), its item types, and the ref-item hash array objects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "foundation/Zu_XString.h"
+#include "object/Zu_ArrayObject.h"
+#include "object/Zu_ObjectPtr.h"
+#include "value/Zu_Variant.h"
+
+// Header of every node; the item follows it directly and starts with its name (a Zu_XString).
+struct Zu_HashNode {
+    uint32_t m_hash;      // of the name, computed once
+    int32_t m_pos;        // entry in the item index; -1 while the node is being created
+    Zu_HashNode* m_next;  // next node of the same bucket chain
+
+    void* GetItem() noexcept { return this + 1; }
+    const void* GetItem() const noexcept { return this + 1; }
+    const Zu_XString& GetName() const noexcept { return *static_cast<const Zu_XString*>(GetItem()); }
+};
+
+// How the container makes, copies and destroys the items of one item type.
+struct Zu_HashItemOps {
+    size_t itemSize;
+    bool noCase;                                       // names compare with ASCII case folded
+    void (*construct)(void* item);                     // an empty item (all fields zero/empty)
+    void (*destroy)(void* item);
+    void (*copy)(void* target, const void* source);    // the whole item; target is constructed
+};
+
+// The container. Invariants: entry i of the item index is a node whose position is i for every
+// i below count; each node is in the chain of (hash mod bucket count); names are unique under
+// the container's comparison; count <= capacity; the bucket count is never below 5.
+// No lock: a caller that shares a container between threads serialises its use.
+class ZU_API Zu_HashArrayBase {
+public:
+    ZU_POOL_NEW_DELETE
+
+    static constexpr int32_t kMinBuckets = 5;
+
+    // djb2 over the bytes taken as signed 8-bit values, wrapping at 32 bits; null hashes as "".
+    static uint32_t HashName(const char* name) noexcept;
+    // The same over the name with ASCII letters folded to lower case.
+    static uint32_t HashNameNoCase(const char* name) noexcept;
+
+    explicit Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept;
+    ~Zu_HashArrayBase();
+    Zu_HashArrayBase(const Zu_HashArrayBase&) = delete;
+    Zu_HashArrayBase& operator=(const Zu_HashArrayBase&) = delete;
+
+    int32_t GetCount() const noexcept { return m_count; }
+    int32_t GetBucketCount() const noexcept { return m_bucketCount; }
+    int32_t GetCapacity() const noexcept { return m_capacity; }
+    bool IsNoCase() const noexcept { return m_ops->noCase; }
+
+    // The hash of name under this container's comparison.
+    uint32_t Hash(const char* name) const noexcept;
+    // The node named name (stored hash compared first), or null; bucket always receives
+    // hash mod bucket count.
+    Zu_HashNode* FindBucketNode(uint32_t hash, const char* name, int32_t& bucket) const noexcept;
+    // Position of the item named name, or -1.
+    int32_t FindIndex(const char* name) const noexcept;
+    // -1 when the name is present (nothing changes); else a new item carrying the name is
+    // placed last and its position returned. -1 also when the item cannot be made (allocation
+    // failure, or the int32 count or block limit reached).
+    int32_t AddUnique(const char* name);
+    // Position of the item named name, adding it when absent; -1 only when it cannot be made.
+    int32_t AddName(const char* name);
+    // The name at position i, or Zu_XString::_ZuNullString outside [0, count).
+    const Zu_XString& GetNameAt(int32_t i) const noexcept;
+    // Node at position i, or null outside [0, count).
+    Zu_HashNode* GetNodeAt(int32_t i) const noexcept
+    {
+        return i >= 0 && i < m_count ? m_items[i] : nullptr;
+    }
+    // Removes n items from index (n cut to the end); later items are renumbered. 1, or 0 when
+    // nothing is removed (n below 1, or index outside [0, count)). Shrinks the buckets to the
+    // count when fewer than a quarter of them are used.
+    int32_t RemoveAt(int32_t index, int32_t n = 1);
+    // 1 when the item named name was removed, 0 when absent.
+    int32_t RemoveByName(const char* name);
+    // Destroys every item; count and capacity 0, bucket count 5, no tables.
+    void RemoveAll();
+    // Bucket count becomes n (5 when n is below 5); existing nodes are re-chained by their
+    // stored hashes in position order. An allocation failure keeps the old table and count.
+    void Rehash(int32_t n);
+    // Grows the item index to hold n items (twice the capacity, or n rounded up to a multiple
+    // of 4 when that is larger). 1 when it holds n, 0 when it cannot grow.
+    int32_t SetItemCapacity(int32_t n);
+
+protected:
+    // Empties this container, then adds a copy of each item of other (same item type) in order;
+    // an item whose name is already present is skipped. Null or this container: left empty.
+    void CopyFromBase(const Zu_HashArrayBase* other);
+    void* GetItemAt(int32_t i) const noexcept
+    {
+        Zu_HashNode* node = GetNodeAt(i);
+        return node ? node->GetItem() : nullptr;
+    }
+
+private:
+    bool NamesEqual(const Zu_XString& stored, const char* name) const noexcept;
+    // Creates and places the node of a name known to be absent; bucket as FindBucketNode gave it.
+    int32_t NewNode(uint32_t hash, const char* name, int32_t bucket);
+    void Unlink(Zu_HashNode* node) noexcept;
+    void FreeNode(Zu_HashNode* node) noexcept;
+
+    const Zu_HashItemOps* m_ops;
+    Zu_HashNode** m_buckets;  // null until the first node is created
+    Zu_HashNode** m_items;    // the item index; capacity entries
+    int32_t m_count;
+    int32_t m_bucketCount;
+    int32_t m_capacity;
+};
+
+// True when items of type ITEM compare names without regard to ASCII case.
+template <class ITEM>
+constexpr bool ZuHashItemNoCase()
+{
+    if constexpr (requires { ITEM::kNoCaseNames; })
+        return ITEM::kNoCaseNames;
+    else
+        return false;
+}
+
+// The container for one item type. ITEM is a standard-layout struct whose first field is
+// `Zu_XString m_name`; its default constructor gives the empty item and its copy assignment the
+// item copy (strings shared, variants assigned, counted pointers referenced). An item type that
+// sets `static constexpr bool kNoCaseNames = true` compares names with ASCII case folded; one that
+// has `static const ITEM& NullItem()` can be read by GetItemAt/GetItemByName.
+template <class ITEM>
+class Zu_HashArrayT : public Zu_HashArrayBase {
+    static_assert(std::is_standard_layout_v<ITEM>, "an item is a standard-layout struct");
+    static_assert(offsetof(ITEM, m_name) == 0, "an item starts with its name");
+    static_assert(alignof(ITEM) <= alignof(Zu_HashNode), "an item directly follows its node header");
+
+public:
+    Zu_HashArrayT() noexcept : Zu_HashArrayBase(s_ops) {}
+
+    // Item at position i, or null outside [0, count).
+    ITEM* GetAt(int32_t i) const noexcept { return static_cast<ITEM*>(GetItemAt(i)); }
+    // Item named name, or null.
+    ITEM* Lookup(const char* name) const noexcept { return GetAt(FindIndex(name)); }
+    // The item named name, added (empty, carrying the name) when absent; null when it cannot be made.
+    ITEM* AddItem(const char* name) { return GetAt(AddName(name)); }
+    // A new item named name; null when the name is present or the item cannot be made.
+    ITEM* AddUniqueItem(const char* name) { return GetAt(AddUnique(name)); }
+    // By reference, the static empty item where nothing is found.
+    const ITEM& GetItemAt(int32_t i) const noexcept
+    {
+        const ITEM* item = GetAt(i);
+        return item ? *item : ITEM::NullItem();
+    }
+    const ITEM& GetItemByName(const char* name) const noexcept { return GetItemAt(FindIndex(name)); }
+    // Empties, then copies other's items in order (first of equal names wins). Null or this: empty.
+    void CopyFrom(const Zu_HashArrayT* other) { CopyFromBase(other); }
+
+private:
+    static void Construct(void* item) { new (item) ITEM(); }
+    static void Destroy(void* item) { static_cast<ITEM*>(item)->~ITEM(); }
+    static void Copy(void* target, const void* source)
+    {
+        *static_cast<ITEM*>(target) = *static_cast<const ITEM*>(source);
+    }
+    static constexpr Zu_HashItemOps s_ops = {sizeof(ITEM), ZuHashItemNoCase<ITEM>(), &Construct,
+                                             &Destroy, &Copy};
+};
+
+// ---- item types ----
+
+// A bare name.
+struct ZU_API Zu_NamedItem {
+    Zu_XString m_name;
+
+    static const Zu_NamedItem _ZuNullNamedItem;
+    static const Zu_NamedItem& NullItem() noexcept { return _ZuNullNamedItem; }
+};
+
+// A name and a value text.
+struct ZU_API Zu_NamedStr {
+    Zu_XString m_name;
+    Zu_XString m_value;
+
+    static const Zu_NamedStr _ZuNullNamedStr;
+    static const Zu_NamedStr& NullItem() noexcept { return _ZuNullNamedStr; }
+};
+
+// A named value; copying assigns the value (type and value; the target's attribute byte stays).
+struct ZU_API Zu_Variable {
+    Zu_XString m_name;
+    Zu_Variant m_value;
+
+    static const Zu_Variable _ZuNullVariable;
+    static const Zu_Variable& NullItem() noexcept { return _ZuNullVariable; }
+};
+
+// A named counted object: the item holds one reference while its pointer is set.
+struct Zu_NamedObject {
+    Zu_XString m_name;
+    Zu_ObjectPtr m_object;
+};
+
+// Named integer records (name tables): a value and an extra number.
+struct ZU_API Zu_NamedRefItem {
+    Zu_XString m_name;
+    int32_t m_value = 0;
+    int32_t m_extra = 0;
+
+    static const Zu_NamedRefItem _ZuNullNamedRefItem;
+    static const Zu_NamedRefItem& NullItem() noexcept { return _ZuNullNamedRefItem; }
+};
+
+// As Zu_NamedRefItem, names compared without regard to ASCII letter case.
+struct ZU_API Zu_NoCaseNamedRefItem {
+    Zu_XString m_name;
+    int32_t m_value = 0;
+    int32_t m_extra = 0;
+
+    static constexpr bool kNoCaseNames = true;
+    static const Zu_NoCaseNamedRefItem _ZuNullNoCaseNamedRefItem;
+    static const Zu_NoCaseNamedRefItem& NullItem() noexcept { return _ZuNullNoCaseNamedRefItem; }
+};
+
+struct ZU_API Zu_PriorRefItem {
+    Zu_XString m_name;
+    int32_t m_value = 0;
+    int32_t m_extra = 0;
+
+    static const Zu_PriorRefItem _ZuNullPriorRefItem;
+    static const Zu_PriorRefItem& NullItem() noexcept { return _ZuNullPriorRefItem; }
+};
+
+// A named record of four doubles (unit table).
+struct ZU_API Zu_NamedFloatRefItem {
+    Zu_XString m_name;
+    int32_t m_extra = 0;
+    double m_values[4] = {0, 0, 0, 0};
+
+    static const Zu_NamedFloatRefItem _ZuNullNamedFloatRefItem;
+    static const Zu_NamedFloatRefItem& NullItem() noexcept { return _ZuNullNamedFloatRefItem; }
+};
+
+// ---- containers of the library's item types ----
+
+// Bare names (binary XML name table, "XStrHashArray").
+class ZU_API Zu_XStrHashArrayBase : public Zu_HashArrayT<Zu_NamedItem> {};
+// Name/value texts ("NamedStrArray"; attribute lists).
+class ZU_API Zu_NamedStrArrayBase : public Zu_HashArrayT<Zu_NamedStr> {};
+
+// ---- ref-item hash array objects ----
+
+class ZU_API Zu_NoCaseNamedRefItemHashArrayObject
+    : public Zu_ArrayObjectT<Zu_HashArrayT<Zu_NoCaseNamedRefItem>, Zu_NoCaseNamedRefItemHashArrayObject> {
+public:
+    static const char* _TypeName() noexcept;  // "NoCaseNamedRefItemHashArray"
+    static ZuTypeCode _TypeCode() noexcept;
+};
+
+class ZU_API Zu_NamedFloatRefItemHashArrayObject
+    : public Zu_ArrayObjectT<Zu_HashArrayT<Zu_NamedFloatRefItem>, Zu_NamedFloatRefItemHashArrayObject> {
+public:
+    static const char* _TypeName() noexcept;  // "NamedRefItemHashArray"
+    static ZuTypeCode _TypeCode() noexcept;
+};
+
+// Classes whose type identity the library exports but of which it builds no object; each
+// has its own type-name text, so equal texts still give distinct type codes.
+struct ZU_API Zu_NamedRefItemHashArrayObject {
+    static const char* _TypeName() noexcept;  // "NamedRefItemHashArray"
+    static ZuTypeCode _TypeCode() noexcept;
+};
+struct ZU_API Zu_NamedRefItemArrayObject {
+    static const char* _TypeName() noexcept;  // "NamedRefItemArray"
+    static ZuTypeCode _TypeCode() noexcept;
+};
+struct ZU_API Zu_NamedFloatRefItemArrayObject {
+    static const char* _TypeName() noexcept;  // "NamedRefItemArray"
+    static ZuTypeCode _TypeCode() noexcept;
+};
+struct ZU_API Zu_NoCaseNamedRefItemArrayObject {
+    static const char* _TypeName() noexcept;  // "NoCaseNamedRefItemArray"
+    static ZuTypeCode _TypeCode() noexcept;
+};
+struct ZU_API Zu_PriorRefItemArrayObject {
+    static const char* _TypeName() noexcept;  // "PriorRefItemArray"
+    static ZuTypeCode _TypeCode() noexcept;
+};
