@@ -124,21 +124,7 @@ Zu_XString& Zu_XString::Set(bool b)
     return Set(b ? "true" : "false", -1);
 }
 
-Zu_XString& Zu_XString::Set(int32_t value, const char* locale)
-{
-    (void)locale;  // plain text; the locale forms belong to the number-text members
-    char text[32];
-    int len = ZuPlainIntText(value, text);
-    return Set(text, len);
-}
-
-Zu_XString& Zu_XString::Set(double value, const char* locale)
-{
-    (void)locale;  // plain text, as above
-    char text[32];
-    int len = ZuPlainDoubleText(value, text);
-    return Set(text, len);
-}
+// Set(int32_t, locale) and Set(double, locale) are the number text of Zu_XStringNumber.cpp.
 
 void Zu_XString::ConcatInPlace(const char* bytes, int n)
 {

@@ -1,12 +1,16 @@
 // Zu_XString: shared UTF-8 text. Copies share one block; a write unshares it first.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "foundation/Zu_SharedBuffer.h"
 #include "platform/Zu_Platform.h"
 
 class Zu_AString;
+class Zu_Buffer;
+class Zu_IntArray;
+class Zu_XStringReplace;
 
 // Members without a suffix count and index bytes; members ending in W count and index UTF-16
 // units, one per character as stepped by its lead byte (see foundation/Zu_Utf8.h).
@@ -58,6 +62,19 @@ public:
     Zu_XString& operator+=(int32_t value);
     Zu_XString& operator+=(double value);
 
+    // ---- number text (Zu_XStringNumber.cpp) ----
+    // Sets the text from a printf-style format; returns the data, null when the result is empty.
+    // The old text stays when no buffer can be had; a null format empties.
+    const char* Formatv(const char* format, va_list args);
+    // The "%u" text.
+    Zu_XString& Set(uint32_t value);
+    // Fixed-point text with fraction digits 0 to 20 (else empty), rounded half up on the decimal
+    // digits; |v| from 1e22 up takes the text of Set(v).
+    Zu_XString& SetMaskFixed(double value, int fractionDigits);
+    // The same with the locale's decimal point, grouping and negative sign (null, "C", "POSIX":
+    // the user's default conventions).
+    Zu_XString& SetMaskFixedLocale(double value, int fractionDigits, const char* locale);
+
     // The text, or "" when null; never null.
     operator const char*() const { return m_pData ? m_pData : ""; }
 
@@ -83,6 +100,153 @@ public:
     // Lower-cases the text in place by the runtime's tolower (A to Z in the "C" locale).
     Zu_XString& MakeLower();
 
+    // ---- search (Zu_XStringEdit.cpp) ----
+    // Byte positions; the W forms take and give UTF-16 unit indexes. -1 when nothing is found.
+    // A negative start counts as 0 (W forms: a negative start has no position and gives -1).
+    int Find(const char* part, int start = 0) const;
+    int Find(zu_wchar ch, int start = 0) const;
+    int FindW(const char* part, int start = 0) const;
+    int Findi(const char* part, int start = 0) const;  // case ignored
+    int FindiW(const char* part, int start = 0) const;
+    // Last position whose bytes begin with the UTF-8 form of ch.
+    int ReverseFind(zu_wchar ch) const;
+    // Last position below end (negative or past the length: the length) where part begins.
+    int ReverseFind(const char* part, int end = -1) const;
+    int ReverseFindW(const char* part, int end = -1) const;
+
+    // ---- trimming (Zu_XStringEdit.cpp) ----
+    // Blanks are space, tab, carriage return and line feed. A text trimmed to nothing keeps an
+    // allocated block of length 0 (empty, not null).
+    void TrimLeft();
+    void TrimRight();
+    void Trim();
+    void TrimLeft(char c);
+    void TrimRight(char c);
+    void Trim(char c);
+    // Bytes that occur in set; nothing for a null (or empty) set.
+    void TrimLeft(const char* set);
+    void TrimRight(const char* set);
+    void Trim(const char* set);
+    // Trim(), then the enclosing bracket or quote pair removed (zu_trimbrace); a text left empty
+    // is released to null.
+    void TrimBrace(int unescape);
+
+    // ---- replacing, inserting, deleting (Zu_XStringEdit.cpp) ----
+    // Every non-overlapping occurrence, left to right (null to: removed); the number replaced.
+    int Replace(const char* from, const char* to);
+    int Replace(zu_wchar from, zu_wchar to);
+    // count bytes at start (count cut to the end) replaced by text; the count replaced, or a
+    // negative count as given (nothing changed); 0 for a start outside the text.
+    int Replace(int start, int count, const char* text);
+    // The same in characters (a count reaching the end covers the rest); returns bytes replaced.
+    int ReplaceW(int start, int count, const char* text);
+    // Every occurrence of the UTF-8 form of ch removed; the number removed.
+    int Remove(zu_wchar ch);
+    // Inserts at pos (cut into 0..length); n below 0: up to the zero. All return the new length.
+    int Insert(int pos, const char* text, int n = -1);
+    int Insert(int pos, zu_wchar ch);
+    int Insert(int pos, const Zu_XString& s);
+    // At the position of unit index; appended when the index has no position.
+    int InsertW(int index, const char* text);
+    int InsertW(int index, zu_wchar ch);
+    int InsertW(int index, const Zu_XString& s);
+    // count bytes at pos (negative pos: 0; count cut to the end); deleting everything releases
+    // the string to null. Returns the new length.
+    int Delete(int pos, int count = 1);
+    // The same in characters; a negative count or one reaching the end deletes to the end.
+    int DeleteW(int index, int count = 1);
+
+    // ---- pieces (Zu_XStringEdit.cpp) ----
+    // New strings: the whole text shares the block, nothing selected gives the null string.
+    // A negative count means to the end.
+    Zu_XString Mid(int start, int count = -1) const;
+    Zu_XString MidW(int start, int count = -1) const;
+    Zu_XString Left(int n) const;
+    Zu_XString LeftW(int n) const;
+    Zu_XString Right(int n) const;
+    Zu_XString RightW(int n) const;
+
+    // ---- numbers and truth values (Zu_XStringConv.cpp) ----
+    // Read with strtol/strtoul/strtod in the current C locale (decimal forms only: no hex floats,
+    // "inf" or "nan"); an empty string gives 0, 0.0 or false. Trailing blanks are allowed.
+    // 1 when the text starts as a number: spaces, at most one sign, spaces, then a digit.
+    int IsCompatibleToInteger() const;
+    int IsCompatibleToDouble() const;
+    int IsCompatibleToDecimal() const;
+    // 1 when the first byte is a digit.
+    int IsCompatibleToDateTime() const;
+    // prefix not 0: a leading number is read and the rest ignored. A text that is no number
+    // reads through the double (truncated, low 32 bits; 0 when out of the 64-bit range), then
+    // "true" gives 1 and anything else 0.
+    int32_t ToInt32(int base = 10, int prefix = 0) const;
+    uint32_t ToUInt32(int base = 10, int prefix = 0) const;
+    // base 0 reads "0x.." and "0[0-7].." as integers; a non-number gives NaN or a word form
+    // ("true" 1, "false" 0, "Infinity", "-Infinity").
+    double ToDouble(int base = 0, int prefix = 0) const;
+    // Whole text a number, or NaN (0 for an empty string); no word forms.
+    double ConvToDouble(int base = 0) const;
+    // Whole text an integer, or 0.
+    int32_t ConvToInt32(int base = 10) const;
+    // The number truncated to an int32 (low 32 bits), as a double; word forms otherwise.
+    double ToIntDouble() const;
+    // 0 for "false", "Infinity", "-Infinity" and a ToIntDouble() of 0; else 1 (NaN too).
+    int ToBoolean() const;
+    static Zu_XString FromBoolean(int b);
+    static Zu_XString FromInteger(int32_t v);
+    static Zu_XString FromDouble(double v);
+    // Sets the text from a printf-style format (Formatv); returns the text, never null.
+    const char* Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // ---- quoting (Zu_XStringConv.cpp) ----
+    // q "'" selects the single quote, any other value the double quote.
+    // q, the text with every q doubled, q.
+    Zu_XString SingleQuoteStr(char q = '\'') const;
+    // q, the text with a backslash before every q and every backslash, q.
+    Zu_XString QuoteStr(char q = '"') const;
+    // Text inside a leading quote and the same quote as its last byte, C escapes read; the null
+    // string when the closing quote is missing; unquoted text is returned as it is.
+    Zu_XString UnQuoteStr() const;
+
+    // ---- XML, URL and base64 (Zu_XStringConv.cpp) ----
+    // Tab, line feed, carriage return, space, ", &, ', <, > as entities; shared when none.
+    Zu_XString EncodeXml() const;
+    Zu_XString DecodeXml() const;
+    // This string := the decoding of n bytes of text (which may be this string's own). 1 when
+    // every "&" began one of the five named entities, 0 when a numeric or another "&" was met.
+    int DecodeXml(const char* text, int n);
+    // %XX escapes; component 0 keeps the reserved bytes and "#".
+    Zu_XString EncodeUrl(int component = 0) const;
+    // %XX for ASCII, %uXXXX for a character from lead byte 0x80 up.
+    Zu_XString EscapeUrl() const;
+    Zu_XString DecodeUrl(int flag = 0) const;
+    // This string := the decoding of n bytes of text (%XX, %uXXXX). 0 on a "%" without valid
+    // digits: the string then holds what was decoded before it. flag has no effect.
+    int DecodeUrl(const char* text, int n, int flag);
+    // RFC 4648 base64 text decoded; an empty buffer for an empty string.
+    Zu_Buffer DecodeBase64() const;
+
+    // ---- regular expressions (Zu_XStringConv.cpp, through Zu_Regex) ----
+    // options: 1 caseless, 2 multi-line, 4 dot matches all, 8 extended, 0x1000 no automatic
+    // capture; UTF-8 mode, any newline, and an empty match never counts.
+    // Byte offset of the first match at or after start; -1 when the pattern does not compile,
+    // nothing matches or the match fails (malformed UTF-8, limit reached: the error values then
+    // hold the Zu_Regex status, below 0). length gets the match's byte length; groups gets the
+    // (start, end) pairs of groups 0 to the capture count appended (-1 for a group not taking part).
+    int Match(const char* pattern, int options = 0, int start = 0, int* length = nullptr,
+              Zu_IntArray* groups = nullptr) const;
+    // The text from start with matches (at most maxCount when it is 1 or more) replaced by the
+    // template: \d and \{n} give group n, \\ a backslash. Unchanged (shared) when the pattern
+    // does not compile or nothing matches from 0.
+    Zu_XString Replace(const char* pattern, const char* replacement, int options, int start = 0,
+                       int maxCount = 0) const;
+    Zu_XString Replace(const char* pattern, const Zu_XStringReplace& replacer, int options,
+                       int start = 0, int maxCount = 0) const;
+    // The last compile's error on this thread (reset by every Match and pattern Replace): PCRE's
+    // error number, offset in the pattern, message (null when none).
+    static int GetRegExpErrorCode();
+    static int GetRegExpErrorOffset();
+    static const char* GetRegExpErrorMsg();
+
 protected:
     // Appends n bytes (n below 0: up to the first zero); nothing for n 0, null bytes or a
     // zero first byte. The bytes may lie inside the own text.
@@ -93,6 +257,15 @@ protected:
     bool SpliceBytes(int pos, int removeCount, const char* bytes, int insertCount);
 };
 static_assert(sizeof(Zu_XString) == sizeof(void*), "a string is exactly one pointer");
+
+// Gives the replacement of one regular-expression match; the base gives the match itself.
+class ZU_API Zu_XStringReplace {
+public:
+    ZU_POOL_NEW_DELETE
+
+    virtual ~Zu_XStringReplace() {}
+    virtual Zu_XString operator()(const Zu_XString& match) const;
+};
 
 ZU_API Zu_XString operator+(const Zu_XString& a, const Zu_XString& b);
 ZU_API Zu_XString operator+(const Zu_XString& a, const char* b);
@@ -105,4 +278,14 @@ extern "C" {
 // "-Infinity", and "0" for either zero.
 ZU_API int ZuPlainIntText(int32_t value, char* out);
 ZU_API int ZuPlainDoubleText(double value, char* out);
+}
+
+extern "C" {
+// 16 or 17 significant digits of v, the 17th dropped when the shorter form still names v; no
+// trailing zeros. v = 0.digits x 10^*decpt. size must be at least 18; 0 (nothing written) for
+// null pointers, a smaller size or a non-finite v. Zero clears buf and gives 1 with *decpt 1.
+ZU_API int DoubleToShortDigits(char* buf, int size, double v, int* decpt, int* sign);
+// Adds one at digits[pos], carrying leftwards over '9's and passing over non-digits; 1 when the
+// carry runs off the front (or pos is below 0), else 0.
+ZU_API int RoundUpDigits(char* digits, int pos);
 }

@@ -203,6 +203,8 @@ void Zu_HashArrayBase::Rehash(int32_t n)
             return;
         n = kMinBuckets;
     }
+    if (n > ZuMaxArrayItems(sizeof(Zu_HashNode*)))
+        return;  // a table that could never be made: keep the current one
     if (m_buckets) {
         Zu_HashNode** table = AllocTable(n);
         if (!table)

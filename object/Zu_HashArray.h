@@ -86,7 +86,8 @@ public:
     // Destroys every item; count and capacity 0, bucket count 5, no tables.
     void RemoveAll();
     // Bucket count becomes n (5 when n is below 5); existing nodes are re-chained by their
-    // stored hashes in position order. An allocation failure keeps the old table and count.
+    // stored hashes in position order. An n beyond the block limit, or an allocation failure,
+    // keeps the old table and count.
     void Rehash(int32_t n);
     // Grows the item index to hold n items (twice the capacity, or n rounded up to a multiple
     // of 4 when that is larger). 1 when it holds n, 0 when it cannot grow.
@@ -96,7 +97,7 @@ protected:
     // Empties this container, then adds a copy of each item of other (same item type) in order;
     // an item whose name is already present is skipped. Null or this container: left empty.
     void CopyFromBase(const Zu_HashArrayBase* other);
-    void* GetItemAt(int32_t i) const noexcept
+    void* GetItemPtrAt(int32_t i) const noexcept
     {
         Zu_HashNode* node = GetNodeAt(i);
         return node ? node->GetItem() : nullptr;
@@ -142,7 +143,7 @@ public:
     Zu_HashArrayT() noexcept : Zu_HashArrayBase(s_ops) {}
 
     // Item at position i, or null outside [0, count).
-    ITEM* GetAt(int32_t i) const noexcept { return static_cast<ITEM*>(GetItemAt(i)); }
+    ITEM* GetAt(int32_t i) const noexcept { return static_cast<ITEM*>(GetItemPtrAt(i)); }
     // Item named name, or null.
     ITEM* Lookup(const char* name) const noexcept { return GetAt(FindIndex(name)); }
     // The item named name, added (empty, carrying the name) when absent; null when it cannot be made.

@@ -315,13 +315,13 @@ void Zu_Object::OnScriptErrorVA(int code, const char*, int, const Zu_XString&,
     ZuSetLastManagedError(code, Zu_Variant::_ZuNullVariant);
 }
 
-// ---- member maps: the root's are empty ----
+// ---- member maps: the root's are empty; the counts follow the virtual map accessors ----
 
-int Zu_Object::GetObjPropMapCount() const { return 0; }
+int Zu_Object::GetObjPropMapCount() const { return GetObjPropMapList().GetCount(); }
 const Zu_ObjectMapPtr& Zu_Object::GetObjPropMapList() const { return GetPropertyMapList(); }
 _MAP_OBJPROP_INFO* Zu_Object::GetObjPropInfo(int) const { return nullptr; }
 _MAP_OBJPROP_INFO* Zu_Object::FindObjPropInfo(const char*) const { return nullptr; }
-int Zu_Object::GetObjMethodMapCount() const { return 0; }
+int Zu_Object::GetObjMethodMapCount() const { return GetObjMethodMapList().GetCount(); }
 const Zu_ObjectMapPtr& Zu_Object::GetObjMethodMapList() const { return GetMethodMapList(); }
 _MAP_OBJMETHOD_INFO* Zu_Object::GetObjMethodInfo(int) const { return nullptr; }
 _MAP_OBJMETHOD_INFO* Zu_Object::FindObjMethodInfo(const char*) const { return nullptr; }

@@ -3,12 +3,13 @@
 
 #include <cstring>
 
+#include "value/Zu_DateTime.h"
+#include "value/Zu_Decimal.h"
+
 constinit const Zu_Variant Zu_Variant::_ZuNullVariant;
 
 // Type names of the object kinds that get a type code of their own when stored.
 static const char s_kindVariantArray[] = "VariantArray";
-static const char s_kindDecimal[] = "Decimal";
-static const char s_kindDateTime[] = "DateTime";
 
 Zu_Variant::Zu_Variant(const Zu_Variant& source) noexcept
     : m_type(source.m_type), m_attr(source.m_attr), m_owned(source.m_owned), m_reserved(0),
@@ -115,9 +116,9 @@ void Zu_Variant::SetObjectValue(const Zu_Object* object, int flag) noexcept
     uint8_t type = ZU_VT_OBJECT;
     if (obj->IsInstanceOf(s_kindVariantArray))
         type = ZU_VT_ARRAY;
-    else if (obj->IsInstanceOf(s_kindDecimal))
+    else if (obj->IsInstanceOf(Zu_Decimal::_TypeCode()))
         type = ZU_VT_DECIMAL;
-    else if (obj->IsInstanceOf(s_kindDateTime))
+    else if (obj->IsInstanceOf(Zu_DateTime::_TypeCode()))
         type = ZU_VT_DATE;
     obj->AddRef();  // first: obj may be owned only through what this variant holds
     Clear();

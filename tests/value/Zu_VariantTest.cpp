@@ -1,5 +1,7 @@
 // Zu_VariantTest: ownership, write-through, owned-child release and the null forms of the variant.
 #include "value/Zu_Variant.h"
+#include "value/Zu_DateTime.h"
+#include "value/Zu_Decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,15 @@ public:
     int IsInstanceOf(const char* typeName) const override
     {
         return std::strcmp(typeName ? typeName : "", m_kind) == 0 ? 1 : Zu_Object::IsInstanceOf(typeName);
+    }
+    // Date-times and decimals are recognised by their type code.
+    int IsInstanceOf(ZuTypeCode typeCode) const override
+    {
+        if (std::strcmp(m_kind, "DateTime") == 0 && typeCode == Zu_DateTime::_TypeCode())
+            return 1;
+        if (std::strcmp(m_kind, "Decimal") == 0 && typeCode == Zu_Decimal::_TypeCode())
+            return 1;
+        return Zu_Object::IsInstanceOf(typeCode);
     }
     using Zu_Object::IsInstanceOf;
 

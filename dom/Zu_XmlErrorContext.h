@@ -1,0 +1,91 @@
+// Zu_XmlErrorContext: routes libxml2's parse errors to the event registered under the parse's URL,
+// with Zu_XmlErrorEventInfo, the error information it hands to that event.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/Zu_XString.h"
+#include "object/Zu_Object.h"
+#include "platform/Zu_Platform.h"
+
+struct _xmlError;
+class Zu_EventObject;
+
+// One parse error: level text, libxml2's message, line and column.
+// It stands where the event information of the events layer will be its base.
+class ZU_API Zu_XmlErrorEventInfo : public Zu_Object {
+public:
+    Zu_XmlErrorEventInfo() noexcept = default;
+    Zu_XmlErrorEventInfo(const Zu_XmlErrorEventInfo&) = delete;
+    Zu_XmlErrorEventInfo& operator=(const Zu_XmlErrorEventInfo&) = delete;
+    ~Zu_XmlErrorEventInfo() override;
+
+    static const char* _TypeName() noexcept;  // "XmlErrorEventInfo"
+    static ZuTypeCode _TypeCode() noexcept;
+    const char* GetTypeName() const override;
+    int IsInstanceOf(ZuTypeCode typeCode) const override;
+    int IsInstanceOf(const char* typeName) const override;
+
+    // Fills the four fields from a libxml2 error record; a null record changes nothing.
+    virtual void Set(const _xmlError* error);
+
+    // "warning" (libxml2 level 1), "error" (2), "fatal" (3), "none" (any other level).
+    const Zu_XString& GetLevel() const noexcept { return m_level; }
+    // As libxml2 wrote it (usually ending in a line break).
+    const Zu_XString& GetMessage() const noexcept { return m_message; }
+    int32_t GetLine() const noexcept { return m_line; }
+    // libxml2's int2 field, where its parser puts the column.
+    int32_t GetColumn() const noexcept { return m_column; }
+
+private:
+    Zu_XString m_level;
+    Zu_XString m_message;
+    int32_t m_line = 0;
+    int32_t m_column = 0;
+};
+
+// One entry of the parse-error table. Sender and event are plain pointers: the registering
+// parser holds both for as long as the entry exists.
+struct ZU_API Zu_XmlErrorEntry {
+    Zu_XString m_name;  // the key: the URL given to libxml2 for the parse
+    Zu_Object* m_sender = nullptr;
+    Zu_EventObject* m_event = nullptr;
+
+    static const Zu_XmlErrorEntry _ZuNullXmlErrorEntry;
+    static const Zu_XmlErrorEntry& NullItem() noexcept { return _ZuNullXmlErrorEntry; }
+};
+
+// The process-wide parse-error table and libxml2's structured-error callback over it.
+// Keys compare byte for byte. A lock of the table's own serialises its operations; the router
+// does not hold it while the event runs, so a handler may register or remove keys itself.
+class ZU_API Zu_XmlErrorContext {
+public:
+    // Fires event synchronously with sender as origin and info as the event information;
+    // supplied by the events layer (Zu_EventObject::FireEvent(sender, info, 0)).
+    typedef int32_t (*FireFunc)(Zu_EventObject* event, Zu_Object* sender, Zu_Object* info);
+
+    Zu_XmlErrorContext() = delete;
+
+    // -1 when the key is empty, the event is null or the key is present (nothing changes);
+    // otherwise adds the entry and returns its index.
+    static int AddErrorEvent(const Zu_XString& key, Zu_Object* sender, Zu_EventObject* event);
+    // 1 when the key's entry was removed, 0 when absent.
+    static int RemoveErrorEvent(const Zu_XString& key);
+    // The key's entry, or null. Valid until the table next changes.
+    static Zu_XmlErrorEntry* FindErrorEvent(const Zu_XString& key);
+    // Frees every entry and its key (sender and event are not released); the table is back to
+    // 5 empty buckets and stays usable.
+    static void ClearErrorEvents();
+    static int GetErrorEventCount();
+
+    // libxml2's structured-error callback (the context is not used). The error's file name is
+    // the key; an empty or unknown key, an entry without sender or event, or no fire function
+    // installed: nothing happens. Otherwise a new Zu_XmlErrorEventInfo made from the record is
+    // fired through the entry's event, inside the libxml2 call that met the error.
+    static void XmlStructuredErrorFunc(void* context, _xmlError* error);
+    // The context passed to libxml2 with the callback: the table's address.
+    static void* GetErrorTable();
+
+    // Installs (or, with null, removes) the function that fires an entry's event.
+    static void SetFireFunc(FireFunc fire);
+};

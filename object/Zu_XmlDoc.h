@@ -1,0 +1,211 @@
+// Zu_XmlDoc: an object owning one libxml2 document (text load and save), with Zu_XmlNode and
+// Zu_XmlAttr, the one-pointer cursors that walk and edit its elements and attributes.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/Zu_Buffer.h"
+#include "foundation/Zu_XString.h"
+#include "object/Zu_Object.h"
+#include "platform/Zu_Platform.h"
+
+// libxml2's tree types, declared as libxml2 does so that users need not include its headers.
+struct _xmlDoc;
+struct _xmlNode;
+struct _xmlAttr;
+typedef struct _xmlDoc xmlDoc;
+typedef struct _xmlNode xmlNode;
+typedef struct _xmlAttr xmlAttr;
+
+struct Zu_NamedStr;
+class Zu_XStrHashArrayBase;
+
+// Results are 1/0 unless said otherwise. Texts returned by pointer belong to the tree: copy them,
+// never free them; they stay valid until that part of the tree changes.
+class ZU_API Zu_XmlDoc : public Zu_Object {
+public:
+    // The URL of every parse made by LoadXML and Load: the parse-error router's key for them.
+    static const char kParseUrl[];  // "noname.xml"
+
+    // No document; sets libxml2's keep-blanks default to 0 (blank-only text is dropped).
+    Zu_XmlDoc();
+    Zu_XmlDoc(const Zu_XmlDoc&) = delete;
+    Zu_XmlDoc& operator=(const Zu_XmlDoc&) = delete;
+    ~Zu_XmlDoc() override;
+
+    // 1 while a document is held.
+    int HasContent() const override;
+
+    // Process-wide preparation of libxml2, any number of times: the first call points its memory
+    // functions at the pool (unless they already are) and installs the parse-error router; every
+    // call runs xmlInitParser. Must precede every other libxml2 use of the process.
+    static void InitParser();
+    // Empties the parse-error table, then xmlCleanupParser.
+    static void CleanupParser();
+    // For a host thread that ends. libxml2 frees its per-thread state itself when the thread
+    // exits, so there is nothing to release here.
+    static void CleanupThreadState();
+
+    // Frees the document, then parses size bytes (below 0: up to the first zero byte). External
+    // entities and DTDs are not loaded, the network is never used and libxml2's limits on entity
+    // expansion stay in force. 1 when a document resulted; otherwise 0 and no document.
+    int LoadXML(const char* text, int size);
+    // Binary data (IsBinary) goes to LoadBin, whose result is returned; other data as LoadXML.
+    int Load(const Zu_Buffer& data);
+    // 1 when data has at least 3 bytes and starts with FE 21.
+    static int IsBinary(const Zu_Buffer& data);
+
+    // The encoding names a character set known to libxml2; an empty one leaves libxml2's default
+    // (the document's own encoding, UTF-8 when it has none). format non-zero indents.
+    // Whole document with its declaration, from the first "<" of libxml2's dump. 0 without a
+    // document or when libxml2 gives nothing (out unchanged); else 1 when out is not empty.
+    int SaveXML(Zu_XString& out, const Zu_XString& encoding, int format) const;
+    // Whole document without declaration; 0 (out unchanged) without a document or on failure.
+    int SaveXML_NODECL(Zu_XString& out, const Zu_XString& encoding, int format) const;
+
+    // Binary form (defined with the binary XML form).
+    int SaveBin(Zu_Buffer& out);
+    int LoadBin(const unsigned char* data, int size);
+
+    // Frees the document; makes a new one, version "1.0", root element "root". 0 on failure.
+    int CreateLibXml2();
+    void FreeDoc();
+    xmlDoc* GetDocument() const noexcept { return m_document; }
+    // The root element; null without a document.
+    xmlNode* GetRootNode() const;
+    // The calling thread's last libxml2 error: "message [on line N]" when it names a file and a
+    // line, else the message. 0 (out unchanged) when there is none.
+    static int GetLastErrorMsg(Zu_XString& out);
+
+private:
+    Zu_XString m_name;        // kept for layout; no member uses it
+    xmlDoc* m_document = nullptr;  // owned
+};
+
+// Cursor over the nodes of a document: owns nothing, copied freely, dangling once its document is
+// freed. It normally stands on an element; after MoveToParent from the root element it stands on
+// the document node. Child navigation sees element children only. Names match without regard to
+// ASCII case; a null name equals the empty one and nothing else. Every member answers null or 0
+// on an empty cursor and changes nothing.
+class ZU_API Zu_XmlNode {
+public:
+    ZU_POOL_NEW_DELETE
+
+    static const Zu_XmlNode _NullNode;
+
+    constexpr Zu_XmlNode() noexcept : m_node(nullptr) {}
+    constexpr Zu_XmlNode(xmlNode* node) noexcept : m_node(node) {}
+
+    xmlNode* GetNode() const noexcept { return m_node; }
+    bool IsEmpty() const noexcept { return m_node == nullptr; }
+
+    // ---- navigation ----
+    int IsHaveChild() const;
+    int GetChildCount() const;
+    // Element child number index (from 0); null beyond the last.
+    xmlNode* GetChild(int index) const;
+    // Element child number index among those whose name matches.
+    xmlNode* GetChild(const char* name, int index) const;
+    xmlNode* GetFirstChild() const;
+    xmlNode* GetNext() const;
+    xmlNode* GetRoot() const;
+    // Parent of any kind (the document node for the root element).
+    xmlNode* GetParent() const;
+    // As GetChild by name, counting only children with a namespace whose URI matches href.
+    xmlNode* GetNSChild(const char* name, const char* href, int index) const;
+    xmlNode* GetFirstNSChild(const char* name, const char* href) const;
+    xmlNode* GetNextNS(const char* name, const char* href) const;
+    // Moves return 1; a move that finds no target returns 0 and leaves the cursor EMPTY.
+    int MoveToChild();
+    int MoveToNext();
+    int MoveToPrev();
+    int MoveToParent();
+
+    // ---- attributes (of an element; other nodes have none) ----
+    int IsHaveAttr(const char* name) const;
+    int GetAttrCount() const;
+    xmlAttr* GetFirstAttr() const;
+    // Of attribute number index (from 0): name, value text, namespace URI, namespace prefix.
+    const char* GetAttrID(int index) const;
+    const char* GetAttrStr(int index) const;
+    const char* GetAttrNS(int index) const;
+    const char* GetAttrPrefix(int index) const;
+    // Value text of the named attribute; null when absent or without a value node.
+    const char* GetAttrStr(const char* name) const;
+    const char* GetNSAttrStr(const char* name, const char* href) const;
+    // Always adds a new attribute, even when one of that name exists.
+    xmlAttr* AddAttrStr(const char* name, const char* value);
+    xmlAttr* AddAttrItem(const Zu_NamedStr& item);
+    // Replaces the value of an existing attribute, else adds one.
+    xmlAttr* SetAttrStr(const char* name, const char* value);
+    // 0 when absent.
+    int RemoveAttribute(const char* name);
+    // Of node, or of the cursor's node when node is null; 0 when there were none.
+    int RemoveAllAttribute(xmlNode* node);
+    void ClearAttrList();
+
+    // ---- editing and values ----
+    void SetName(const Zu_XString& name);
+    xmlNode* AppendChild(const char* name);
+    int AddChild(const char* name);
+    int AddAndMoveToChild(const char* name);
+    // Inserts before element child number index; null (nothing inserted) when there is no such
+    // child, so index == GetChildCount() inserts nothing.
+    xmlNode* InsertChild(int index, const char* name);
+    int InsertAndMoveToChild(int index, const char* name);
+    // Frees child when the cursor's node is its parent; else 0.
+    int RemoveChild(xmlNode* child);
+    int RemoveChild(int index);
+    // Frees every child of node (or of the cursor's node); 0 when there were none. Afterwards the
+    // child list is empty (first and last child null).
+    int RemoveAllChild(xmlNode* node);
+    void ClearChildList();
+    // All attributes and all children of node (or of the cursor's node).
+    void Clear(xmlNode* node);
+    // 0 no value, 1 text, 2 CDATA: the first child that is a non-blank text or a CDATA section.
+    int GetValueMode() const;
+    // That child's content (text untrimmed), or null.
+    const char* GetValue() const;
+    // Mode 1: one text node becomes the only child; mode 2: one CDATA section; other modes
+    // change nothing. text may point into the children being replaced.
+    void SetValue(const char* text, int mode);
+    // The node and its subtree, without declaration (encoding as for Zu_XmlDoc; the second form
+    // "utf-8").
+    int SaveXML_NODECL(Zu_XString& out, const Zu_XString& encoding, int format) const;
+    int SaveXML_NODECL(Zu_XString& out, int format) const;
+    // Copies name, attributes, prefixed namespace declarations and value onto target's node.
+    // 0 when either cursor is empty or not on an element, or both stand on the same node.
+    int CopyTo(Zu_XmlNode* target);
+    // CopyTo, then element and comment children recursively. 0 as CopyTo, and when one node lies
+    // inside the other.
+    int CopyAllTo(Zu_XmlNode* target);
+
+    // ---- binary form (defined with the binary XML form) ----
+    int MakeBinHeader(Zu_XStrHashArrayBase& names, const xmlNode* node) const;
+    int SaveBin(Zu_Buffer& out, const Zu_XStrHashArrayBase& names, const xmlNode* node);
+    int LoadBin(const unsigned char* data, int size, const Zu_XStrHashArrayBase& names, xmlNode* node);
+
+private:
+    xmlNode* m_node;
+};
+static_assert(sizeof(Zu_XmlNode) == sizeof(void*), "a node cursor is exactly one pointer");
+
+// Cursor over the attributes of a node. Unlike the node moves, a move at the end of the list
+// returns 0 and leaves the cursor where it was; an empty cursor gives 0.
+class ZU_API Zu_XmlAttr {
+public:
+    ZU_POOL_NEW_DELETE
+
+    constexpr Zu_XmlAttr() noexcept : m_attr(nullptr) {}
+    constexpr Zu_XmlAttr(xmlAttr* attr) noexcept : m_attr(attr) {}
+
+    xmlAttr* GetAttr() const noexcept { return m_attr; }
+    bool IsEmpty() const noexcept { return m_attr == nullptr; }
+
+    int MoveToNext();
+    int MoveToPrev();
+
+private:
+    xmlAttr* m_attr;
+};
+static_assert(sizeof(Zu_XmlAttr) == sizeof(void*), "an attribute cursor is exactly one pointer");

@@ -1,0 +1,486 @@
+// Tests of the name-keyed container: hashing, bucket growth and shrink, order, removal, copying,
+// and the ref-item hash array objects.
+#include "object/Zu_HashArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using NameArray = Zu_HashArrayT<Zu_NamedRefItem>;
+using NoCaseArray = Zu_HashArrayT<Zu_NoCaseNamedRefItem>;
+
+std::string NameOf(int i)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "n%d", i);
+    return text;
+}
+
+void Fill(Zu_HashArrayBase& array, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        const int32_t expected = array.GetCount();
+        ASSERT_EQ(expected, array.AddUnique(NameOf(i).c_str())) << NameOf(i);
+    }
+}
+
+// Every invariant of the container, checked from outside.
+void ExpectConsistent(const Zu_HashArrayBase& array)
+{
+    ASSERT_GE(array.GetBucketCount(), Zu_HashArrayBase::kMinBuckets);
+    ASSERT_LE(array.GetCount(), array.GetCapacity());
+    for (int32_t i = 0; i < array.GetCount(); ++i) {
+        const Zu_HashNode* node = array.GetNodeAt(i);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(i, node->m_pos);
+        const char* name = node->GetName();
+        EXPECT_EQ(array.Hash(name), node->m_hash);
+        int32_t bucket = -1;
+        EXPECT_EQ(node, array.FindBucketNode(node->m_hash, name, bucket)) << name;
+        EXPECT_EQ(int32_t(node->m_hash % uint32_t(array.GetBucketCount())), bucket);
+        EXPECT_EQ(i, array.FindIndex(name)) << name;
+    }
+}
+
+// ---- hashing ----
+
+struct HashCase {
+    const char* name;
+    uint32_t hash;
+    int32_t bucketOf5;
+};
+
+class HashArrayHash : public ::testing::TestWithParam<HashCase> {};
+
+TEST_P(HashArrayHash, IsSignedByteDjb2AndGivesTheBucket)
+{
+    const HashCase& c = GetParam();
+    EXPECT_EQ(c.hash, Zu_HashArrayBase::HashName(c.name)) << c.name;
+    NameArray array;  // no bucket table yet: the bucket is still reported
+    int32_t bucket = -1;
+    EXPECT_EQ(nullptr, array.FindBucketNode(c.hash, c.name, bucket));
+    EXPECT_EQ(c.bucketOf5, bucket);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HashArrayHash, ::testing::Values(
+    HashCase{"", 5381u, 1},
+    HashCase{nullptr, 5381u, 1},                 // null is the empty name
+    HashCase{"a", 177670u, 0},
+    HashCase{"\xC3\xA9", 5857809u, 4},           // bytes above 0x7F add negative amounts
+    HashCase{"ab", 5863208u, 3}));
+
+TEST(HashArrayHash, NoCaseFoldsAsciiOnly)
+{
+    EXPECT_EQ(Zu_HashArrayBase::HashNameNoCase("ko_KR"), Zu_HashArrayBase::HashNameNoCase("KO_kr"));
+    EXPECT_EQ(Zu_HashArrayBase::HashName("ko_kr"), Zu_HashArrayBase::HashNameNoCase("KO_KR"));
+    EXPECT_NE(Zu_HashArrayBase::HashNameNoCase("\xC3\xA9"), Zu_HashArrayBase::HashNameNoCase("\xC3\x89"));
+}
+
+// ---- growth ----
+
+struct GrowthStep {
+    int32_t items;     // after adding this many items to a new container
+    int32_t buckets;
+    int32_t capacity;
+};
+
+TEST(HashArrayGrowth, BucketsAndItemIndexFollowTheSteps)
+{
+    static const GrowthStep steps[] = {
+        {0, 5, 0},    {1, 5, 4},    {4, 5, 4},    {5, 5, 8},     {6, 5, 8},
+        {7, 11, 8},   {9, 11, 16},  {12, 11, 16}, {13, 23, 16},  {17, 23, 32},
+        {24, 23, 32}, {25, 47, 32}, {48, 47, 64}, {49, 95, 64},  {96, 95, 128},
+        {97, 191, 128},
+    };
+    NameArray array;
+    int32_t added = 0;
+    for (const GrowthStep& step : steps) {
+        Fill(array, added, step.items);
+        added = step.items;
+        EXPECT_EQ(step.buckets, array.GetBucketCount()) << "items " << step.items;
+        EXPECT_EQ(step.capacity, array.GetCapacity()) << "items " << step.items;
+    }
+    ExpectConsistent(array);
+}
+
+struct ShrinkCase {
+    int32_t start;       // items added
+    int32_t keep;        // items left after removing from the end
+    int32_t bucketsBefore;
+    int32_t bucketsAfter;
+};
+
+class HashArrayShrink : public ::testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(HashArrayShrink, BelowAQuarterRehashesToTheCountNeverBelowFive)
+{
+    const ShrinkCase& c = GetParam();
+    NameArray array;
+    Fill(array, 0, c.start);
+    ASSERT_EQ(c.bucketsBefore, array.GetBucketCount());
+    while (array.GetCount() > c.keep)
+        ASSERT_EQ(1, array.RemoveAt(array.GetCount() - 1, 1));
+    EXPECT_EQ(c.bucketsAfter, array.GetBucketCount());
+    ExpectConsistent(array);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HashArrayShrink, ::testing::Values(
+    ShrinkCase{13, 5, 23, 23},   // 5 is not below 23 / 4
+    ShrinkCase{13, 4, 23, 5},    // 4 is: rehash to 4, which keeps 5
+    ShrinkCase{25, 11, 47, 47},
+    ShrinkCase{25, 10, 47, 10},  // 10 < 47 / 4: exactly the count
+    ShrinkCase{25, 0, 47, 5},
+    ShrinkCase{3, 0, 5, 5}));
+
+TEST(HashArrayGrowth, RehashAndCapacityDirectly)
+{
+    NameArray array;
+    array.Rehash(3);
+    EXPECT_EQ(5, array.GetBucketCount());
+    array.Rehash(-7);
+    EXPECT_EQ(5, array.GetBucketCount());
+    array.Rehash(INT32_MAX);  // a table that could never be made is not promised
+    EXPECT_EQ(5, array.GetBucketCount());
+    EXPECT_EQ(1, array.SetItemCapacity(5));
+    EXPECT_EQ(8, array.GetCapacity());
+    EXPECT_EQ(1, array.SetItemCapacity(-1));
+    EXPECT_EQ(8, array.GetCapacity());
+    EXPECT_EQ(0, array.SetItemCapacity(INT32_MAX));  // beyond the block limit: refused
+    EXPECT_EQ(8, array.GetCapacity());
+
+    Fill(array, 0, 30);
+    array.Rehash(100);
+    EXPECT_EQ(100, array.GetBucketCount());
+    ExpectConsistent(array);
+    array.Rehash(2);  // below 5 from another count: 5
+    EXPECT_EQ(5, array.GetBucketCount());
+    ExpectConsistent(array);
+}
+
+// ---- order, renumbering, removal ----
+
+TEST(HashArrayOrder, RemovalRenumbersAndKeepsInsertionOrder)
+{
+    NameArray array;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        array.AddItem(name)->m_value = name[0];
+    ASSERT_EQ(1, array.RemoveByName("c"));
+    ASSERT_EQ(1, array.RemoveAt(0, 1));
+    const char* expected[] = {"b", "d", "e", "f"};
+    ASSERT_EQ(4, array.GetCount());
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_STREQ(expected[i], array.GetNameAt(i));
+        EXPECT_EQ(expected[i][0], array.GetAt(i)->m_value);
+        EXPECT_EQ(i, array.FindIndex(expected[i]));
+    }
+    EXPECT_EQ(-1, array.FindIndex("a"));
+    EXPECT_EQ(0, array.RemoveByName("c"));
+    EXPECT_EQ(4, array.AddUnique("c"));  // a re-added name goes last
+    ExpectConsistent(array);
+}
+
+struct RemoveCase {
+    int32_t index;
+    int32_t n;
+    int32_t result;
+    int32_t countAfter;
+};
+
+class HashArrayRemoveAt : public ::testing::TestWithParam<RemoveCase> {};
+
+TEST_P(HashArrayRemoveAt, CutsTheRunAndRefusesBadIndexes)
+{
+    const RemoveCase& c = GetParam();
+    NameArray array;
+    Fill(array, 0, 3);
+    EXPECT_EQ(c.result, array.RemoveAt(c.index, c.n)) << c.index << "," << c.n;
+    EXPECT_EQ(c.countAfter, array.GetCount());
+    ExpectConsistent(array);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnThree, HashArrayRemoveAt, ::testing::Values(
+    RemoveCase{0, 1, 1, 2},
+    RemoveCase{1, 10, 1, 1},
+    RemoveCase{1, INT32_MAX, 1, 1},   // index + n would overflow int32
+    RemoveCase{3, 1, 0, 3},
+    RemoveCase{-1, 1, 0, 3},
+    RemoveCase{INT32_MIN, 2, 0, 3},
+    RemoveCase{0, 0, 0, 3},
+    RemoveCase{0, -5, 0, 3},
+    RemoveCase{0, 3, 1, 0}));
+
+TEST(HashArrayOrder, AccessOutsideTheRangeGivesTheEmptyValues)
+{
+    NameArray array;
+    Fill(array, 0, 2);
+    for (int32_t i : {-1, 2, INT32_MAX, INT32_MIN}) {
+        EXPECT_EQ(&Zu_XString::_ZuNullString, &array.GetNameAt(i)) << i;
+        EXPECT_EQ(nullptr, array.GetAt(i)) << i;
+        EXPECT_EQ(&Zu_NamedRefItem::_ZuNullNamedRefItem, &array.GetItemAt(i)) << i;
+    }
+    EXPECT_EQ(&Zu_NamedRefItem::_ZuNullNamedRefItem, &array.GetItemByName("missing"));
+}
+
+// ---- names ----
+
+TEST(HashArrayNames, AddUniqueAndAddNameOnPresentAndAbsentNames)
+{
+    NameArray array;
+    EXPECT_EQ(0, array.AddUnique("x"));
+    EXPECT_EQ(-1, array.AddUnique("x"));
+    EXPECT_EQ(0, array.AddName("x"));
+    EXPECT_EQ(1, array.AddName("y"));
+    EXPECT_STREQ("y", array.GetNameAt(1));  // the item carries the searched name
+    EXPECT_EQ(2, array.GetCount());
+}
+
+TEST(HashArrayNames, NullAndEmptyAreOneName)
+{
+    NameArray array;
+    EXPECT_EQ(0, array.AddUnique(nullptr));
+    EXPECT_EQ(-1, array.AddUnique(""));
+    EXPECT_EQ(0, array.FindIndex(""));
+    EXPECT_EQ(0, array.FindIndex(nullptr));
+    EXPECT_STREQ("", array.GetNameAt(0));
+    EXPECT_EQ(1, array.RemoveByName(nullptr));
+    EXPECT_EQ(0, array.GetCount());
+}
+
+TEST(HashArrayNames, CaseCountsExceptInTheNoCaseContainer)
+{
+    NameArray cased;
+    EXPECT_EQ(0, cased.AddUnique("a"));
+    EXPECT_EQ(1, cased.AddUnique("A"));
+
+    NoCaseArray folded;
+    EXPECT_EQ(0, folded.AddUnique("ko_KR"));
+    EXPECT_EQ(-1, folded.AddUnique("KO_KR"));
+    EXPECT_EQ(0, folded.FindIndex("KO_KR"));
+    EXPECT_EQ(0, folded.FindIndex("ko_kr"));
+    EXPECT_STREQ("ko_KR", folded.GetNameAt(0));  // the first spelling stays
+    EXPECT_EQ(1, folded.AddUnique("ko_KR2"));
+    ExpectConsistent(folded);
+}
+
+TEST(HashArrayNames, FullHashCollisionsAreTellApartByName)
+{
+    // 33 * ('A' - 'B') + ('B' - '!') == 0: the two names have one djb2 hash.
+    ASSERT_EQ(Zu_HashArrayBase::HashName("AB"), Zu_HashArrayBase::HashName("B!"));
+    NameArray array;
+    array.AddItem("AB")->m_value = 1;
+    array.AddItem("B!")->m_value = 2;
+    EXPECT_EQ(1, array.Lookup("AB")->m_value);
+    EXPECT_EQ(2, array.Lookup("B!")->m_value);
+    EXPECT_EQ(1, array.RemoveByName("AB"));
+    EXPECT_EQ(-1, array.FindIndex("AB"));
+    EXPECT_EQ(0, array.FindIndex("B!"));
+    ExpectConsistent(array);
+}
+
+TEST(HashArrayNames, ManyNamesInShortChainsStayReachableAcrossChurn)
+{
+    NameArray array;
+    Fill(array, 0, 500);
+    for (int i = 0; i < 500; i += 3)
+        ASSERT_EQ(1, array.RemoveByName(NameOf(i).c_str()));
+    Fill(array, 500, 520);
+    ExpectConsistent(array);
+    EXPECT_EQ(-1, array.FindIndex("n3"));
+    EXPECT_EQ(0, array.FindIndex("n1"));
+}
+
+// ---- item lifetime and copying ----
+
+// Counts deletions; may look into a container while it is being released.
+class Probe : public Zu_Object {
+public:
+    explicit Probe(int* deleted, const Zu_HashArrayT<Zu_NamedObject>* watched = nullptr)
+        : m_deleted(deleted), m_watched(watched)
+    {
+    }
+    ~Probe() override
+    {
+        ++*m_deleted;
+        if (m_watched) {
+            // The container is already consistent when an item's value is released.
+            ExpectConsistent(*m_watched);
+            EXPECT_EQ(-1, m_watched->FindIndex("victim"));
+        }
+    }
+
+private:
+    int* m_deleted;
+    const Zu_HashArrayT<Zu_NamedObject>* m_watched;
+};
+
+TEST(HashArrayItems, NamedObjectsHoldOneReferenceUntilRemoved)
+{
+    int deleted = 0;
+    Zu_HashArrayT<Zu_NamedObject> array;
+    Probe* kept = new Probe(&deleted);
+    array.AddItem("kept")->m_object = kept;
+    array.AddItem("victim")->m_object = new Probe(&deleted, &array);
+    array.AddItem("other")->m_object = new Probe(&deleted);
+    EXPECT_EQ(1, kept->GetRefCount());
+
+    {
+        Zu_HashArrayT<Zu_NamedObject> copy;
+        copy.CopyFrom(&array);
+        EXPECT_EQ(2, kept->GetRefCount());
+        EXPECT_EQ(3, copy.GetCount());
+    }
+    EXPECT_EQ(1, kept->GetRefCount());
+    EXPECT_EQ(0, deleted);
+
+    EXPECT_EQ(1, array.RemoveByName("victim"));
+    EXPECT_EQ(1, deleted);
+    array.RemoveAll();
+    EXPECT_EQ(3, deleted);
+    EXPECT_EQ(0, array.GetCount());
+    EXPECT_EQ(0, array.GetCapacity());
+    EXPECT_EQ(5, array.GetBucketCount());
+}
+
+TEST(HashArrayItems, CopyFromSharesStringsKeepsOrderAndEmptiesOnNullOrSelf)
+{
+    Zu_HashArrayT<Zu_NamedStr> source;
+    source.AddItem("b")->m_value.Set("two");
+    source.AddItem("a")->m_value.Set("one");
+
+    Zu_HashArrayT<Zu_NamedStr> target;
+    target.AddItem("old");
+    target.CopyFrom(&source);
+    ASSERT_EQ(2, target.GetCount());
+    EXPECT_STREQ("b", target.GetNameAt(0));
+    EXPECT_STREQ("one", target.Lookup("a")->m_value);
+    EXPECT_EQ(source.Lookup("b")->m_value.GetDataPtr(), target.Lookup("b")->m_value.GetDataPtr());
+    EXPECT_EQ(-1, target.FindIndex("old"));
+
+    target.CopyFrom(&target);
+    EXPECT_EQ(0, target.GetCount());
+    target.CopyFrom(&source);
+    target.CopyFrom(nullptr);
+    EXPECT_EQ(0, target.GetCount());
+    EXPECT_EQ(2, source.GetCount());
+}
+
+TEST(HashArrayItems, CopyIntoNoCaseKeepsTheFirstOfFoldedNames)
+{
+    NoCaseArray source;
+    source.AddItem("Key")->m_value = 1;
+    source.AddItem("Other")->m_value = 2;
+    NoCaseArray target;
+    target.CopyFrom(&source);
+    EXPECT_EQ(1, target.Lookup("KEY")->m_value);
+    EXPECT_EQ(2, target.GetCount());
+}
+
+// ---- ref-item hash array objects ----
+
+template <class OBJECT>
+void ExpectRefItemObject(const char* typeName)
+{
+    OBJECT* object = new OBJECT();
+    Zu_ObjectPtr hold(object);
+    EXPECT_STREQ(typeName, object->GetTypeName());
+    EXPECT_EQ(1, object->IsInstanceOf(typeName));
+    EXPECT_EQ(1, object->IsInstanceOf("ArrayBase"));
+    EXPECT_EQ(1, object->IsInstanceOf("Object"));
+    EXPECT_EQ(0, object->IsInstanceOf("IntArray"));
+    EXPECT_EQ(1, object->IsInstanceOf(OBJECT::_TypeCode()));
+    EXPECT_EQ(1, object->IsInstanceOf(Zu_ArrayObject::_TypeCode()));
+    EXPECT_EQ(1, object->IsArrayObject());
+    EXPECT_EQ(5, object->GetBody().GetBucketCount());
+
+    object->GetBody().AddItem("x");
+    object->GetBody().AddItem("y");
+    EXPECT_EQ(2, object->GetItemCount());
+    EXPECT_EQ(2, hold.GetCount());
+    Zu_Variant result;
+    EXPECT_EQ(-2, object->method_get_item(nullptr, 0, result));
+    EXPECT_EQ(-2, object->method_set_item(nullptr, 0, result));
+
+    Zu_XString name;
+    EXPECT_EQ(0, object->GetNextEnumerable(-1, name, 0));
+    EXPECT_STREQ("0", name);
+    EXPECT_EQ(1, object->GetNextEnumerable(0, name, 0));
+    EXPECT_STREQ("1", name);
+    EXPECT_EQ(-2, object->GetNextEnumerable(1, name, 0));
+    EXPECT_TRUE(name.IsEmpty());
+    name.Set("z");
+    EXPECT_EQ(-2, object->GetNextEnumerable(-2, name, 0));
+    EXPECT_TRUE(name.IsEmpty());
+    EXPECT_EQ(-2, object->GetNextEnumerable(INT32_MAX, name, 0));
+
+    OBJECT* copy = new OBJECT();
+    Zu_ObjectPtr holdCopy(copy);
+    copy->FromObject(object);
+    EXPECT_EQ(0, copy->GetBody().FindIndex("x"));
+    EXPECT_EQ(1, copy->GetBody().FindIndex("y"));
+    copy->FromObject(copy);
+    EXPECT_EQ(0, copy->GetItemCount());
+    copy->FromObject(object);
+    copy->FromObject(nullptr);
+    EXPECT_EQ(0, copy->GetItemCount());
+}
+
+TEST(HashArrayObjects, NoCaseRefItemArray)
+{
+    ExpectRefItemObject<Zu_NoCaseNamedRefItemHashArrayObject>("NoCaseNamedRefItemHashArray");
+    Zu_NoCaseNamedRefItemHashArrayObject object;
+    object.GetBody().AddItem("En_us");
+    EXPECT_EQ(0, object.GetBody().FindIndex("en_US"));
+}
+
+TEST(HashArrayObjects, FloatRefItemArray)
+{
+    ExpectRefItemObject<Zu_NamedFloatRefItemHashArrayObject>("NamedRefItemHashArray");
+}
+
+TEST(HashArrayObjects, NewObjectsHaveCountZeroAndObjectsOfOtherClassesAreNotCopied)
+{
+    Zu_NamedFloatRefItemHashArrayObject* floats = new Zu_NamedFloatRefItemHashArrayObject();
+    EXPECT_EQ(0, floats->GetRefCount());
+    Zu_ObjectPtr holdFloats(floats);
+    Zu_NoCaseNamedRefItemHashArrayObject* names = new Zu_NoCaseNamedRefItemHashArrayObject();
+    Zu_ObjectPtr holdNames(names);
+    names->GetBody().AddItem("a");
+    floats->GetBody().AddItem("b");
+    floats->FromObject(names);  // another item type: emptied, nothing read as the wrong type
+    EXPECT_EQ(0, floats->GetItemCount());
+}
+
+TEST(HashArrayObjects, EqualTypeNameTextsHaveDistinctTypeCodes)
+{
+    const ZuTypeCode codes[] = {
+        Zu_NoCaseNamedRefItemHashArrayObject::_TypeCode(), Zu_NamedFloatRefItemHashArrayObject::_TypeCode(),
+        Zu_NamedRefItemHashArrayObject::_TypeCode(),       Zu_NamedRefItemArrayObject::_TypeCode(),
+        Zu_NamedFloatRefItemArrayObject::_TypeCode(),      Zu_NoCaseNamedRefItemArrayObject::_TypeCode(),
+        Zu_PriorRefItemArrayObject::_TypeCode(),
+    };
+    for (size_t i = 0; i < std::size(codes); ++i)
+        for (size_t j = i + 1; j < std::size(codes); ++j)
+            EXPECT_NE(codes[i], codes[j]) << i << " " << j;
+    EXPECT_STREQ(Zu_NamedFloatRefItemHashArrayObject::_TypeName(), Zu_NamedRefItemHashArrayObject::_TypeName());
+    EXPECT_STREQ("NamedRefItemArray", Zu_NamedFloatRefItemArrayObject::_TypeName());
+    EXPECT_STREQ("NamedRefItemArray", Zu_NamedRefItemArrayObject::_TypeName());
+    EXPECT_STREQ("NoCaseNamedRefItemArray", Zu_NoCaseNamedRefItemArrayObject::_TypeName());
+    EXPECT_STREQ("PriorRefItemArray", Zu_PriorRefItemArrayObject::_TypeName());
+}
+
+TEST(HashArrayItems, StaticEmptyItemsAreZero)
+{
+    EXPECT_TRUE(Zu_NamedItem::_ZuNullNamedItem.m_name.IsNull());
+    EXPECT_TRUE(Zu_NamedStr::_ZuNullNamedStr.m_value.IsNull());
+    EXPECT_EQ(0, Zu_Variable::_ZuNullVariable.m_value.GetType());
+    EXPECT_EQ(0, Zu_NoCaseNamedRefItem::_ZuNullNoCaseNamedRefItem.m_value);
+    EXPECT_EQ(0, Zu_PriorRefItem::_ZuNullPriorRefItem.m_extra);
+    EXPECT_EQ(0.0, Zu_NamedFloatRefItem::_ZuNullNamedFloatRefItem.m_values[3]);
+}
+
+}  // namespace
