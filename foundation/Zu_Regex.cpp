@@ -55,6 +55,15 @@ int CompileStackGuard()
     return space != 0 && space < kCompileStackFloor ? 1 : 0;
 }
 
+// PCRE outlives this library when a host unloads it: take the guard back at unload.
+struct StackGuardRelease {
+    ~StackGuardRelease()
+    {
+        if (pcre_stack_guard == CompileStackGuard)
+            pcre_stack_guard = nullptr;
+    }
+} s_stackGuardRelease;
+
 void InstallStackGuard()
 {
     static std::once_flag once;

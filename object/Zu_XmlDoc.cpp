@@ -231,9 +231,9 @@ void Zu_XmlDoc::InitParser()
         xmlReallocFunc reallocFunc = nullptr;
         xmlStrdupFunc strdupFunc = nullptr;
         xmlGcMemGet(&freeFunc, &mallocFunc, &atomicFunc, &reallocFunc, &strdupFunc);
-        if (mallocFunc == &ZuMemAlloc)
-            return;
-        xmlGcMemSetup(&ZuMemFree, &ZuMemAlloc, &ZuMemAlloc, &ZuMemRealloc, &PoolStrdup);
+        if (mallocFunc != &ZuMemAlloc)
+            xmlGcMemSetup(&ZuMemFree, &ZuMemAlloc, &ZuMemAlloc, &ZuMemRealloc, &PoolStrdup);
+        // Installed even when the pool was already in place, so that no parse error goes unrouted.
         void* table = Zu_XmlErrorContext::GetErrorTable();
         xmlSetStructuredErrorFunc(table, &Zu_XmlErrorContext::XmlStructuredErrorFunc);
         // libxml2 keeps the callback per thread: threads started later take this default.

@@ -17,7 +17,7 @@ static constexpr int64_t kDaysYear0 = -719528;
 // 2^63: the bound of the signed 64-bit millisecond range that the getters read.
 static constexpr double kTwo63 = 9223372036854775808.0;
 
-Zu_DateTimePtr Zu_DateTime::_ZeroDataTime(new Zu_DateTime());
+const Zu_DateTimePtr Zu_DateTime::_ZeroDataTime(new Zu_DateTime());
 
 namespace {
 

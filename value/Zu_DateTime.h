@@ -24,7 +24,7 @@ public:
     ZU_POOL_NEW_DELETE
 
     // A date-time of value 0.0 and kind DATETIME with one reference, from load to unload.
-    static Zu_DateTimePtr _ZeroDataTime;
+    static const Zu_DateTimePtr _ZeroDataTime;
 
     static const char* _TypeName() noexcept;
     static ZuTypeCode _TypeCode() noexcept;
@@ -159,54 +159,63 @@ private:
     int32_t m_kind;
 };
 
-// Counted pointer to a date-time: null, or holding one reference.
+// Counted pointer to a date-time: null, or holding one reference (as Zu_ObjectPtr does).
 class ZU_API Zu_DateTimePtr {
 public:
-    constexpr Zu_DateTimePtr() noexcept : m_ptr(nullptr) {}
-    // Takes a reference to a non-null object.
-    explicit Zu_DateTimePtr(Zu_DateTime* object) noexcept : m_ptr(nullptr) { Attach(object); }
-    Zu_DateTimePtr(const Zu_DateTimePtr& other) noexcept : m_ptr(nullptr) { Attach(other.m_ptr); }
+    ZU_POOL_NEW_DELETE
+
+    constexpr Zu_DateTimePtr() noexcept : m_pDateTime(nullptr) {}
+    // Takes a reference of its own to a non-null object.
+    explicit Zu_DateTimePtr(Zu_DateTime* object) noexcept : m_pDateTime(nullptr) { Attach(object); }
+    Zu_DateTimePtr(const Zu_DateTimePtr& other) noexcept : m_pDateTime(nullptr) { Attach(other.m_pDateTime); }
     ~Zu_DateTimePtr() { Release(); }
 
     Zu_DateTimePtr& operator=(const Zu_DateTimePtr& other) noexcept
     {
-        Assign(other.m_ptr);
+        Assign(other.m_pDateTime);
+        return *this;
+    }
+    Zu_DateTimePtr& operator=(Zu_DateTime* object) noexcept
+    {
+        Assign(object);
         return *this;
     }
 
     // Stores object with a reference, without releasing what the slot held (for fresh slots).
     void Attach(Zu_DateTime* object) noexcept
     {
-        m_ptr = object;
+        m_pDateTime = object;
         if (object)
             object->AddRef();
     }
     // Releases the held object and holds object instead; the same pointer changes nothing.
     void Assign(Zu_DateTime* object) noexcept
     {
-        if (object == m_ptr)
+        if (object == m_pDateTime)
             return;
         if (object)
             object->AddRef();  // first: object may live only through what this slot holds
-        Zu_DateTime* old = m_ptr;
-        m_ptr = object;
+        Zu_DateTime* old = m_pDateTime;
+        m_pDateTime = object;
         if (old)
             old->Release();
     }
+    void Assign(const Zu_DateTimePtr& other) noexcept { Assign(other.m_pDateTime); }
     // Clears the slot, then releases what it held.
     void Release() noexcept
     {
-        Zu_DateTime* old = m_ptr;
-        m_ptr = nullptr;
+        Zu_DateTime* old = m_pDateTime;
+        m_pDateTime = nullptr;
         if (old)
             old->Release();
     }
 
-    Zu_DateTime* Get() const noexcept { return m_ptr; }
-    Zu_DateTime* operator->() const noexcept { return m_ptr; }
-    Zu_DateTime& operator*() const noexcept { return *m_ptr; }
-    explicit operator bool() const noexcept { return m_ptr != nullptr; }
+    Zu_DateTime* GetPtr() const noexcept { return m_pDateTime; }
+    operator Zu_DateTime*() const noexcept { return m_pDateTime; }
+    Zu_DateTime* operator->() const noexcept { return m_pDateTime; }
+    bool IsNull() const noexcept { return m_pDateTime == nullptr; }
 
 private:
-    Zu_DateTime* m_ptr;
+    Zu_DateTime* m_pDateTime;
 };
+static_assert(sizeof(Zu_DateTimePtr) == sizeof(void*), "a counted pointer is one pointer");

@@ -1,7 +1,5 @@
 // Zu_DateTime text: the canonical digit forms, their setters, and strftime-style formatting.
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
@@ -13,37 +11,9 @@ static constexpr double kYear0Ms = -719528.0 * 86400000.0;  // 0000-01-01 00:00:
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool OnlyBlanks(const char* p)
-{
-    while (IsBlank(*p))
-        p++;
-    return *p == 0;
-}
-
-// One field of n bytes (n <= 4) read as the string conversion ToInt32(10, 0) reads a text:
-// strtol, else strtod's value truncated to 64 bits (low 32 bits kept), else "true" as 1, else 0.
-int32_t ReadField(const char* text, int n)
-{
-    char field[8];
-    std::memcpy(field, text, size_t(n));
-    field[n] = 0;
-    if (!field[0])
-        return 0;
-    char* end = nullptr;
-    long v = std::strtol(field, &end, 10);
-    if (*end == 0 || OnlyBlanks(end))
-        return int32_t(v);  // at most four digits: no overflow
-    double d = std::strtod(field, &end);
-    if (*end == 0 || OnlyBlanks(end)) {
-        // Hex and exponent forms reach here ("1e99", "inf"): no undefined conversion.
-        if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
-            return 0;
-        return int32_t(uint32_t(uint64_t(int64_t(d))));
-    }
-    return std::strcmp(field, "true") == 0 ? 1 : 0;
-}
+// One field of n bytes, read as the string conversion reads a decimal integer (a field that is
+// not a number reads as 0).
+int32_t ReadField(const char* text, int n) { return Zu_XString(text, n).ToInt32(10, 0); }
 
 // The field at pos when the text holds it whole and lies in [low, high], else fallback.
 int32_t FieldOr(const char* text, int len, int pos, int n, int32_t low, int32_t high, int32_t fallback)

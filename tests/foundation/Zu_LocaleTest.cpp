@@ -53,6 +53,20 @@ private:
     std::string m_old;
 };
 
+// After every test of the process (the number-text tests switch locales too), the test thread
+// goes back to the portable locale and the default conventions, so later tests print and parse
+// numbers with '.'.
+class PortableLocaleAfterEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        ScopedEnv portable("LC_ALL", "C");
+        zu_setlocale(ZU_LC_ALL, nullptr);
+        zu_setlocale(ZU_LC_NUMERIC, "C");
+    }
+};
+const bool s_listenerAdded =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new PortableLocaleAfterEachTest), true);
+
 TEST(LocaleSwitch, NumericCodeFillsConventions)
 {
     REQUIRE_LOCALE("de_DE");

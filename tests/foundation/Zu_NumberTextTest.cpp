@@ -143,7 +143,7 @@ TEST(Formatv, FormatsAndMeasures)
     EXPECT_EQ(nullptr, Format(s, "%s", ""));
     EXPECT_TRUE(s.IsEmpty());
     s.Set("keep");
-    EXPECT_EQ(nullptr, s.Formatv(nullptr, nullptr));
+    EXPECT_EQ(nullptr, Format(s, nullptr));
     EXPECT_TRUE(s.IsEmpty());
 }
 

@@ -397,7 +397,7 @@ TEST(DateTimeObject, IdentityCopiesAndTheZeroStatic)
     EXPECT_EQ(dt.ToDouble(), counted->ToDouble());
     counted->Release();
 
-    ASSERT_TRUE(Zu_DateTime::_ZeroDataTime);
+    ASSERT_FALSE(Zu_DateTime::_ZeroDataTime.IsNull());
     EXPECT_EQ(0.0, Zu_DateTime::_ZeroDataTime->ToDouble());
     EXPECT_STREQ("DATETIME", Zu_DateTime::_ZeroDataTime->GetTypeString());
     EXPECT_GE(Zu_DateTime::_ZeroDataTime->GetRefCount(), 1);
@@ -418,7 +418,7 @@ TEST(DateTimeObject, CountedPointerAndVariantHoldOneReferenceEach)
         EXPECT_EQ(0, v.GetOwnedChild());
         EXPECT_EQ(3, dt->GetRefCount());
         b.Release();
-        EXPECT_FALSE(b);
+        EXPECT_TRUE(b.IsNull());
         EXPECT_EQ(2, dt->GetRefCount());
     }
     // The variant and both pointers are gone: the date-time was deleted (ASan checks it).
