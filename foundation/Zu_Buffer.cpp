@@ -5,24 +5,15 @@
 
 #include "foundation/Zu_AString.h"
 #include "foundation/Zu_CodePage.h"
+#include "foundation/Zu_HexDigit.h"
 #include "foundation/Zu_WString.h"
 
 Zu_Buffer Zu_Buffer::_ZuNullBuffer;
 
 static const char s_base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-static const char s_hexDigits[] = "0123456789ABCDEF";
 
 static const unsigned char s_utf8Mark[3] = {0xEF, 0xBB, 0xBF};
 static const unsigned char s_utf16Mark[2] = {0xFF, 0xFE};
-
-// True when p lies inside the block behind data (bytes, slack or terminator).
-static bool PointsInto(const char* data, const void* p)
-{
-    if (!data || !p)
-        return false;
-    const char* q = static_cast<const char*>(p);
-    return q >= data && q < data + Zu_SharedBuffer::FromData(data)->m_nCapacity + 2;
-}
 
 // Value of a base64 character, -1 for any byte outside the alphabet.
 static int Base64Value(unsigned char c)
@@ -52,17 +43,6 @@ static void PutBase64Group(const int* group, unsigned char* out, int64_t& writte
         out[written++] = bytes[k];
 }
 
-static int HexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 static bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -84,36 +64,17 @@ Zu_Buffer::Zu_Buffer(const unsigned char* data, int n)
 
 unsigned char Zu_Buffer::GetAt(int i) const
 {
-    return (i >= 0 && i < GetLength()) ? static_cast<unsigned char>(m_pData[i]) : 0;
+    return static_cast<unsigned char>(GetByteAt(i));
 }
 
 void Zu_Buffer::SetAt(int i, unsigned char b)
 {
-    int len = GetLength();
-    if (i < 0 || i >= len)
-        return;
-    char* data = GetSafeDataBuffer(len, -1);
-    if (data)
-        data[i] = char(b);
+    SetByteAt(i, char(b));
 }
 
 const Zu_Buffer& Zu_Buffer::Set(const unsigned char* data, int n)
 {
-    if (n < 1) {
-        Empty();
-        return *this;
-    }
-    // A source inside the own block stays alive through the unshare (the hold forces a copy).
-    Zu_Buffer hold;
-    if (PointsInto(m_pData, data))
-        hold = *this;
-    char* dst = GetSafeDataBuffer(n, n);
-    if (!dst)
-        return *this;
-    if (data)
-        std::memmove(dst, data, size_t(n));
-    else
-        std::memset(dst, 0, size_t(n));
+    SetBytes(data, n);
     return *this;
 }
 
@@ -147,7 +108,7 @@ Zu_Buffer& Zu_Buffer::Insert(int pos, const unsigned char* data, int n)
         pos = old;
     // Inserted bytes from the own block are copied out first: the bytes move under them.
     Zu_Buffer copied;
-    if (PointsInto(m_pData, data)) {
+    if (PointsInto(data)) {
         copied.Set(data, n);
         if (copied.GetLength() != n)
             return *this;
@@ -379,8 +340,8 @@ Zu_XString Zu_Buffer::EncodeHexString() const
         return result;
     const unsigned char* in = GetBytes();
     for (int i = 0; i < len; ++i) {
-        *out++ = s_hexDigits[in[i] >> 4];
-        *out++ = s_hexDigits[in[i] & 15];
+        *out++ = kZuHexDigits[in[i] >> 4];
+        *out++ = kZuHexDigits[in[i] & 15];
     }
     return result;
 }
@@ -401,7 +362,7 @@ const Zu_Buffer& Zu_Buffer::DecodeHexString(const char* text, int n)
     // Count the whole pairs first, so the buffer is sized once to exactly the bytes decoded.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text + start);
     int pairs = 0;
-    while (pairs < m / 2 && HexValue(p[2 * pairs]) >= 0 && HexValue(p[2 * pairs + 1]) >= 0)
+    while (pairs < m / 2 && ZuHexValue(p[2 * pairs]) >= 0 && ZuHexValue(p[2 * pairs + 1]) >= 0)
         ++pairs;
     if (pairs == 0)
         return *this;
@@ -409,6 +370,6 @@ const Zu_Buffer& Zu_Buffer::DecodeHexString(const char* text, int n)
     if (!out)
         return *this;
     for (int i = 0; i < pairs; ++i)
-        out[i] = static_cast<unsigned char>((HexValue(p[2 * i]) << 4) | HexValue(p[2 * i + 1]));
+        out[i] = static_cast<unsigned char>((ZuHexValue(p[2 * i]) << 4) | ZuHexValue(p[2 * i + 1]));
     return *this;
 }

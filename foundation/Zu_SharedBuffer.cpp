@@ -225,18 +225,72 @@ bool Zu_SharedBufferObj::AppendBytes(const void* bytes, int n)
         return false;
     // A source inside the own block must outlive the move: hold a reference while copying,
     // unless the text grows in place (sole owner, room left).
-    const char* src = static_cast<const char*>(bytes);
-    const char* start = block->GetData();
-    bool inside = src >= start && src < start + block->m_nCapacity + 2;
     bool inPlace = Zu_SharedBuffer::GetRefCount(block) <= 1 && total <= block->m_nCapacity;
     Zu_SharedBuffer* keep = nullptr;
-    if (inside && !inPlace) {
+    if (!inPlace && PointsInto(bytes)) {
         keep = block;
         Zu_SharedBuffer::AddRef(keep);
     }
     char* data = GetSafeDataBuffer(int(total), int(total));
     if (data)
-        std::memmove(data + old, src, size_t(n));
+        std::memmove(data + old, bytes, size_t(n));
     Zu_SharedBuffer::Release(keep);
     return data != nullptr;
+}
+
+bool Zu_SharedBufferObj::SetBytes(const void* bytes, int n)
+{
+    if (n < 1) {
+        Empty();
+        return true;
+    }
+    // A source inside the own block stays alive through the unshare (the hold forces a copy).
+    Zu_SharedBufferObj hold;
+    if (PointsInto(bytes))
+        hold = *this;
+    char* data = GetSafeDataBuffer(n, n);
+    if (!data)
+        return false;
+    if (bytes)
+        std::memmove(data, bytes, size_t(n));
+    else
+        std::memset(data, 0, size_t(n));  // sized but nothing to copy: no stale bytes
+    return true;
+}
+
+void Zu_SharedBufferObj::AppendText(const char* text, int n)
+{
+    if (n == 0 || !text || text[0] == 0)
+        return;
+    n = ByteLength(text, n);
+    if (n > 0)
+        AppendBytes(text, n);
+}
+
+void Zu_SharedBufferObj::SetByteAt(int i, char c)
+{
+    int len = GetDataLength();
+    if (i < 0 || i >= len)
+        return;
+    char* data = GetSafeDataBuffer(len, -1);
+    if (data)
+        data[i] = c;
+}
+
+bool Zu_SharedBufferObj::PointsInto(const void* p) const
+{
+    if (!m_pData || !p)
+        return false;
+    const char* q = static_cast<const char*>(p);
+    return q >= m_pData && q < m_pData + GetSharedBuffer()->m_nCapacity + 2;
+}
+
+int Zu_SharedBufferObj::ByteLength(const char* text, int n)
+{
+    if (n >= 0)
+        return n;
+    if (!text)
+        return 0;
+    size_t len = std::strlen(text);
+    return len > size_t(Zu_SharedBuffer::kMaxCapacity) ? -1 : int(len);
 }

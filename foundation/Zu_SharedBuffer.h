@@ -84,9 +84,24 @@ protected:
     // A null handle with len below 1 stays null. On failure (size out of range, pool exhausted)
     // null is returned and the handle is unchanged.
     char* GetSafeDataBuffer(int len, int cap);
+    // Replaces the data by n raw bytes; the source may lie inside the own data, and a null source
+    // gives n zero bytes. n below 1 empties. False on failure, the handle unchanged.
+    bool SetBytes(const void* bytes, int n);
     // Appends n raw bytes (n > 0); the source may lie inside the own data. False on failure
     // (length would pass the int32 range), the handle unchanged.
     bool AppendBytes(const void* bytes, int n);
+    // Appends a text of n bytes (n below 0: up to the first zero); nothing for n 0, a null text or
+    // a zero first byte.
+    void AppendText(const char* text, int n);
+    // Byte i of the data; 0 out of range.
+    char GetByteAt(int i) const { return (i >= 0 && i < GetDataLength()) ? m_pData[i] : 0; }
+    // Byte i becomes c, the block made private first; nothing out of range.
+    void SetByteAt(int i, char c);
+    // True when p lies inside the own block (data, slack or terminator).
+    bool PointsInto(const void* p) const;
+    // Byte length of a text argument: n when not negative, else up to the first zero (0 for a null
+    // text); -1 when that passes kMaxCapacity.
+    static int ByteLength(const char* text, int n);
     // Takes a block whose count the caller already raised (or a fresh one, count set to 1 here
     // when 0), releasing the own block first.
     void AttachBlock(Zu_SharedBuffer* block);

@@ -17,15 +17,6 @@ extern "C" int zu_wcslen_safe(const zu_wchar* s)
     return n;
 }
 
-// True when p lies inside the block behind data (text, slack or terminator).
-static bool PointsInto(const char* data, const void* p)
-{
-    if (!data || !p)
-        return false;
-    const char* q = static_cast<const char*>(p);
-    return q >= data && q < data + Zu_SharedBuffer::FromData(data)->m_nCapacity + 2;
-}
-
 // UTF-8 to UTF-16 on the code-page road: a four-byte sequence becomes a surrogate pair, and a
 // surrogate stored as its own three-byte sequence (the form Zu_XString keeps) comes back as that
 // unit, so a pair survives the trip through UTF-8. A malformed sequence gives one U+FFFD for its
@@ -134,20 +125,10 @@ Zu_WString& Zu_WString::Set(const zu_wchar* text, int n)
         Empty();
         return *this;
     }
-    if (int64_t(n) * 2 > Zu_SharedBuffer::kMaxCapacity)
-        return *this;
-    // A source inside the own block stays alive through the unshare (the hold forces a copy).
-    Zu_WString hold;
-    if (PointsInto(m_pData, text))
-        hold = *this;
-    char* data = GetSafeDataBuffer(n * 2, n * 2);
-    if (!data)
-        return *this;
-    if (text)
-        std::memmove(data, text, size_t(n) * 2);
-    else
-        std::memset(data, 0, size_t(n) * 2);
-    return *this;  // the zero unit behind the text is the block's terminator
+    // The zero unit behind the text is the block's terminator.
+    if (int64_t(n) * 2 <= Zu_SharedBuffer::kMaxCapacity)
+        SetBytes(text, n * 2);
+    return *this;
 }
 
 void Zu_WString::ConcatInPlace(const zu_wchar* units, int n)
@@ -181,17 +162,10 @@ int Zu_WString::UpdateLength()
 
 Zu_WString& Zu_WString::Set(const char* text, int n)
 {
-    if (n < 0) {
-        if (!text) {
-            Empty();
-            return *this;
-        }
-        size_t len = std::strlen(text);
-        if (len > size_t(Zu_SharedBuffer::kMaxCapacity))
-            return *this;
-        n = int(len);
-    }
-    if (n <= 0 || !text || int64_t(n) * 2 > Zu_SharedBuffer::kMaxCapacity) {
+    n = ByteLength(text, n);
+    if (n < 0)
+        return *this;
+    if (n == 0 || !text || int64_t(n) * 2 > Zu_SharedBuffer::kMaxCapacity) {
         Empty();
         return *this;
     }

@@ -10,25 +10,9 @@
 
 #include "foundation/Zu_StrUtil.h"
 #include "foundation/Zu_Utf8.h"
+#include "foundation/Zu_WString.h"
 
 Zu_XString Zu_XString::_ZuNullString;
-
-static int WideLength(const zu_wchar* w)
-{
-    int n = 0;
-    while (w[n] != 0)
-        ++n;
-    return n;
-}
-
-// True when p lies inside the block behind data (text, slack or terminator).
-static bool PointsInto(const char* data, const void* p)
-{
-    if (!data || !p)
-        return false;
-    const char* q = static_cast<const char*>(p);
-    return q >= data && q < data + Zu_SharedBuffer::FromData(data)->m_nCapacity + 2;
-}
 
 Zu_XString::Zu_XString(const char* text, int len)
 {
@@ -62,31 +46,9 @@ Zu_XString::Zu_XString(zu_wchar ch, int count)
 
 Zu_XString& Zu_XString::Set(const char* text, int len)
 {
-    if (len < 0) {
-        if (!text) {
-            Empty();
-            return *this;
-        }
-        size_t n = std::strlen(text);
-        if (n > size_t(Zu_SharedBuffer::kMaxCapacity))
-            return *this;
-        len = int(n);
-    }
-    if (len == 0) {
-        Empty();
-        return *this;
-    }
-    // A source inside the own block stays alive through the unshare (the hold forces a copy).
-    Zu_XString hold;
-    if (PointsInto(m_pData, text))
-        hold = *this;
-    char* data = GetSafeDataBuffer(len, len);
-    if (!data)
-        return *this;
-    if (text)
-        std::memmove(data, text, size_t(len));
-    else
-        std::memset(data, 0, size_t(len));  // sized but nothing to copy: no stale bytes
+    len = ByteLength(text, len);
+    if (len >= 0)
+        SetBytes(text, len);
     return *this;
 }
 
@@ -97,7 +59,7 @@ Zu_XString& Zu_XString::Set(const zu_wchar* text, int len)
             Empty();
             return *this;
         }
-        len = WideLength(text);
+        len = zu_wcslen_safe(text);
     }
     if (len <= 0 || !text) {
         Empty();
@@ -128,15 +90,7 @@ Zu_XString& Zu_XString::Set(bool b)
 
 void Zu_XString::ConcatInPlace(const char* bytes, int n)
 {
-    if (n == 0 || !bytes || bytes[0] == 0)
-        return;
-    if (n < 0) {
-        size_t len = std::strlen(bytes);
-        if (len > size_t(Zu_SharedBuffer::kMaxCapacity))
-            return;
-        n = int(len);
-    }
-    AppendBytes(bytes, n);
+    AppendText(bytes, n);
 }
 
 Zu_XString& Zu_XString::operator+=(const char* text)
@@ -219,7 +173,7 @@ int Zu_XString::GetLengthW() const
 
 char Zu_XString::GetAt(int i) const
 {
-    return (i >= 0 && i < GetLength()) ? m_pData[i] : 0;
+    return GetByteAt(i);
 }
 
 zu_wchar Zu_XString::GetAtW(int i) const
@@ -230,12 +184,7 @@ zu_wchar Zu_XString::GetAtW(int i) const
 
 void Zu_XString::SetAt(int i, char c)
 {
-    int len = GetLength();
-    if (i < 0 || i >= len)
-        return;
-    char* data = GetSafeDataBuffer(len, -1);
-    if (data)
-        data[i] = c;
+    SetByteAt(i, c);
 }
 
 void Zu_XString::SetAtW(int i, zu_wchar c)
@@ -269,7 +218,7 @@ bool Zu_XString::SpliceBytes(int pos, int removeCount, const char* bytes, int in
     }
     // Inserted bytes from the own text are copied out first: the text moves under them.
     Zu_XString copied;
-    if (insertCount > 0 && PointsInto(m_pData, bytes)) {
+    if (insertCount > 0 && PointsInto(bytes)) {
         copied.Set(bytes, insertCount);
         bytes = copied.m_pData;
     }

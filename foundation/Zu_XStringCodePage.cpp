@@ -9,17 +9,10 @@
 
 Zu_XString& Zu_XString::Set(unsigned int codePage, const char* text, int len)
 {
-    if (len < 0) {
-        if (!text) {
-            Empty();
-            return *this;
-        }
-        size_t n = std::strlen(text);
-        if (n > size_t(Zu_SharedBuffer::kMaxCapacity))
-            return *this;
-        len = int(n);
-    }
-    if (len <= 0 || !text) {
+    len = ByteLength(text, len);
+    if (len < 0)
+        return *this;
+    if (len == 0 || !text) {
         Empty();
         return *this;
     }
@@ -49,12 +42,9 @@ int Zu_XString::ConvertCodePageFrom(const char* text, int n, unsigned int codePa
         Empty();
         return 0;
     }
-    if (n < 0) {
-        size_t len = std::strlen(text);
-        if (len > size_t(Zu_SharedBuffer::kMaxCapacity))
-            return GetLength();
-        n = int(len);
-    }
+    n = ByteLength(text, n);
+    if (n < 0)
+        return GetLength();
     if (codePage == 65001) {
         Set(text, n);
         return GetLength();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Zu_Buffer.h"
+#include "foundation/Zu_HexDigit.h"
 #include "foundation/Zu_Regex.h"
 #include "foundation/Zu_StrUtil.h"
 #include "foundation/Zu_Utf8.h"
@@ -125,19 +126,6 @@ bool StartsAsNumber(const char* p)
     return *p >= '0' && *p <= '9';
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-const char kHexDigits[] = "0123456789ABCDEF";
-
 // atoi over n bytes that need not be terminated: blanks, a sign, digits; saturates at the int32
 // range as the runtime's conversion does.
 int32_t AtoiWithin(const char* p, int n)
@@ -156,6 +144,47 @@ int32_t AtoiWithin(const char* p, int n)
     if (negative)
         v = -v;
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+// ToInt32 and ToUInt32: the integer reading when only blanks follow it, else the low 32 bits of
+// the decimal reading when it ends the text (or prefix is set), else 1 for "true" and 0.
+template <typename T>
+T TextToInteger32(const char* text, T (*parse)(const char*, char**, int), int base, int prefix)
+{
+    char* end = nullptr;
+    T v = parse(text, &end, base);
+    if (end != text && OnlyBlanks(end))
+        return v;
+    double d = DecimalStrtod(text, &end);
+    T i = T(TruncLow32(d));
+    if (*end == 0 || prefix != 0 || (end != text && OnlyBlanks(end)))
+        return i;
+    return std::strcmp(text, "true") == 0 ? 1 : 0;
+}
+
+// The len bytes of text between two quote bytes; a quote inside is doubled, or with backslash
+// set, a quote or backslash gets a backslash in front.
+Zu_XString QuoteText(const char* text, int len, char quote, bool backslash)
+{
+    auto escaped = [quote, backslash](char c) { return c == quote || (backslash && c == '\\'); };
+    int64_t size = 2 + int64_t(len);
+    for (int i = 0; i < len; ++i)
+        size += escaped(text[i]);
+    Zu_XString result;
+    if (size > Zu_SharedBuffer::kMaxCapacity)
+        return result;
+    char* out = result.AllocDataBuffer(int(size));
+    if (!out)
+        return result;
+    const char escape = backslash ? '\\' : quote;
+    *out++ = quote;
+    for (int i = 0; i < len; ++i) {
+        if (escaped(text[i]))
+            *out++ = escape;
+        *out++ = text[i];
+    }
+    *out = quote;
+    return result;
 }
 
 // Appends n bytes to s (an empty piece appends nothing).
@@ -191,32 +220,12 @@ int Zu_XString::IsCompatibleToDateTime() const
 
 int32_t Zu_XString::ToInt32(int base, int prefix) const
 {
-    if (IsEmpty())
-        return 0;
-    char* end = nullptr;
-    int32_t v = Strtol32(m_pData, &end, base);
-    if (end != m_pData && OnlyBlanks(end))
-        return v;
-    double d = DecimalStrtod(m_pData, &end);
-    int32_t i = TruncLow32(d);
-    if (*end == 0 || prefix != 0 || (end != m_pData && OnlyBlanks(end)))
-        return i;
-    return std::strcmp(m_pData, "true") == 0 ? 1 : 0;
+    return IsEmpty() ? 0 : TextToInteger32<int32_t>(m_pData, Strtol32, base, prefix);
 }
 
 uint32_t Zu_XString::ToUInt32(int base, int prefix) const
 {
-    if (IsEmpty())
-        return 0;
-    char* end = nullptr;
-    uint32_t v = Strtoul32(m_pData, &end, base);
-    if (end != m_pData && OnlyBlanks(end))
-        return v;
-    double d = DecimalStrtod(m_pData, &end);
-    uint32_t i = uint32_t(TruncLow32(d));
-    if (*end == 0 || prefix != 0 || (end != m_pData && OnlyBlanks(end)))
-        return i;
-    return std::strcmp(m_pData, "true") == 0 ? 1 : 0;
+    return IsEmpty() ? 0 : TextToInteger32<uint32_t>(m_pData, Strtoul32, base, prefix);
 }
 
 double Zu_XString::ToDouble(int base, int prefix) const
@@ -309,48 +318,12 @@ const char* Zu_XString::Format(const char* format, ...)
 
 Zu_XString Zu_XString::SingleQuoteStr(char q) const
 {
-    const char quote = q == '\'' ? '\'' : '"';
-    const int len = GetLength();
-    int64_t size = 2 + int64_t(len);
-    for (int i = 0; i < len; ++i)
-        size += m_pData[i] == quote;
-    Zu_XString result;
-    if (size > Zu_SharedBuffer::kMaxCapacity)
-        return result;
-    char* out = result.AllocDataBuffer(int(size));
-    if (!out)
-        return result;
-    *out++ = quote;
-    for (int i = 0; i < len; ++i) {
-        if (m_pData[i] == quote)
-            *out++ = quote;
-        *out++ = m_pData[i];
-    }
-    *out = quote;
-    return result;
+    return QuoteText(m_pData, GetLength(), q == '\'' ? '\'' : '"', false);
 }
 
 Zu_XString Zu_XString::QuoteStr(char q) const
 {
-    const char quote = q == '\'' ? '\'' : '"';
-    const int len = GetLength();
-    int64_t size = 2 + int64_t(len);
-    for (int i = 0; i < len; ++i)
-        size += m_pData[i] == quote || m_pData[i] == '\\';
-    Zu_XString result;
-    if (size > Zu_SharedBuffer::kMaxCapacity)
-        return result;
-    char* out = result.AllocDataBuffer(int(size));
-    if (!out)
-        return result;
-    *out++ = quote;
-    for (int i = 0; i < len; ++i) {
-        if (m_pData[i] == quote || m_pData[i] == '\\')
-            *out++ = '\\';
-        *out++ = m_pData[i];
-    }
-    *out = quote;
-    return result;
+    return QuoteText(m_pData, GetLength(), q == '\'' ? '\'' : '"', true);
 }
 
 Zu_XString Zu_XString::UnQuoteStr() const
@@ -405,8 +378,8 @@ Zu_XString Zu_XString::UnQuoteStr() const
             i = k;
             continue;
         }
-        if (e == 'x' && i + 3 < len && HexValue(s[i + 2]) >= 0 && HexValue(s[i + 3]) >= 0) {
-            out[w++] = char(HexValue(s[i + 2]) * 16 + HexValue(s[i + 3]));
+        if (e == 'x' && i + 3 < len && ZuHexValue(s[i + 2]) >= 0 && ZuHexValue(s[i + 3]) >= 0) {
+            out[w++] = char(ZuHexValue(s[i + 2]) * 16 + ZuHexValue(s[i + 3]));
             i += 4;
             continue;
         }
@@ -526,8 +499,8 @@ int Zu_XString::DecodeXml(const char* text, int n)
         unsigned value = 0;
         int at = i + 2;
         if (at < close && (text[at] == 'x' || text[at] == 'X')) {
-            for (++at; at < close && HexValue(text[at]) >= 0; ++at)
-                value = ((value << 4) | unsigned(HexValue(text[at]))) & 0xFFFF;
+            for (++at; at < close && ZuHexValue(text[at]) >= 0; ++at)
+                value = ((value << 4) | unsigned(ZuHexValue(text[at]))) & 0xFFFF;
         } else {
             value = unsigned(AtoiWithin(text + at, close - at)) & 0xFFFF;
         }
@@ -587,8 +560,8 @@ Zu_XString Zu_XString::EncodeUrl(int component) const
             *out++ = char(s[i]);
         } else {
             *out++ = '%';
-            *out++ = kHexDigits[s[i] >> 4];
-            *out++ = kHexDigits[s[i] & 15];
+            *out++ = kZuHexDigits[s[i] >> 4];
+            *out++ = kZuHexDigits[s[i] & 15];
         }
     }
     return result;
@@ -629,15 +602,15 @@ Zu_XString Zu_XString::EscapeUrl() const
             *out++ = '%';
             *out++ = 'u';
             for (int shift = 12; shift >= 0; shift -= 4)
-                *out++ = kHexDigits[(unit >> shift) & 15];
+                *out++ = kZuHexDigits[(unit >> shift) & 15];
             i += c < 0xE0 && c >= 0xC0 ? 2 : 3;
         } else if (EscapeKeeps(c)) {
             *out++ = char(c);
             ++i;
         } else {
             *out++ = '%';
-            *out++ = kHexDigits[c >> 4];
-            *out++ = kHexDigits[c & 15];
+            *out++ = kZuHexDigits[c >> 4];
+            *out++ = kZuHexDigits[c & 15];
             ++i;
         }
     }
@@ -669,11 +642,11 @@ int Zu_XString::DecodeUrl(const char* text, int n, int flag)
             out[w++] = text[i++];
             continue;
         }
-        if (i + 5 < n && text[i + 1] == 'u' && HexValue(text[i + 2]) >= 0 &&
-            HexValue(text[i + 3]) >= 0 && HexValue(text[i + 4]) >= 0 && HexValue(text[i + 5]) >= 0) {
+        if (i + 5 < n && text[i + 1] == 'u' && ZuHexValue(text[i + 2]) >= 0 &&
+            ZuHexValue(text[i + 3]) >= 0 && ZuHexValue(text[i + 4]) >= 0 && ZuHexValue(text[i + 5]) >= 0) {
             unsigned unit = 0;
             for (int k = 2; k <= 5; ++k)
-                unit = (unit << 4) | unsigned(HexValue(text[i + k]));
+                unit = (unit << 4) | unsigned(ZuHexValue(text[i + k]));
             char form[4];
             int size = ZuWChar2XChar(zu_wchar(unit), form);
             std::memcpy(out + w, form, size_t(size));
@@ -681,8 +654,8 @@ int Zu_XString::DecodeUrl(const char* text, int n, int flag)
             i += 6;
             continue;
         }
-        if (i + 2 < n && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out[w++] = char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (i + 2 < n && ZuHexValue(text[i + 1]) >= 0 && ZuHexValue(text[i + 2]) >= 0) {
+            out[w++] = char(ZuHexValue(text[i + 1]) * 16 + ZuHexValue(text[i + 2]));
             i += 3;
             continue;
         }

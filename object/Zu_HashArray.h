@@ -250,7 +250,15 @@ struct ZU_API Zu_NamedFloatRefItem {
 // Bare names (binary XML name table, "XStrHashArray").
 class ZU_API Zu_XStrHashArrayBase : public Zu_HashArrayT<Zu_NamedItem> {};
 // Name/value texts ("NamedStrArray"; attribute lists).
-class ZU_API Zu_NamedStrArrayBase : public Zu_HashArrayT<Zu_NamedStr> {};
+class ZU_API Zu_NamedStrArrayBase : public Zu_HashArrayT<Zu_NamedStr> {
+public:
+    // Empties, then reads the attribute list of n bytes (below 0: up to the zero; rules of
+    // foundation/Zu_AttrText.h): each name, with its value or null; a repeated name keeps its
+    // first value. The number of names read, repeats included; 0 for a null or empty text, and
+    // 0 at an invalid escape in a quoted value (the names read before it stay).
+    // Defined in Zu_NamedStrArray.cpp.
+    int32_t ParseStr(const char* text, int n);
+};
 
 // ---- ref-item hash array objects ----
 

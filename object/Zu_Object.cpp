@@ -6,6 +6,8 @@
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
 #include "foundation/Zu_XString.h"
+#include "object/Zu_ClassObject.h"
+#include "object/Zu_Invoke.h"
 #include "object/Zu_LastError.h"
 #include "object/Zu_ObjectMap.h"
 #include "value/Zu_Variant.h"
@@ -116,12 +118,30 @@ int Zu_Object::ConvToLocaleString(Zu_XString& out, const char*) const { return C
 
 int Zu_Object::ConvToStream(Zu_Buffer&) const { return 0; }
 
-// ---- members by name: the root has no map rows, so only the "not found" paths remain ----
+// ---- members by name: the member maps, then the children ----
 
-int Zu_Object::GetObjectByName(const Zu_XString& name, Zu_Variant* holder, _InvokeFuncInfo&,
-                               ZU_OBJECT_RELATION) const
+int Zu_Object::GetObjectByName(const Zu_XString& name, Zu_Variant* holder, _InvokeFuncInfo& info,
+                               ZU_OBJECT_RELATION relation) const
 {
-    Zu_Object* child = GetChildObject(name);
+    if (const Zu_ClassObjectBase* classObject = GetClassObjectBase()) {
+        if (classObject->CanAccess(name, relation) == 0)
+            return ZU_E_NOVARIABLE;
+    }
+    const char* text = name;  // "" for a null string
+    // Properties shadow methods of the same name, and both shadow children.
+    if (_MAP_OBJPROP_INFO* row = FindObjPropInfo(text)) {
+        if (holder)
+            holder->SetObjectValue(this, 0);
+        info.prop = &row->info;
+        return ZU_MAP_KIND_PROPERTY;
+    }
+    if (_MAP_OBJMETHOD_INFO* row = FindObjMethodInfo(text)) {
+        if (holder)
+            holder->SetObjectValue(this, 0);
+        info.method = &row->info;
+        return ZU_MAP_KIND_METHOD;
+    }
+    Zu_Object* child = GetChildObject(text);
     if (!child)
         return -1;
     if (holder)
@@ -129,19 +149,60 @@ int Zu_Object::GetObjectByName(const Zu_XString& name, Zu_Variant* holder, _Invo
     return 3;
 }
 
-int32_t Zu_Object::GetProperty(const Zu_XString&, Zu_Variant&) const { return ZU_E_NOMEMBER; }
+int32_t Zu_Object::GetProperty(const Zu_XString& name, Zu_Variant& out) const
+{
+    _MAP_OBJPROP_INFO* row = FindObjPropInfo(name);
+    if (!row)
+        return ZU_E_NOMEMBER;
+    const _OBJECTPROPINFO& info = row->info;
+    if (!info.getter)
+        return ZU_E_WRITEONLY;
+    if (info.valueForm)
+        return info.getter(this, out);
+    if (!ZuIsPropertyValueType(info.valueType))
+        return ZU_E_FAIL;  // out unchanged
+    info.getter(this, out);
+    return 0;
+}
 
 int32_t Zu_Object::SetProperty(const Zu_XString& name, const Zu_Variant& value)
 {
-    // No row: the super object's members are the script class's concern; else a new variable.
-    if (GetSuperObject())
-        return ZU_E_NOMEMBER;
-    return AddVariable(name, value);
+    _MAP_OBJPROP_INFO* row = FindObjPropInfo(name);
+    if (!row) {
+        // No row: the super object's members are the script class's concern; else a new variable.
+        if (GetSuperObject())
+            return ZU_E_NOMEMBER;
+        return AddVariable(name, value);
+    }
+    const _OBJECTPROPINFO& info = row->info;
+    if (!info.setter)
+        return ZU_E_FAIL;  // the read-only flag is not consulted here
+
+    Zu_Variant copy(value);
+    const Zu_Variant& given = value.Deref();
+    if (given.GetType() == ZU_VT_STRING && (info.flags & ZU_PROP_VARREF) && info.declaredKind > 100 &&
+        given.m_val.strVal.GetAt(0) == '@') {
+        // "@name": the value of the variable name, found from this object up its parents; the
+        // text without the "@" when nobody has it.
+        Zu_XString variableName = given.m_val.strVal.Mid(1);
+        copy = Zu_Variant(variableName);
+        ZuFindVariableUpParents(this, variableName, copy);
+    }
+    if (info.valueForm)
+        return info.setter(this, copy);
+    if (!ZuIsPropertyValueType(info.valueType))
+        return ZU_E_FAIL;
+    info.setter(this, copy);  // a typed setter's own result is not reported
+    return 0;
 }
 
-int32_t Zu_Object::CallMethod(const Zu_XString&, const Zu_Variant*, int, Zu_Variant&)
+int32_t Zu_Object::CallMethod(const Zu_XString& name, const Zu_Variant* args, int count,
+                              Zu_Variant& result)
 {
-    return ZU_E_NOMEMBER;
+    _MAP_OBJMETHOD_INFO* row = FindObjMethodInfo(name);
+    if (!row)
+        return ZU_E_NOMEMBER;
+    return InvokeMethod(&row->info, args, count, result);
 }
 
 // ---- named variables: the root keeps none; a child of that name reads as one ----
@@ -328,21 +389,47 @@ _MAP_OBJMETHOD_INFO* Zu_Object::FindObjMethodInfo(const char*) const { return nu
 _MAP_OBJMESSAGE_INFO* Zu_Object::FindObjMessageInfo(int32_t) { return nullptr; }
 int32_t Zu_Object::OnDefaultMessage(int32_t, const Zu_Variant*, int, Zu_Variant*) { return 0; }
 
-// ---- invoke operations: nothing to invoke without a row ----
+// ---- invoke operations on a row found by name ----
 
-int32_t Zu_Object::InvokeGetProperty(_OBJECTPROPINFO*, Zu_Variant&) const
+int32_t Zu_Object::InvokeGetProperty(_OBJECTPROPINFO* info, Zu_Variant& out) const
 {
-    return ZU_E_NOTAVAILABLE;
+    if (!info)
+        return ZU_E_NOTAVAILABLE;
+    if (!info->getter)
+        return ZU_E_WRITEONLY;
+    if (info->valueForm)
+        return info->getter(this, out);
+    if (!ZuIsPropertyValueType(info->valueType))
+        return ZU_E_NOTAVAILABLE;
+    info->getter(this, out);
+    return 0;
 }
 
-int32_t Zu_Object::InvokeSetProperty(_OBJECTPROPINFO*, const Zu_Variant&)
+int32_t Zu_Object::InvokeSetProperty(_OBJECTPROPINFO* info, const Zu_Variant& value)
 {
-    return ZU_E_NOTAVAILABLE;
+    if (!info)
+        return ZU_E_NOTAVAILABLE;
+    if (!info->setter || (info->flags & ZU_PROP_READONLY))
+        return ZU_E_READONLY;
+    if (!info->valueForm)
+        return ZU_E_NOTAVAILABLE;  // typed setters are reached by name only
+    return info->setter(this, value);
 }
 
-int32_t Zu_Object::InvokeMethod(_OBJECTMETHODINFO*, const Zu_Variant*, int, Zu_Variant&)
+int32_t Zu_Object::InvokeMethod(_OBJECTMETHODINFO* info, const Zu_Variant* args, int count,
+                                Zu_Variant& result)
 {
-    return ZU_E_NOTAVAILABLE;
+    if (!info || !info->handler)
+        return ZU_E_NOTAVAILABLE;
+    if (!args || count < 0)
+        count = 0;  // a handler never sees arguments that are not there
+    if (info->valueForm)
+        return info->handler(this, args, count, result);
+    if (!ZuIsCallableReturnType(info->signature.returnType))
+        return ZU_E_NOTAVAILABLE;
+    if (ZuGetCallStackSize(&info->signature) > ZU_CALLSTACK_MAX_WORDS)
+        return ZU_E_FAIL;
+    return info->handler(this, args, count, result);
 }
 
 int Zu_Object::Reserved90() const { return 0; }

@@ -220,6 +220,16 @@ int32_t Zu_XStrArray::Add(const Zu_XString& text)
     return object ? object->GetBody().Add(text) : -1;
 }
 
+int32_t Zu_XStrArray::Parse(const char* text, int n, const char* separators, char escape,
+                            int mergeSeparators, int quotes, int stripQuotes, int dropSeparators,
+                            int brackets)
+{
+    Zu_XStrArrayObject* object = GetObj();
+    return object ? object->GetBody().Parse(text, n, separators, escape, mergeSeparators, quotes,
+                                            stripQuotes, dropSeparators, brackets)
+                  : 0;
+}
+
 const Zu_XString& Zu_XStrArray::GetAt(int32_t i) const
 {
     Zu_Object* object = m_object.GetPtr();

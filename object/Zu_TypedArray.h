@@ -268,6 +268,9 @@ public:
     Zu_XStrArrayObject* GetObj();
     // Appends text (making the object if needed); its position, or -1.
     int32_t Add(const Zu_XString& text);
+    // Zu_XStrArrayBase::Parse into the object (made if needed); the count, 0 when it cannot be made.
+    int32_t Parse(const char* text, int n, const char* separators, char escape, int mergeSeparators,
+                  int quotes, int stripQuotes, int dropSeparators, int brackets);
     // The string at i, or Zu_XString::_ZuNullString without an object or outside [0, count).
     const Zu_XString& GetAt(int32_t i) const;
     int32_t GetCount() const { return m_object.GetCount(); }

@@ -5,11 +5,9 @@
 
 #include "value/Zu_DateTime.h"
 #include "value/Zu_Decimal.h"
+#include "value/Zu_VariantArray.h"
 
 constinit const Zu_Variant Zu_Variant::_ZuNullVariant;
-
-// Type names of the object kinds that get a type code of their own when stored.
-static const char s_kindVariantArray[] = "VariantArray";
 
 Zu_Variant::Zu_Variant(const Zu_Variant& source) noexcept
     : m_type(source.m_type), m_attr(source.m_attr), m_owned(source.m_owned), m_reserved(0),
@@ -114,7 +112,7 @@ void Zu_Variant::SetObjectValue(const Zu_Object* object, int flag) noexcept
         return;
     }
     uint8_t type = ZU_VT_OBJECT;
-    if (obj->IsInstanceOf(s_kindVariantArray))
+    if (obj->IsInstanceOf(Zu_VariantArrayObject::_TypeCode()))
         type = ZU_VT_ARRAY;
     else if (obj->IsInstanceOf(Zu_Decimal::_TypeCode()))
         type = ZU_VT_DECIMAL;

@@ -13,6 +13,11 @@
 #include "object/Zu_Object.h"
 #include "platform/Zu_Platform.h"
 
+class Zu_Decimal;
+class Zu_DecimalPtr;
+class Zu_DateTime;
+class Zu_DateTimePtr;
+
 // Type codes; no other code is ever stored. Bit 0x10: holds a shared text or byte block;
 // bit 0x20: holds a counted object.
 enum ZU_VARIANT_TYPE : uint8_t {
@@ -145,6 +150,8 @@ public:
     void SetBinary(const Zu_Buffer& bytes) noexcept;
     void SetBinary(const unsigned char* data, int length);
     void SetObject(const Zu_Object* object, int flag) noexcept;         // flag 0 through a BYREF
+    // ARRAY holding the handle's object (none for a null handle); nothing when already held.
+    void Set(const Zu_VariantArray& array) noexcept;                     // Zu_VariantArray.cpp
     void SetNULL() noexcept;                                             // the declared type's null
     void SetObjProp(Zu_Object::_InvokeFuncInfo info) noexcept;
     void SetObjMethod(Zu_Object::_InvokeFuncInfo info) noexcept;
@@ -157,6 +164,110 @@ public:
     void AssignNull() noexcept { AssignHeader(ZU_VT_NULL); }
     void AssignString(const Zu_XString& text) noexcept;
     void AssignBlob(const Zu_Buffer& bytes) noexcept;
+    // ARRAY holding the handle's object; nothing when already held (Zu_VariantArray.cpp).
+    void AssignArray(const Zu_VariantArray& array) noexcept;
+
+    // ---- setters that parse text or hold a decimal or date-time (Zu_VariantSetters.cpp) ----
+    // Raw text setters: release, every field zero, then the parsed value.
+    // Boolean: null or "" false; "true" true; otherwise the text's ToIntDouble, true unless
+    // NaN or 0. Int32: null or "" 0; "true" 1; otherwise ToInt32(0, 0). Double: null or "" 0.0;
+    // otherwise ToDouble(0, 0). Decimal: a new decimal by SetString; a text that does not parse
+    // finitely takes the words "true" 1, "false" 0, "Infinity" and "-Infinity".
+    void SetBooleanValue(const char* text);
+    void SetInt32Value(const char* text);
+    void SetDoubleValue(const char* text);
+    void SetDecimalValue(const char* text);
+    // Write-through forms of the same; the attribute byte stays, the owned-child flag is 0.
+    void SetBoolean(const char* text);
+    void SetInt32(const char* text);
+    void SetDouble(const char* text);
+    void SetDecimal(const char* text);
+    // DECIMAL holding decimal (one more reference); nothing when already held. A null pointer
+    // stores a DECIMAL without a decimal. Flag 0.
+    void Set(const Zu_Decimal* decimal) noexcept;
+    // DATE holding dateTime, stored by SetValue (the owned-child flag stays). The object must live
+    // on the heap: the variant's reference may be the one that deletes it.
+    void Set(const Zu_DateTime* dateTime) noexcept;
+    // DATE holding the given date-time itself, its kind unchanged; nothing when already held.
+    void SetDate(const Zu_DateTime* dateTime) noexcept;
+    void SetTime(const Zu_DateTime* dateTime) noexcept;
+    void SetDateTime(const Zu_DateTime* dateTime) noexcept;
+    // DATE holding a new date-time set by its own setter of the same name. The doubles count
+    // milliseconds from 1970 (SetDate hands on days); months count from 0; the texts are the
+    // canonical digit forms.
+    void SetDate(double milliseconds) noexcept;
+    void SetDate(int year, int month, int day) noexcept;
+    void SetDate(const Zu_XString& text);
+    void SetTime(double milliseconds) noexcept;
+    void SetTime(int hour, int minute, int second, int millisecond) noexcept;
+    void SetTime(const Zu_XString& text);
+    void SetDateTime(double milliseconds) noexcept;
+    void SetDateTime(int year, int month, int day, int hour, int minute, int second,
+                     int millisecond) noexcept;
+    void SetDateTime(const Zu_XString& text);
+    // Assign forms; nothing at all when the variant already holds that object.
+    void AssignDecimal(const Zu_Decimal* decimal) noexcept;
+    void AssignDate(const Zu_DateTime* dateTime) noexcept;
+
+    // ---- conversions, tests and type names (Zu_VariantConv.cpp) ----
+    // Every conversion follows a BYREF to its target and never reports an error: what has no
+    // value gives NaN, 0, false, a fixed text or an empty result. base and prefix go to the text
+    // conversions of Zu_XString. A finite double outside the int32 range gives INT32_MIN.
+    int ToBoolean() const;
+    int32_t ToInt32(int base = 0, int prefix = 0) const;
+    uint32_t ToUInt32(int base = 0, int prefix = 0) const;
+    double ToDouble(int base = 0, int prefix = 0) const;
+    // Text read strictly (ConvToInt32, ConvToDouble: no word forms); for the operators.
+    int32_t ToInt32Primitive(int base = 0) const;
+    double ToDoublePrimitive(int base = 0) const;
+    double ToIntDouble() const;
+    // INT32, DOUBLE or DECIMAL, or EMPTY; an INT32, DOUBLE or DECIMAL variant is copied whole.
+    Zu_Variant ToNumber();
+    // A new decimal, or the very decimal a DECIMAL variant holds (changing it changes the
+    // variant). Null only when no memory can be had.
+    Zu_DecimalPtr ToDecimal();
+    // A new date-time, or the very one a DATE variant holds, whatever its kind.
+    Zu_DateTimePtr ToDateTime();
+    Zu_DateTimePtr ToDate();
+    Zu_DateTimePtr ToTime();
+    // Writes the text into out; kinds without a text leave out unchanged.
+    void ToString(Zu_XString& out) const;
+    void ToLocaleString(Zu_XString& out, const char* locale) const;
+    // ToString as a new string.
+    Zu_XString GetString() const;
+    // Elements' texts joined by ","; EMPTY and NULL elements add nothing. "" for a non-array.
+    Zu_XString ArrayToString();
+    // Element 0's ToDouble(0, 0) of a one-element array, else NaN.
+    double ArrayToDouble() const;
+    // The object of an OBJECT or ARRAY variant (no reference added), else null.
+    Zu_Object* ToObject() const;
+    int IsCompatibleToString() const;
+    int IsCompatibleToInteger() const;
+    int IsCompatibleToDouble() const;
+    int IsCompatibleToDecimal() const;
+    int IsCompatibleToDateTime() const;
+    // OBJECT only: the held object's answer; 0 for every other kind.
+    int IsInstanceOf(const char* typeName) const;
+    int IsInstanceOf(ZuTypeCode typeCode) const;
+    int IsDerivedFrom(const char* typeName) const;  // always 0
+    int IsDerivedFrom(ZuTypeCode typeCode) const;   // always 0
+    // "EMPTY", "INT32", ... or "UNKNOWN"; a BYREF is "BYREF".
+    const char* GetTypeString() const;
+    // Type code of a type name, case ignored; 0 (EMPTY) for anything unknown.
+    static int GetTypeNo(const char* name);
+    // Dataset column type: "INT", "FLOAT", "BLOB", "BIGDECIMAL", the date kind, else "STRING".
+    const char* GetDatasetTypeString() const;
+    // Type code of a dataset column type name, case ignored; 21 (STRING) for anything unknown.
+    static int GetDatasetTypeNo(const char* name);
+
+    // ---- binary form (Zu_VariantBin.cpp) ----
+    // Big-endian record: a type word, then the payload. Appends the record (a BYREF writes its
+    // target's) and returns the buffer's new length; -1, with out unchanged, when the buffer
+    // would pass the int32 range or cannot grow.
+    int Save(Zu_Buffer& out) const;
+    // Replaces the value with the record at data, reading at most size bytes; the bytes used,
+    // or -1 (the variant left EMPTY) for a short, oversized or uncarried record.
+    int Load(const unsigned char* data, int size);
 
 private:
     // Drops the held block or object; an owned child (OBJECT only) first gets OnDestroy and

@@ -8,31 +8,9 @@
 #include "foundation/Zu_CodePage.h"
 #include "foundation/Zu_WString.h"
 #include "foundation/Zu_XString.h"
+#include "Zu_SharedBufferCheck.h"
 
 namespace {
-
-std::string Hex(const Zu_SharedBufferObj& s)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.GetDataPtr());
-    for (int i = 0; i < s.GetDataLength(); ++i) {
-        if (i)
-            out += ' ';
-        out += digits[p[i] >> 4];
-        out += digits[p[i] & 15];
-    }
-    return out;
-}
-
-void ExpectTerminated(const Zu_SharedBufferObj& b)
-{
-    if (b.IsNull())
-        return;
-    const char* p = b.GetDataPtr();
-    EXPECT_EQ(0, p[b.GetDataLength()]);
-    EXPECT_EQ(0, p[b.GetDataLength() + 1]);
-}
 
 class TestAString : public Zu_AString {
 public:

@@ -7,6 +7,7 @@
 #include "foundation/Zu_Buffer.h"
 #include "foundation/Zu_CodePage.h"
 #include "foundation/Zu_XString.h"
+#include "Zu_SharedBufferCheck.h"
 
 namespace {
 
@@ -16,31 +17,6 @@ Zu_Buffer Bytes(const char* bytes, int len = -1)
     if (len < 0)
         len = int(std::strlen(bytes));
     return Zu_Buffer(reinterpret_cast<const unsigned char*>(bytes), len);
-}
-
-// The bytes as spaced hex pairs, so a failure shows what the buffer holds.
-std::string Hex(const Zu_SharedBufferObj& b)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.GetDataPtr());
-    for (int i = 0; i < b.GetDataLength(); ++i) {
-        if (i)
-            out += ' ';
-        out += digits[p[i] >> 4];
-        out += digits[p[i] & 15];
-    }
-    return out;
-}
-
-// Every attached block keeps two zero bytes behind its data.
-void ExpectTerminated(const Zu_SharedBufferObj& b)
-{
-    if (b.IsNull())
-        return;
-    const char* p = b.GetDataPtr();
-    EXPECT_EQ(0, p[b.GetDataLength()]);
-    EXPECT_EQ(0, p[b.GetDataLength() + 1]);
 }
 
 const unsigned char* U(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
@@ -324,17 +300,23 @@ TEST(BufferBase64, EmptyBufferGivesNullString)
     EXPECT_TRUE(Zu_Buffer::_ZuNullBuffer.EncodeHexString().IsNull());
 }
 
+// A text (n bytes, below 0: up to its zero) and the bytes its decoding gives, as Hex shows them.
 struct DecodeCase { const char* text; int n; const char* bytes; };
+
+// The decoding replaces what the buffer held.
+void ExpectDecodes(const Zu_Buffer& (Zu_Buffer::*decode)(const char*, int), const DecodeCase& c)
+{
+    Zu_Buffer b = Bytes("old");
+    (b.*decode)(c.text, c.n);
+    EXPECT_EQ(c.bytes, Hex(b)) << (c.text ? c.text : "(null)") << " n=" << c.n;
+    ExpectTerminated(b);
+}
 
 class BufferDecodeBase64 : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(BufferDecodeBase64, IgnoresWhatIsNotAlphabet)
 {
-    const DecodeCase& c = GetParam();
-    Zu_Buffer b = Bytes("old");
-    b.DecodeBase64(c.text, c.n);
-    EXPECT_EQ(c.bytes, Hex(b)) << (c.text ? c.text : "(null)") << " n=" << c.n;
-    ExpectTerminated(b);
+    ExpectDecodes(&Zu_Buffer::DecodeBase64, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BufferDecodeBase64, ::testing::Values(
@@ -354,32 +336,26 @@ INSTANTIATE_TEST_SUITE_P(Texts, BufferDecodeBase64, ::testing::Values(
     DecodeCase{nullptr, -1, ""},
     DecodeCase{nullptr, 4, ""}));
 
-struct HexCase { const char* text; int n; const char* bytes; };
-
-class BufferDecodeHex : public ::testing::TestWithParam<HexCase> {};
+class BufferDecodeHex : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(BufferDecodeHex, StopsAtFirstBadPair)
 {
-    const HexCase& c = GetParam();
-    Zu_Buffer b = Bytes("old");
-    b.DecodeHexString(c.text, c.n);
-    EXPECT_EQ(c.bytes, Hex(b)) << (c.text ? c.text : "(null)") << " n=" << c.n;
-    ExpectTerminated(b);
+    ExpectDecodes(&Zu_Buffer::DecodeHexString, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BufferDecodeHex, ::testing::Values(
-    HexCase{"0aff", -1, "0A FF"},
-    HexCase{"0AF", -1, "0A"},                 // a last single digit is dropped
-    HexCase{"0AxxFF", -1, "0A"},
-    HexCase{"0A FF", -1, "0A"},               // a blank inside ends the decoding too
-    HexCase{" \r\n\t0a", -1, "0A"},
-    HexCase{"0123456789abcdefABCDEF", -1, "01 23 45 67 89 AB CD EF AB CD EF"},
-    HexCase{"0aff", 3, "0A"},
-    HexCase{"   ", 3, ""},
-    HexCase{"g0", -1, ""},
-    HexCase{"0aff", 0, ""},
-    HexCase{nullptr, -1, ""},
-    HexCase{nullptr, 2, ""}));
+    DecodeCase{"0aff", -1, "0A FF"},
+    DecodeCase{"0AF", -1, "0A"},                 // a last single digit is dropped
+    DecodeCase{"0AxxFF", -1, "0A"},
+    DecodeCase{"0A FF", -1, "0A"},               // a blank inside ends the decoding too
+    DecodeCase{" \r\n\t0a", -1, "0A"},
+    DecodeCase{"0123456789abcdefABCDEF", -1, "01 23 45 67 89 AB CD EF AB CD EF"},
+    DecodeCase{"0aff", 3, "0A"},
+    DecodeCase{"   ", 3, ""},
+    DecodeCase{"g0", -1, ""},
+    DecodeCase{"0aff", 0, ""},
+    DecodeCase{nullptr, -1, ""},
+    DecodeCase{nullptr, 2, ""}));
 
 TEST(BufferHex, EncodesUpperCaseHighNibbleFirst)
 {

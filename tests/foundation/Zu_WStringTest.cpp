@@ -6,6 +6,7 @@
 
 #include "foundation/Zu_WString.h"
 #include "foundation/Zu_XString.h"
+#include "Zu_SharedBufferCheck.h"
 
 namespace {
 
@@ -22,29 +23,6 @@ std::string Units(const Zu_WString& w)
             out += digits[(u >> shift) & 15];
     }
     return out;
-}
-
-std::string Hex(const Zu_XString& s)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < s.GetLength(); ++i) {
-        if (i)
-            out += ' ';
-        unsigned char b = static_cast<unsigned char>(s.GetAt(i));
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-void ExpectTerminated(const Zu_SharedBufferObj& b)
-{
-    if (b.IsNull())
-        return;
-    const char* p = b.GetDataPtr();
-    EXPECT_EQ(0, p[b.GetDataLength()]);
-    EXPECT_EQ(0, p[b.GetDataLength() + 1]);
 }
 
 // Exposes the protected append for tests.

@@ -2,6 +2,7 @@
 #include "value/Zu_Variant.h"
 #include "value/Zu_DateTime.h"
 #include "value/Zu_Decimal.h"
+#include "value/Zu_VariantArray.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +45,14 @@ public:
     {
         return std::strcmp(typeName ? typeName : "", m_kind) == 0 ? 1 : Zu_Object::IsInstanceOf(typeName);
     }
-    // Date-times and decimals are recognised by their type code.
+    // Arrays, date-times and decimals are recognised by their type code.
     int IsInstanceOf(ZuTypeCode typeCode) const override
     {
         if (std::strcmp(m_kind, "DateTime") == 0 && typeCode == Zu_DateTime::_TypeCode())
             return 1;
         if (std::strcmp(m_kind, "Decimal") == 0 && typeCode == Zu_Decimal::_TypeCode())
+            return 1;
+        if (std::strcmp(m_kind, "VariantArray") == 0 && typeCode == Zu_VariantArrayObject::_TypeCode())
             return 1;
         return Zu_Object::IsInstanceOf(typeCode);
     }
