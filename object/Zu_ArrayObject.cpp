@@ -1,6 +1,7 @@
 // Zu_ArrayObject: defaults of the array protocol.
 #include "object/Zu_ArrayObject.h"
 
+#include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
 #include "foundation/Zu_XString.h"
 
@@ -43,3 +44,15 @@ int32_t Zu_ArrayObject::method_get_item(const Zu_Variant*, int, Zu_Variant&) { r
 int32_t Zu_ArrayObject::method_set_item(const Zu_Variant*, int, Zu_Variant&) { return -2; }
 
 int Zu_ArrayObject::GetItemCount() const { return 0; }
+
+// Pointers to the root's protected members, named through this class, may be called on any object.
+void Zu_ArrayObject::CallOnDestroy(Zu_Object* object)
+{
+    if (object)
+        (object->*(&Zu_ArrayObject::OnDestroy))();
+}
+
+int32_t Zu_ArrayObject::CallOnCreate(Zu_Object* object, Zu_Object* parent, Zu_XmlNode* node)
+{
+    return object ? (object->*(&Zu_ArrayObject::OnCreate))(parent, node, nullptr, 0) : ZU_E_FAIL;
+}

@@ -26,6 +26,11 @@ public:
     virtual int32_t method_set_item(const Zu_Variant* args, int count, Zu_Variant& result);  // 120
     // Number of items of the body.
     virtual int GetItemCount() const;                                                      // 121
+
+protected:
+    // The root's protected life-cycle hooks, run by an array on the objects it holds or loads.
+    static void CallOnDestroy(Zu_Object* object);
+    static int32_t CallOnCreate(Zu_Object* object, Zu_Object* parent, Zu_XmlNode* node);
 };
 
 // An array object whose body is one container. BODY offers GetCount(), RemoveAll() and

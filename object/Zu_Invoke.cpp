@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 
+#include "value/Zu_DateTime.h"
+#include "value/Zu_Decimal.h"
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -24,6 +27,15 @@ Zu_Variant NumberOfObject(const Zu_Object* object)
 }
 
 bool HoldsObject(uint8_t type) { return (type & ZU_VT_COUNTED_OBJECT) != 0; }
+
+const Zu_Decimal* DecimalOf(const Zu_Variant& v)
+{
+    return v.GetType() == ZU_VT_DECIMAL ? static_cast<const Zu_Decimal*>(v.m_val.objVal) : nullptr;
+}
+const Zu_DateTime* DateOf(const Zu_Variant& v)
+{
+    return v.GetType() == ZU_VT_DATE ? static_cast<const Zu_DateTime*>(v.m_val.objVal) : nullptr;
+}
 
 // Truncation toward zero to 64 bits; 0 when non-finite or beyond the 64-bit range.
 int64_t TruncateToInt64(double d)
@@ -46,6 +58,10 @@ int32_t ZuVarToInt32(const Zu_Variant& value)
         return int32_t(uint32_t(uint64_t(TruncateToInt64(v.m_val.dblVal))));
     case ZU_VT_STRING:
         return v.m_val.strVal.ToInt32();
+    case ZU_VT_DECIMAL:
+        return DecimalOf(v) ? DecimalOf(v)->ToInt32() : 0;
+    case ZU_VT_DATE:
+        return DateOf(v) ? DateOf(v)->ToInt32ByType() : 0;
     default:
         if (HoldsObject(v.GetType()))
             return v.m_val.objVal ? ZuVarToInt32(NumberOfObject(v.m_val.objVal)) : 0;
@@ -58,7 +74,7 @@ uint32_t ZuVarToUInt32(const Zu_Variant& value)
     const Zu_Variant& v = value.Deref();
     if (v.GetType() == ZU_VT_DOUBLE)
         return uint32_t(uint64_t(TruncateToInt64(v.m_val.dblVal)));
-    if (HoldsObject(v.GetType()))
+    if (v.GetType() == ZU_VT_OBJECT || v.GetType() == ZU_VT_ARRAY)
         return v.m_val.objVal ? ZuVarToUInt32(NumberOfObject(v.m_val.objVal)) : 0;
     return uint32_t(ZuVarToInt32(v));
 }
@@ -76,6 +92,10 @@ double ZuVarToDouble(const Zu_Variant& value)
         return v.m_val.dblVal;
     case ZU_VT_STRING:
         return v.m_val.strVal.ToDouble(0, 0);
+    case ZU_VT_DECIMAL:
+        return DecimalOf(v) ? DecimalOf(v)->ToDouble() : kNaN;
+    case ZU_VT_DATE:
+        return DateOf(v) ? DateOf(v)->ToDoubleByType() : kNaN;
     default:
         if (HoldsObject(v.GetType()))
             return v.m_val.objVal ? ZuVarToDouble(NumberOfObject(v.m_val.objVal)) : kNaN;
@@ -97,9 +117,7 @@ int ZuVarToBoolean(const Zu_Variant& value)
     case ZU_VT_BLOB:
         return v.m_val.blobVal.GetLength() > 0 ? 1 : 0;
     case ZU_VT_DECIMAL: {
-        if (!v.m_val.objVal)
-            return 0;
-        const double d = ZuVarToDouble(NumberOfObject(v.m_val.objVal));
+        const double d = DecimalOf(v) ? DecimalOf(v)->ToDouble() : 0.0;
         return std::isfinite(d) && d != 0.0 ? 1 : 0;
     }
     default:
@@ -146,6 +164,14 @@ void ZuVarToString(const Zu_Variant& value, Zu_XString& out)
         out.Format("function %s() {\n\t[native code]\n}", name ? name : "");
         return;
     }
+    case ZU_VT_DECIMAL:
+        if (DecimalOf(v))
+            out = DecimalOf(v)->ToString();
+        return;
+    case ZU_VT_DATE:
+        if (DateOf(v))
+            out = DateOf(v)->ToStringByType();
+        return;
     default:
         if (HoldsObject(v.GetType())) {
             if (!v.m_val.objVal)

@@ -244,13 +244,25 @@ int32_t Zu_Object::LoadContents(Zu_XmlNode&) { return 0; }
 
 Zu_Object* Zu_Object::CreateChildObject(const char* typeName)
 {
-    // The ancestor that knows the type makes it; the root makes nothing itself.
-    for (Zu_Object* ancestor = GetParentObject(); ancestor; ancestor = ancestor->GetParentObject()) {
-        Zu_Object* child = ancestor->CreateChildObject(typeName);
+    // The ancestor that knows the type makes it; the root makes nothing itself. An ancestor
+    // asked by a walk that reaches this default again answers null at once: the asking walk goes
+    // on to its parents itself. So every walk is linear and a cycle of parents ends it.
+    static thread_local const Zu_Object* t_asked = nullptr;
+    if (t_asked == this)
+        return nullptr;
+    const Zu_Object* outerAsked = t_asked;
+    Zu_Object* child = nullptr;
+    int depth = 0;
+    for (Zu_Object* ancestor = GetParentObject(); ancestor && ancestor != this &&
+                                                  depth < ZU_MAX_PARENT_DEPTH;
+         ancestor = ancestor->GetParentObject(), ++depth) {
+        t_asked = ancestor;
+        child = ancestor->CreateChildObject(typeName);
         if (child)
-            return child;
+            break;
     }
-    return nullptr;
+    t_asked = outerAsked;
+    return child;
 }
 
 Zu_Object* Zu_Object::GetParentObject() const { return nullptr; }
@@ -489,7 +501,9 @@ int Zu_Object::CompareName(const char* name) const
 Zu_Object* Zu_Object::GetDelegateObject() const
 {
     const Zu_Object* last = this;
-    for (Zu_Object* next = GetDerivedObject(); next && next != this; next = next->GetDerivedObject())
+    int depth = 0;
+    for (Zu_Object* next = GetDerivedObject(); next && next != this && depth < ZU_MAX_PARENT_DEPTH;
+         next = next->GetDerivedObject(), ++depth)
         last = next;
     return const_cast<Zu_Object*>(last);
 }

@@ -190,3 +190,25 @@ extern "C" int ZuOsReadLocaleFormat(const char* name, _ZU_LOCALE_FORMAT* out)
     freelocale(loc);
     return fits ? 1 : 0;
 }
+
+extern "C" void ZuOsSaveThreadLocale(ZuOsThreadLocaleState* state)
+{
+    if (!state)
+        return;
+    state->inUse = static_cast<void*>(uselocale(locale_t(0)));
+    // Detached, so that switching meanwhile does not free the locale still to be put back.
+    state->owned = static_cast<void*>(t_locale.loc);
+    t_locale.loc = locale_t(0);
+}
+
+extern "C" void ZuOsRestoreThreadLocale(ZuOsThreadLocaleState* state)
+{
+    if (!state)
+        return;
+    uselocale(static_cast<locale_t>(state->inUse));
+    locale_t owned = static_cast<locale_t>(state->owned);
+    if (t_locale.loc && t_locale.loc != owned)
+        freelocale(t_locale.loc);
+    t_locale.loc = owned;
+    state->inUse = state->owned = nullptr;
+}

@@ -57,4 +57,14 @@ ZU_API int ZuOsUserLocaleName(int category, char* out, int size);
 // without a code set is tried with ".UTF-8" first). Returns 1, or 0 (out untouched) when the
 // system lacks it or a value does not fit its field.
 ZU_API int ZuOsReadLocaleFormat(const char* name, _ZU_LOCALE_FORMAT* out);
+
+// The calling thread's locale as it stands (the process's, or one of its own), kept aside by
+// ZuOsSaveThreadLocale while ZuOsSetThreadLocale switches categories, and put back, exactly, by
+// ZuOsRestoreThreadLocale on the same thread, which also frees what was made in between.
+struct ZuOsThreadLocaleState {
+    void* inUse;
+    void* owned;
+};
+ZU_API void ZuOsSaveThreadLocale(ZuOsThreadLocaleState* state);
+ZU_API void ZuOsRestoreThreadLocale(ZuOsThreadLocaleState* state);
 }

@@ -147,6 +147,13 @@ public:
     Zu_XString ToString(const char* format) const;
     // DATE "yyyymmdd", TIME "hhmmssSSS", otherwise the canonical date-and-time text.
     Zu_XString ToStringByType() const;
+    // ToString(format) with the character-type and time categories switched to the locale code
+    // (as zu_setlocale switches them) for the call; the calling thread's locale is put back
+    // afterwards and other threads never see the switch. A null locale formats in the current one.
+    Zu_XString ToLocaleString(const char* format, const char* locale) const;
+    // The name of the weekday (0 Sunday to 6 Saturday; other numbers count on modulo 7) in the
+    // locale, as ToLocaleString gives it: full ("%A") when longName is non-zero, else "%a".
+    static Zu_XString GetWeekString(int weekday, int longName, const char* locale);
 
 private:
     // Day number and millisecond of the day of the value; false (and day 0, 0 ms) outside the

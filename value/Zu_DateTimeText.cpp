@@ -4,6 +4,7 @@
 #include <ctime>
 #include <cwchar>
 
+#include "foundation/Zu_Locale.h"
 #include "foundation/Zu_WString.h"
 #include "value/Zu_DateTime.h"
 
@@ -219,4 +220,29 @@ Zu_XString Zu_DateTime::ToStringByType() const
     default:
         return ToString(nullptr);
     }
+}
+
+Zu_XString Zu_DateTime::ToLocaleString(const char* format, const char* locale) const
+{
+    if (!locale)
+        return ToString(format);
+    // Only this thread switches, and it gets back exactly what it had, not the user's default.
+    ZuOsThreadLocaleState saved;
+    ZuOsSaveThreadLocale(&saved);
+    zu_setlocale(ZU_LC_CTYPE, locale);
+    zu_setlocale(ZU_LC_TIME, locale);
+    Zu_XString text = ToString(format);
+    ZuOsRestoreThreadLocale(&saved);
+    return text;
+}
+
+Zu_XString Zu_DateTime::GetWeekString(int weekday, int longName, const char* locale)
+{
+    Zu_DateTime day = GetTickCount();
+    // Reduced first, so that the day offset stays within a week whatever the number.
+    int wanted = ((weekday % 7) + 7) % 7;
+    int today = day.GetDayOfWeek();
+    if (wanted != today)
+        day += Zu_DateTimeSpan(wanted - today, 0, 0, 0);
+    return day.ToLocaleString(longName ? "%A" : "%a", locale);
 }

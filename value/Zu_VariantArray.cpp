@@ -129,11 +129,8 @@ int32_t Zu_VariantArrayBase::Truncate(int32_t n)
 {
     if (n < 0)
         n = 0;
-    if (n >= m_nCount)
-        return 1;
-    if (n == 0)
-        return RemoveAll();
-    RemoveAt(n, m_nCount - n);
+    if (n < m_nCount)
+        RemoveAt(n, m_nCount - n);  // the block stays
     return 1;
 }
 
