@@ -15,6 +15,7 @@
 #include "foundation/Zu_StrUtil.h"
 #include "foundation/Zu_Utf8.h"
 #include "foundation/Zu_XString.h"
+#include "platform/Zu_Locale.h"
 #include "object/Zu_TypedArray.h"
 
 namespace {
@@ -82,7 +83,7 @@ double DecimalStrtod(const char* text, char** end)
         *end = const_cast<char*>(p + 1);  // just the zero
         return 0.0;
     }
-    return std::strtod(text, end);
+    return ZuOsStrtodC(text, end);
 }
 
 // d truncated towards zero through a 64-bit integer, low 32 bits as signed; 0 when d has no

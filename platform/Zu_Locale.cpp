@@ -212,3 +212,12 @@ extern "C" void ZuOsRestoreThreadLocale(ZuOsThreadLocaleState* state)
     t_locale.loc = owned;
     state->inUse = state->owned = nullptr;
 }
+
+double ZuOsStrtodC(const char* text, char** end)
+{
+    // Made once and never freed: it outlives every thread that may still read numbers.
+    static locale_t s_cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (!s_cLocale)
+        return std::strtod(text, end);
+    return strtod_l(text, end, s_cLocale);
+}

@@ -68,3 +68,7 @@ struct ZuOsThreadLocaleState {
 ZU_API void ZuOsSaveThreadLocale(ZuOsThreadLocaleState* state);
 ZU_API void ZuOsRestoreThreadLocale(ZuOsThreadLocaleState* state);
 }
+
+// strtod in the "C" locale, whatever the calling thread's locale: the library's number reading
+// must not follow the numeric category that the locale formatters switch.
+ZU_API double ZuOsStrtodC(const char* text, char** end);

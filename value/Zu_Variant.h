@@ -260,6 +260,15 @@ public:
     // Type code of a dataset column type name, case ignored; 21 (STRING) for anything unknown.
     static int GetDatasetTypeNo(const char* name);
 
+    // ---- script comparisons (Zu_VarCompare.cpp) ----
+    // By the pair of type codes; a BYREF compares its target. Numbers as IEEE doubles (NaN
+    // unequal and unordered), texts by unsigned UTF-8 bytes, objects through their value.
+    bool operator==(const Zu_Variant& other) const;
+    bool operator<(const Zu_Variant& other) const;
+    bool operator>(const Zu_Variant& other) const;
+    bool operator<=(const Zu_Variant& other) const;
+    bool operator>=(const Zu_Variant& other) const;
+
     // ---- binary form (Zu_VariantBin.cpp) ----
     // Big-endian record: a type word, then the payload. Appends the record (a BYREF writes its
     // target's) and returns the buffer's new length; -1, with out unchanged, when the buffer

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Zu_Buffer.h"
+#include "foundation/Zu_Locale.h"
 #include "foundation/Zu_Regex.h"
 #include "foundation/Zu_XString.h"
 #include "object/Zu_TypedArray.h"
@@ -97,6 +98,19 @@ TEST(XStringConvTo, WholeTextOrFailure)
     EXPECT_EQ(42, Zu_XString(" 42 ").ConvToInt32(10));
     EXPECT_EQ(0, Zu_XString("42x").ConvToInt32(10));
     EXPECT_EQ(0, Zu_XString("4.2").ConvToInt32(10));
+}
+
+// The locale formatters switch the thread's numeric category; reading numbers must not follow it.
+TEST(XStringConvTo, ReadsDotWhateverTheNumericLocale)
+{
+    Zu_XString previous = zu_setlocale(4, "de_DE");
+    if (std::strcmp(zu_localeconv()->decimal_point, ",") != 0) {
+        zu_setlocale(4, previous);
+        GTEST_SKIP() << "de_DE locale not installed";
+    }
+    EXPECT_EQ(1.5, Zu_XString("1.5").ConvToDouble(0));
+    EXPECT_TRUE(std::isnan(Zu_XString("1,5").ConvToDouble(0)));
+    zu_setlocale(4, previous);
 }
 
 namespace {
