@@ -163,6 +163,13 @@ zu_wchar ZuGetWChar(const char* s, int len, int index)
     }
     if (pos >= len)
         return 0;
+    // A sequence cut by len is read from a terminated copy: no byte at or past len is read.
+    const int rest = len - pos;
+    if (rest < StepOf(static_cast<unsigned char>(s[pos]))) {
+        char tail[3] = {};
+        std::memcpy(tail, s + pos, size_t(rest));
+        return ZuXChar2WChar(tail);
+    }
     return ZuXChar2WChar(s + pos);
 }
 

@@ -126,9 +126,27 @@ INSTANTIATE_TEST_SUITE_P(Texts, Utf8Walk, ::testing::Values(
     // The 4-byte lead steps 3 and lands on its last byte, which steps 3 again.
     WalkCase{"four-byte", "\xF0\x9F\x98\x80", 4, 2, {0, 3, -1}, u"??"},
     WalkCase{"four-byte then text", "\xF0\x9F\x98\x80" "abc", 7, 3, {0, 3, 6, -1}, u"??c"},
-    WalkCase{"last step passes length", "\xC3\xA9", 1, 1, {0, -1}, Units(u"\u00e9")},
+    // The step passes len, but no byte from len on is read: the cut sequence reads as ended.
+    WalkCase{"last step passes length", "\xC3\xA9", 1, 1, {0, -1}, Units(u"\u00c0")},
     WalkCase{"zero byte first", std::string("a\0b", 3), 3, 3, {0, 1, -1}, Units(u"a\0", 2)},
     WalkCase{"empty", "", 0, 0, {0, -1}, u""}));
+
+// A text that ends inside a sequence, in a block of exactly len bytes: reading its last
+// character stays inside the block.
+TEST(Utf8Walk, SequenceCutByLengthInExactBlock)
+{
+    struct { const char* bytes; int len; int index; zu_wchar unit; } cases[] = {
+        {"\xC3", 1, 0, 0xC0},
+        {"\xE2\x82", 2, 0, 0x2080},
+        {"\xE2", 1, 0, 0x2000},
+        {"a\xF0\x9F\x98\x80", 5, 2, u'?'},  // the 4-byte sequence's last byte steps 3 again
+        {"h\xC3\xA9llo \xE4\xB8\xAD\xF0\x9F\x98\x80", 14, 8, u'?'},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> block(c.bytes, c.bytes + c.len);
+        EXPECT_EQ(c.unit, ZuGetWChar(block.data(), c.len, c.index)) << c.bytes;
+    }
+}
 
 TEST(Utf8Walk, NullText)
 {

@@ -1,0 +1,62 @@
+// Zu_CompileInternal: helpers shared by the parse driver and the expression, statement, switch,
+// try and include compilers (not exported).
+#pragma once
+
+#include <cstdint>
+
+#include "ScriptLib/Zu_ExprOp.h"
+#include "ScriptLib/Zu_ParseUtil.h"
+#include "ScriptLib/Zu_ScriptModule.h"
+#include "foundation/Zu_StrUtil.h"
+
+// Records a Zu_ParseErrorObject for module at the record's position (line = base + line + 1) as
+// the thread's last error, unless a compile nested in the current one already recorded code.
+void ZuRecordParseError(const Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t code);
+
+// Nesting of the running compile on this thread (brackets, operators, statements and nested
+// modules all count). Enter() is false, with nothing entered, at kZuMaxCompileDepth.
+class Zu_CompileDepth {
+public:
+    Zu_CompileDepth() noexcept : m_entered(Enter()) {}
+    ~Zu_CompileDepth()
+    {
+        if (m_entered)
+            --s_depth;
+    }
+    Zu_CompileDepth(const Zu_CompileDepth&) = delete;
+    Zu_CompileDepth& operator=(const Zu_CompileDepth&) = delete;
+
+    bool Ok() const noexcept { return m_entered; }
+    static int Current() noexcept { return s_depth; }
+
+    // Parse errors recorded since the outermost compile of this thread began.
+    static thread_local int s_records;
+    // Set when the pool could not give an operation record; the parse driver then fails.
+    static thread_local bool s_outOfMemory;
+
+private:
+    static bool Enter() noexcept;
+
+    bool m_entered;
+    static thread_local int s_depth;
+};
+
+// Grants the compiler files the module's private fields.
+struct Zu_CompileAccess {
+    static int32_t& BlockSlots(Zu_ScriptModule& m) noexcept { return m.m_nBlockSlots; }
+    static bool AddInclude(Zu_ScriptModule& m, Zu_ScriptModule* inc) { return m.AddInclude(inc); }
+};
+
+// Appends an operation (code, op_idx, op_pos; EMPTY op_val) to the target list.
+Zu_ExprOp* ZuEmitOp(Zu_ParseUtil& pu, int code, int idx, int32_t pos);
+// Takes the token of len bytes at the position (the tokeniser left the position at its start).
+void ZuTakeToken(Zu_ParseUtil& pu, int len);
+// Record index of the target list (a scratch record when the page does not exist).
+Zu_ExprOp* ZuOpAt(Zu_ParseUtil& pu, int32_t index);
+// Appends list's operations to the target list; jump targets inside it move with it.
+void ZuAppendRelocated(Zu_ParseUtil& pu, const Zu_ExprOpList& list);
+
+// Token helpers.
+inline bool ZuIsLiteralOp(int code) { return ZuExprOpFamily(code) == 0x1100 && code != ZUEXPR_OP_REGEXP; }
+inline bool ZuIsOperatorToken(int code) { return code > 0 && ZuExprOpClass(code) == ZU_EXPR_CLASS_OPERATOR; }
+inline bool ZuIsAssignOp(int code) { return ZuExprOpFamily(code) == 0x3600; }

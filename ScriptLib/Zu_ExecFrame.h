@@ -1,0 +1,164 @@
+// Zu_ExecFrame: the activation record of one interpreter run (value stack with its reference
+// cells, try records, with-scopes, literal stack, block values), the reference-cell flags, and
+// the load, call and name-resolution steps the interpreter loop calls (not exported).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ScriptLib/Zu_ScriptModule.h"
+#include "foundation/Zu_XString.h"
+#include "object/Zu_Object.h"
+#include "platform/Zu_Platform.h"
+#include "value/Zu_Variant.h"
+
+// Reference-cell flags: what a value-stack slot stands for.
+constexpr uint32_t ZU_REF_READONLY = 0x0003;   // a store through it does nothing
+constexpr uint32_t ZU_REF_VALUE = 0x0004;      // the slot holds the value (or a BYREF to it)
+constexpr uint32_t ZU_REF_NOEVAL = 0x0008;     // left as it is by the resolve-top step
+constexpr uint32_t ZU_REF_NAME = 0x0010;
+constexpr uint32_t ZU_REF_PROPERTY = 0x0020;
+constexpr uint32_t ZU_REF_METHOD = 0x0040;
+constexpr uint32_t ZU_REF_STATIC = 0x0080;
+constexpr uint32_t ZU_REF_CALL = 0x0100;       // call marker: INT32 n, callee n+1 slots lower
+constexpr uint32_t ZU_REF_ELEMENT = 0x0200;
+constexpr uint32_t ZU_REF_ARRAYLIT = 0x0400;
+constexpr uint32_t ZU_REF_VOID = 0x0800;       // loads as EMPTY
+constexpr uint32_t ZU_REF_NOASSIGN = 0x1000;   // this, super
+constexpr uint32_t ZU_REF_BYNAME = 0x2000;
+constexpr uint32_t ZU_REF_FUNCTION = 0x4000;
+constexpr uint32_t ZU_REF_OWNED = 0x8000;      // the cell holds one reference to its holder
+constexpr uint32_t ZU_REF_TYPESAMPLE = 0x10000;
+// A plain value pushed by an operation: a value, and stores through it do nothing.
+constexpr uint32_t ZU_REF_PLAIN = ZU_REF_VALUE | 0x0001;
+
+struct Zu_RefCell {
+    uint32_t flags;
+    Zu_Object* holder;  // counted only with ZU_REF_OWNED
+};
+
+// Bounds of one thread's interpreter: value-stack slots per run, nested runs.
+constexpr int32_t kZuStackInitial = 256;
+constexpr int32_t kZuStackGrowth = 256;
+constexpr int32_t kZuStackLimit = 0xFF00;
+// Script recursion is native recursion of ExecuteScript; deeper nesting fails with
+// ZU_E_STACKFULL instead of exhausting the thread's stack.
+constexpr int32_t kZuMaxActivationDepth = 400;
+
+struct Zu_TryRecord {
+    int32_t catchPos;
+    int32_t finallyPos;
+};
+
+class Zu_ExecFrame {
+public:
+    ZU_POOL_NEW_DELETE
+
+    Zu_ExecFrame() noexcept;
+    ~Zu_ExecFrame();
+    Zu_ExecFrame(const Zu_ExecFrame&) = delete;
+    Zu_ExecFrame& operator=(const Zu_ExecFrame&) = delete;
+
+    // Both blocks made (kZuStackInitial slots); false when the pool cannot give them.
+    bool Init() noexcept;
+    // Grows both blocks by kZuStackGrowth zeroed slots; false at kZuStackLimit or without memory.
+    bool Grow() noexcept;
+    // Block values 0 .. count-1 EMPTY (stable addresses for the run); false without memory.
+    bool SetBlockCount(int32_t count) noexcept;
+    // Back to the state of a fresh record: every list empty, stack shrunk to its first size.
+    void Reset() noexcept;
+
+    // Pushes a copy of value (a BYREF followed to its target) with its cell. Slots never take a
+    // variable's attribute byte: a declared-type nibble would make the value refuse conversions.
+    void Push(const Zu_Variant& value, uint32_t flags, Zu_Object* holder) noexcept
+    {
+        m_values[m_sp].SetValue(value);
+        SetCell(m_sp++, flags, holder);
+    }
+    // Pushes a BYREF to target.
+    void PushRef(Zu_Variant* target, uint32_t flags, Zu_Object* holder) noexcept
+    {
+        m_values[m_sp].SetReference(&target->Deref());
+        SetCell(m_sp++, flags, holder);
+    }
+    void SetCell(int32_t i, uint32_t flags, Zu_Object* holder) noexcept
+    {
+        m_cells[i].flags = flags;
+        m_cells[i].holder = holder;
+    }
+    // Clears slot i and its cell (an owned holder released).
+    void ClearSlot(int32_t i) noexcept
+    {
+        m_values[i].Reset();
+        Zu_RefCell& cell = m_cells[i];
+        if (cell.flags & ZU_REF_OWNED) {
+            Zu_Object* holder = cell.holder;
+            cell.holder = nullptr;
+            cell.flags = 0;
+            Zu_Object::Release(holder);
+        }
+        cell.flags = 0;
+        cell.holder = nullptr;
+    }
+    // Pops down to newSp slots.
+    void PopTo(int32_t newSp) noexcept
+    {
+        while (m_sp > newSp)
+            ClearSlot(--m_sp);
+    }
+
+    typedef std::vector<Zu_Object*, Zu_PoolAllocator<Zu_Object*>> ObjectList;
+
+    Zu_Variant* m_values;
+    Zu_RefCell* m_cells;
+    int32_t m_capacity;
+    int32_t m_sp;
+    ObjectList m_literals;       // objects under construction by object literals (counted)
+    ObjectList m_scopes;         // with-scope objects, innermost last (counted)
+    std::vector<int32_t, Zu_PoolAllocator<int32_t>> m_scopeMarks;
+    std::vector<Zu_TryRecord, Zu_PoolAllocator<Zu_TryRecord>> m_tries;
+    Zu_Variant* m_blockValues;   // m_blockCount values, stable while the run lasts
+    int32_t m_blockCount;
+    int32_t m_blockCapacity;
+    int32_t m_returnPoint;
+    int32_t m_line;
+    // A return waiting for the finally part of the try statement whose record was innermost
+    // (index into m_tries; -1 none), and its value.
+    int32_t m_returnTry;
+    Zu_Variant m_returnValue;
+    Zu_ExecFrame* m_pNext;       // free-list link
+};
+
+// One record for a run of the calling thread (from its free list, or new); null without memory.
+Zu_ExecFrame* ZuExecFrameAcquire() noexcept;
+// Resets the record and returns it to the calling thread's free list (or frees it).
+void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept;
+
+// Resolves name in owner (or, owner null, in the object value holds) on behalf of caller: fills
+// value and cell and returns the member lookup's answer (positive: found; -2 access denied).
+int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
+                       Zu_Variant* value, Zu_RefCell* cell);
+
+// Load or call of the reference at values[*sp] (a call marker makes it a call): result receives
+// the value, *sp the lowest slot consumed. 0, 16 (stop) or a status; failures are reported to
+// the context first.
+int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
+                           Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
+                           int32_t* sp, Zu_Variant& result, int32_t line);
+
+// Store of newValue through the reference at values[*sp] (a call marker: an indexed target
+// below it). 0 stored or silently ignored (read-only), else a status; on success the reference
+// slot is cleared and *sp designates it. Variables keep their attribute byte.
+int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
+                              int32_t* sp, const Zu_Variant& newValue);
+
+// The kind text of a failure code: "TypeError", "RangeError", "RegExpError", "Error",
+// "NativeError" or "Warning".
+const Zu_XString& ZuScriptErrorKind(int32_t code);
+// Reports (code, kind, value, line) to the context through OnScriptErrorVV, only while the
+// calling thread has no last error.
+void ZuReportScriptError(Zu_Object* context, const Zu_ScriptModule* module, int32_t line,
+                         int32_t code, const Zu_XString& kind, const Zu_Variant& value);
+// The same through OnScriptErrorV with the INT32 line as the only value.
+void ZuReportScriptErrorV(Zu_Object* context, const Zu_ScriptModule* module, int32_t line,
+                          int32_t code, const Zu_XString& kind);

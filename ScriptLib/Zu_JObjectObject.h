@@ -1,0 +1,139 @@
+// Zu_JObjectObject: the plain script object: named members in insertion order, a counted
+// prototype link, an uncounted run-base object and the native methods of Object.prototype.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/Zu_XString.h"
+#include "object/Zu_HashArray.h"
+#include "object/Zu_Object.h"
+#include "object/Zu_ObjectMap.h"
+#include "platform/Zu_Platform.h"
+#include "value/Zu_Variant.h"
+
+// The kinds of a function object (type "JFunctionObject").
+enum ZU_JFUNCTION_KIND : int32_t {
+    ZU_JFUNC_SCRIPT = 0,
+    ZU_JFUNC_NATIVE_METHOD = 1,
+    ZU_JFUNC_NATIVE_STATIC = 2,
+    ZU_JFUNC_GETTER = 3,
+    ZU_JFUNC_SETTER = 4,
+    ZU_JFUNC_ACCESSOR = 5,  // getter and setter pair
+};
+
+// The member table: {name, value} items in insertion order; the attribute byte of each stored
+// value holds its ZU_MEMBER_ATTR flags.
+typedef Zu_HashArrayT<Zu_Variable> Zu_JMemberTable;
+
+// Invariants: the prototype link holds a Zu_JObjectObject or null, may be a self-link (Object
+// .prototype) but never closes a longer cycle; every chain walk stops at a null link, a self-link
+// or kMaxChainDepth levels. The run-base object is a plain link owned elsewhere.
+class ZU_API Zu_JObjectObject : public Zu_Object {
+public:
+    // Deepest prototype chain any walk follows; links that would exceed it are refused.
+    static constexpr int kMaxChainDepth = 1024;
+
+    Zu_JObjectObject() noexcept;
+    ~Zu_JObjectObject() override;
+    Zu_JObjectObject(const Zu_JObjectObject&) = delete;
+    Zu_JObjectObject& operator=(const Zu_JObjectObject&) = delete;
+
+    static const char* _TypeName() noexcept;  // "JObjectObject"
+    static ZuTypeCode _TypeCode() noexcept;
+    // The cached member names "constructor" and "prototype".
+    static const Zu_XString& ConstructorName();
+    static const Zu_XString& PrototypeName();
+
+    // The object itself when it is a Zu_JObjectObject (type test by code), else null.
+    static Zu_JObjectObject* AsJObjectObject(const Zu_Object* object) noexcept;
+
+    // ---- overrides of the root ----
+    const char* GetTypeName() const override;
+    int IsInstanceOf(ZuTypeCode typeCode) const override;
+    int IsInstanceOf(const char* typeName) const override;
+    int ConvToString(Zu_XString& out) const override;  // "[object Object]", 1
+    // 1 own member (holder := reference to it); 0x11 native property (holder := this object);
+    // 0x101 member further up the prototype chain (holder := reference to it); 0x11 from a
+    // prototype's class; -1 not found.
+    int GetObjectByName(const Zu_XString& name, Zu_Variant* holder, _InvokeFuncInfo& info,
+                        ZU_OBJECT_RELATION relation) const override;
+    // Own members first (getter and setter members are called), else the class's properties.
+    int32_t GetProperty(const Zu_XString& name, Zu_Variant& out) const override;
+    int32_t SetProperty(const Zu_XString& name, const Zu_Variant& value) override;
+    // An own member holding a function is called with this object as this; -5 for another own
+    // member; otherwise the class's native methods.
+    using Zu_Object::CallMethod;
+    int32_t CallMethod(const Zu_XString& name, const Zu_Variant* args, int count,
+                       Zu_Variant& result) override;
+    // Along the prototype chain; byRef non-zero gives a BYREF to the stored value. -1 not found.
+    int32_t GetVariable(const Zu_XString& name, Zu_Variant& out, int byRef) const override;
+    // Writes an own member, or shadows a member of the chain with a new own one; -1 otherwise.
+    int32_t SetVariable(const Zu_XString& name, const Zu_Variant& value) override;
+    // Find-or-add an own member; attribute byte := flags & 0xFF; flags & 0xFF00 == 0xFF00 makes a
+    // stored object an owned child. -1 when the table refuses the name.
+    using Zu_Object::AddVariable;
+    int32_t AddVariable(const Zu_XString& name, const Zu_Variant& value, int flags) override;
+    // 0 removed; -5 no such own member; -1 refused (ZU_ATTR_DONTDELETE).
+    int32_t DelVariable(const Zu_XString& name) override;
+    Zu_Object* GetRunBaseObject() const override;
+    void SetRunBaseObject(Zu_Object* runBase) override;
+    // Releases the prototype link and the member table; the object stays usable, empty.
+    void OnDestroy() override;
+    // for-in order: own members, the prototype's members, then the deeper chain's.
+    int GetNextEnumerable(int previous, Zu_XString& name, int enumerableOnly) const override;
+
+    ZU_DECLARE_METHOD_MAP()
+
+    // ---- function members: the function object (type "JFunctionObject") overrides these ----
+    // Its ZU_JFUNCTION_KIND; -1 for an object that is no function.
+    virtual int GetFunctionKind() const;
+    // Calls the function (the getter of an accessor); ZU_E_NOMEMBER here.
+    virtual int32_t CallMethod(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                               const Zu_Variant* args, int count, Zu_Variant& result);
+    // Calls the setter body; ZU_E_NOMEMBER here.
+    virtual int32_t CallMethod2(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                                const Zu_Variant* args, int count, Zu_Variant& result);
+
+    // ---- prototype link and members ----
+    Zu_JObjectObject* GetPrototype() const noexcept { return m_prototype; }
+    // Links proto (null clears; this object gives the self-link). -1, link unchanged, when proto
+    // would close a cycle or lengthen the chain beyond kMaxChainDepth.
+    int32_t SetPrototype(Zu_JObjectObject* proto) noexcept;
+    // The link becomes constructor's "prototype" member when that is a script object, else null.
+    int32_t SetPrototypeFromConstructor(const Zu_Object* constructor);
+    // Own member "constructor" := constructor (not an owned child), attribute ZU_ATTR_DONTENUM.
+    int32_t DefineConstructorMember(const Zu_Object* constructor);
+
+    int32_t GetMemberCount() const noexcept;
+    // The member at a position, or null (no table, or position outside [0, count)); never makes
+    // the table.
+    Zu_Variable* PeekMemberAt(int32_t pos) const noexcept;
+    // The stored value of an own member, or null.
+    Zu_Variant* FindOwnMember(const char* name) const noexcept;
+    // The table, made on first use; null only when no memory is left.
+    Zu_JMemberTable* GetMemberTable();
+
+    // ---- Object.prototype methods ----
+    int32_t method_isPrototypeOf(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_hasOwnProperty(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_propertyIsEnumerable(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_toLocaleString(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_toString(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_valueOf(const Zu_Variant* args, int count, Zu_Variant& result);
+
+    // toString([radix]) over object's ConvToValue, shared by the built-ins: a radix outside 2..36
+    // leaves result EMPTY and returns 0x8500011B.
+    static int32_t ToStringRadix(const Zu_Object* object, const Zu_Variant* args, int count,
+                                 Zu_Variant& result);
+    // The digits of x in radix 2..36 (integer part, then a bounded fraction).
+    static Zu_XString FormatRadix(double x, int radix);
+
+private:
+    // Releases both fields, the fields nulled before anything is released (a release may
+    // re-enter this object).
+    void ReleaseMembers() noexcept;
+
+    Zu_JMemberTable* m_members;     // owned; null until the first member is written
+    Zu_JObjectObject* m_prototype;  // one reference, unless it is the self-link
+    Zu_Object* m_runBase;           // not counted
+};

@@ -1,0 +1,544 @@
+// Zu_ScriptRefs: the activation record and its per-thread pool, name resolution into reference
+// cells, the load and call of a pending reference, and the run-time error report.
+#include <cstring>
+
+#include "ScriptLib/Zu_ExecFrame.h"
+#include "foundation/Zu_Status.h"
+#include "object/Zu_LastError.h"
+#include "object/Zu_ScriptFunction.h"
+#include "platform/heap/ZuMemAlloc.h"
+
+// ---- activation record ----
+
+Zu_ExecFrame::Zu_ExecFrame() noexcept
+    : m_values(nullptr),
+      m_cells(nullptr),
+      m_capacity(0),
+      m_sp(0),
+      m_blockValues(nullptr),
+      m_blockCount(0),
+      m_blockCapacity(0),
+      m_returnPoint(-1),
+      m_line(0),
+      m_returnTry(-1),
+      m_pNext(nullptr)
+{
+}
+
+Zu_ExecFrame::~Zu_ExecFrame()
+{
+    Reset();
+    for (int32_t i = 0; i < m_capacity; ++i)
+        m_values[i].~Zu_Variant();
+    ZuMemFree(m_values);
+    ZuMemFree(m_cells);
+    ZuMemFree(m_blockValues);
+}
+
+// A block of n zeroed records: the zero pattern is an EMPTY variant and an empty cell.
+static void* ZeroBlock(size_t n, size_t size) noexcept
+{
+    void* p = ZuMemAlloc(n * size);
+    if (p)
+        memset(p, 0, n * size);
+    return p;
+}
+
+bool Zu_ExecFrame::Init() noexcept
+{
+    m_values = static_cast<Zu_Variant*>(ZeroBlock(kZuStackInitial, sizeof(Zu_Variant)));
+    m_cells = static_cast<Zu_RefCell*>(ZeroBlock(kZuStackInitial, sizeof(Zu_RefCell)));
+    if (!m_values || !m_cells)
+        return false;
+    m_capacity = kZuStackInitial;
+    return true;
+}
+
+bool Zu_ExecFrame::Grow() noexcept
+{
+    if (m_capacity >= kZuStackLimit)
+        return false;
+    int32_t capacity = m_capacity + kZuStackGrowth;
+    // Slots are trivially relocatable, so the blocks move as bytes.
+    void* values = ZuMemRealloc(m_values, size_t(capacity) * sizeof(Zu_Variant));
+    if (!values)
+        return false;
+    m_values = static_cast<Zu_Variant*>(values);
+    memset(static_cast<void*>(m_values + m_capacity), 0, kZuStackGrowth * sizeof(Zu_Variant));
+    void* cells = ZuMemRealloc(m_cells, size_t(capacity) * sizeof(Zu_RefCell));
+    if (!cells) {
+        return false;  // the values block is larger than the count says: harmless
+    }
+    m_cells = static_cast<Zu_RefCell*>(cells);
+    memset(static_cast<void*>(m_cells + m_capacity), 0, kZuStackGrowth * sizeof(Zu_RefCell));
+    m_capacity = capacity;
+    return true;
+}
+
+bool Zu_ExecFrame::SetBlockCount(int32_t count) noexcept
+{
+    if (count <= 0)
+        return true;
+    if (count > m_blockCapacity) {
+        for (int32_t i = 0; i < m_blockCount; ++i)
+            m_blockValues[i].Reset();
+        ZuMemFree(m_blockValues);
+        m_blockCount = 0;
+        m_blockCapacity = 0;
+        m_blockValues = static_cast<Zu_Variant*>(ZeroBlock(size_t(count), sizeof(Zu_Variant)));
+        if (!m_blockValues)
+            return false;
+        m_blockCapacity = count;
+    }
+    m_blockCount = count;
+    return true;
+}
+
+void Zu_ExecFrame::Reset() noexcept
+{
+    PopTo(0);
+    for (Zu_Object* object : m_literals)
+        Zu_Object::Release(object);
+    m_literals.clear();
+    for (Zu_Object* object : m_scopes)
+        Zu_Object::Release(object);
+    m_scopes.clear();
+    m_scopeMarks.clear();
+    m_tries.clear();
+    for (int32_t i = 0; i < m_blockCount; ++i)
+        m_blockValues[i].Reset();
+    m_blockCount = 0;
+    m_returnPoint = -1;
+    m_line = 0;
+    m_returnTry = -1;
+    m_returnValue.Reset();
+    if (m_capacity > kZuStackInitial) {
+        void* values = ZuMemRealloc(m_values, kZuStackInitial * sizeof(Zu_Variant));
+        void* cells = ZuMemRealloc(m_cells, kZuStackInitial * sizeof(Zu_RefCell));
+        if (values)
+            m_values = static_cast<Zu_Variant*>(values);
+        if (cells)
+            m_cells = static_cast<Zu_RefCell*>(cells);
+        if (values && cells)
+            m_capacity = kZuStackInitial;
+    }
+}
+
+// ---- per-thread pool: runs on one thread reuse records, with no lock ----
+
+namespace {
+constexpr int kMaxPooledFrames = 16;
+
+struct FramePool {
+    Zu_ExecFrame* head = nullptr;
+    int count = 0;
+    ~FramePool()
+    {
+        while (head) {
+            Zu_ExecFrame* frame = head;
+            head = frame->m_pNext;
+            delete frame;
+        }
+    }
+};
+thread_local FramePool t_framePool;
+}  // namespace
+
+Zu_ExecFrame* ZuExecFrameAcquire() noexcept
+{
+    FramePool& pool = t_framePool;
+    if (pool.head) {
+        Zu_ExecFrame* frame = pool.head;
+        pool.head = frame->m_pNext;
+        frame->m_pNext = nullptr;
+        --pool.count;
+        return frame;
+    }
+    Zu_ExecFrame* frame = new Zu_ExecFrame();
+    if (frame && !frame->Init()) {
+        delete frame;
+        frame = nullptr;
+    }
+    return frame;
+}
+
+void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept
+{
+    if (!frame)
+        return;
+    frame->Reset();
+    FramePool& pool = t_framePool;
+    if (pool.count >= kMaxPooledFrames) {
+        delete frame;
+        return;
+    }
+    frame->m_pNext = pool.head;
+    pool.head = frame;
+    ++pool.count;
+}
+
+// ---- error reports ----
+
+const Zu_XString& ZuScriptErrorKind(int32_t code)
+{
+    static const Zu_XString s_type("TypeError");
+    static const Zu_XString s_range("RangeError");
+    static const Zu_XString s_regexp("RegExpError");
+    static const Zu_XString s_error("Error");
+    static const Zu_XString s_native("NativeError");
+    static const Zu_XString s_warning("Warning");
+    uint32_t u = uint32_t(code);
+    if (code >= 0)
+        return s_warning;
+    if (u == 0x85000102u || u == 0x85000108u || u == 0x85000115u)
+        return s_type;
+    if (u >= 0x8500010Au && u <= 0x8500010Du)
+        return s_range;
+    if (u >= 0x85000117u && u <= 0x8500011Au)
+        return s_regexp;
+    if (u == 0x8500011Cu)
+        return s_error;
+    return s_native;
+}
+
+void ZuReportScriptError(Zu_Object* context, const Zu_ScriptModule* module, int32_t line,
+                         int32_t code, const Zu_XString& kind, const Zu_Variant& value)
+{
+    if (!context || ZuLastManagedError() != 0)
+        return;
+    Zu_Variant lineValue{int32_t(line)};
+    context->OnScriptErrorVV(code, module ? module->GetName() : "", line, kind, value, lineValue);
+}
+
+void ZuReportScriptErrorV(Zu_Object* context, const Zu_ScriptModule* module, int32_t line,
+                          int32_t code, const Zu_XString& kind)
+{
+    if (!context || ZuLastManagedError() != 0)
+        return;
+    Zu_Variant lineValue{int32_t(line)};
+    context->OnScriptErrorV(code, module ? module->GetName() : "", line, kind, lineValue);
+}
+
+// ---- name resolution ----
+
+// True when object is superObj or further down superObj's chain of base parts.
+static bool OnSuperChain(const Zu_Object* object, const Zu_Object* start)
+{
+    int guard = 0;
+    for (const Zu_Object* p = start; p && guard < 256; p = p->GetSuperObject(), ++guard)
+        if (p == object)
+            return true;
+    return false;
+}
+
+static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
+                     Zu_Variant* value, Zu_RefCell* cell, int depth)
+{
+    Zu_Object* searched = owner ? owner : value->Deref().ToObject();
+    if (!searched)
+        return -1;
+    ZU_OBJECT_RELATION relation = owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL;
+    if (searched->GetClassObjectBase()) {
+        if (caller == searched)
+            relation = ZU_RELATION_INSIDE;
+        else if (caller && OnSuperChain(searched, caller->GetSuperObject()))
+            relation = ZU_RELATION_DERIVED;
+    }
+    cell->holder = searched;
+    Zu_Object::_InvokeFuncInfo row;
+    row.prop = nullptr;
+    int r = searched->GetObjectByName(name, value, row, relation);
+    switch (r) {
+    case -2:
+        return -2;
+    case 1:
+    case 2:
+    case 3: {
+        uint32_t flags = ZU_REF_NAME | ZU_REF_VALUE;
+        const Zu_Variant& stored = value->Deref();
+        if (Zu_Object* held = stored.ToObject(); held && Zu_ScriptFunction::AsScriptFunction(held))
+            flags = ZU_REF_FUNCTION | ZU_REF_NAME | ZU_REF_VALUE;
+        if ((stored.GetAttribute() & ZU_ATTR_READONLY) || r == 2)
+            flags |= ZU_REF_READONLY;
+        cell->flags = flags;
+        return r;
+    }
+    case 0x11:
+    case 0x12: {
+        Zu_Object* memberOwner = value->Deref().ToObject();
+        cell->holder = memberOwner ? memberOwner : searched;
+        if (r == 0x11 && row.prop) {
+            cell->flags = ZU_REF_PROPERTY;
+            value->SetObjPropValue(row);
+        } else if (r == 0x12 && row.method) {
+            cell->flags = ZU_REF_METHOD;
+            value->SetObjMethodValue(row);
+        } else {
+            cell->flags = (r == 0x11 ? ZU_REF_PROPERTY : ZU_REF_METHOD) | ZU_REF_BYNAME;
+            value->AssignString(name);
+        }
+        return r;
+    }
+    case 0x14:
+        return r;
+    case 0x101:
+    case 0x102:
+    case 0x103:
+        cell->flags = r == 0x102 ? (ZU_REF_BYNAME | ZU_REF_NAME | ZU_REF_READONLY)
+                                 : (ZU_REF_BYNAME | ZU_REF_NAME);
+        value->AssignString(name);
+        return r;
+    default:
+        break;
+    }
+    if (!owner || depth >= 64)
+        return r;
+    value->Reset();
+    if (Zu_Object* parent = owner->GetParentObject())
+        return ResolveIn(caller, parent, name, value, cell, depth + 1);
+    Zu_Object* global = owner->GetGlobalObject();
+    if (global && global != owner)
+        return ResolveIn(caller, global, name, value, cell, depth + 1);
+    return r;
+}
+
+int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
+                       Zu_Variant* value, Zu_RefCell* cell)
+{
+    return ResolveIn(caller, owner, name, value, cell, 0);
+}
+
+// ---- load and call ----
+
+namespace {
+// Lends the context as run-base object of holder for one member access.
+class RunBaseLoan {
+public:
+    RunBaseLoan(Zu_Object* holder, Zu_Object* context) : m_holder(holder), m_lent(false)
+    {
+        if (m_holder && !m_holder->GetRunBaseObject()) {
+            m_holder->SetRunBaseObject(context);
+            m_lent = true;
+        }
+    }
+    ~RunBaseLoan()
+    {
+        if (m_lent)
+            m_holder->SetRunBaseObject(nullptr);
+    }
+    RunBaseLoan(const RunBaseLoan&) = delete;
+    RunBaseLoan& operator=(const RunBaseLoan&) = delete;
+
+private:
+    Zu_Object* m_holder;
+    bool m_lent;
+};
+}  // namespace
+
+// The value of the reference in slot k (not a call marker).
+static int32_t LoadSlot(Zu_ScriptModule* module, Zu_Object* context, Zu_Variant& slot,
+                        const Zu_RefCell& cell, Zu_Variant& result, int32_t line)
+{
+    uint32_t flags = cell.flags;
+    if (flags & (ZU_REF_METHOD | ZU_REF_STATIC)) {
+        Zu_XString text;
+        slot.ToString(text);
+        result.AssignString(text);
+        return 0;
+    }
+    if (flags & ZU_REF_PROPERTY) {
+        if (!cell.holder) {
+            ZuReportScriptError(context, module, line, ZU_E_NOTOBJECT, ZuScriptErrorKind(-1), slot);
+            return ZU_E_NOTOBJECT;
+        }
+        RunBaseLoan loan(cell.holder, context);
+        int32_t st;
+        if (flags & ZU_REF_BYNAME) {
+            result.Reset();
+            Zu_XString name = slot.GetString();
+            st = cell.holder->GetProperty(name, result);
+            if (st == -2 || st == -5)
+                st = 0;
+        } else if (flags & ZU_REF_NAME) {
+            // An accessor member: call its function with the holder as this.
+            Zu_ScriptFunction* fn = Zu_ScriptFunction::AsScriptFunction(slot.Deref().ToObject());
+            if (!fn)
+                return ZU_E_NOTFUNCTION;
+            st = fn->CallMethod(context, cell.holder, nullptr, nullptr, 0, result);
+        } else if (slot.GetType() == ZU_VT_OBJPROP) {
+            result.Reset();
+            st = cell.holder->InvokeGetProperty(slot.m_val.funcInfo.prop, result);
+        } else {
+            st = ZU_E_NOTPROPERTY;
+        }
+        if (st < 0)
+            ZuReportScriptError(context, module, line, st, ZuScriptErrorKind(st), Zu_Variant::_ZuNullVariant);
+        return st;
+    }
+    if ((flags & (ZU_REF_NAME | ZU_REF_BYNAME)) == (ZU_REF_NAME | ZU_REF_BYNAME)) {
+        if (!cell.holder)
+            return ZU_E_NOTOBJECT;
+        RunBaseLoan loan(cell.holder, context);
+        Zu_XString name = slot.GetString();
+        result.Reset();
+        int32_t st = cell.holder->GetVariable(name, result, 0);
+        return st < 0 ? 0 : st;  // a member that vanished reads as EMPTY
+    }
+    if (flags & ZU_REF_VOID) {
+        result.Reset();
+        return 0;
+    }
+    if (flags & ZU_REF_VALUE) {
+        result.SetValue(slot);
+        return 0;
+    }
+    if (flags & ZU_REF_ARRAYLIT)
+        return ZU_E_NOTAVAILABLE;  // array literals are built by the array object's layer
+    // An unresolved name.
+    ZuReportScriptError(context, module, line, ZU_E_UNRESOLVED, ZuScriptErrorKind(ZU_E_UNRESOLVED),
+                        slot);
+    return ZU_E_UNRESOLVED;
+}
+
+int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
+                           Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
+                           int32_t* sp, Zu_Variant& result, int32_t line)
+{
+    int32_t k = *sp;
+    if (!(cells[k].flags & ZU_REF_CALL))
+        return LoadSlot(module, context, values[k], cells[k], result, line);
+
+    int32_t argCount = values[k].m_val.intVal;
+    int32_t calleeIndex = k - argCount - 1;
+    if (argCount < 0 || calleeIndex < 0)
+        return ZU_E_NOTAVAILABLE;
+    *sp = calleeIndex;
+    Zu_Variant& callee = values[calleeIndex];
+    const Zu_RefCell& cell = cells[calleeIndex];
+    const Zu_Variant* args = argCount ? &values[calleeIndex + 1] : nullptr;
+    Zu_Object* holder = cell.holder;
+    int32_t st;
+    result.Reset();
+    if ((cell.flags & ZU_REF_METHOD) && holder) {
+        RunBaseLoan loan(holder, context);
+        if (cell.flags & ZU_REF_BYNAME) {
+            st = holder->CallMethod(callee.GetString(), args, argCount, result);
+        } else if (callee.GetType() == ZU_VT_OBJMETHOD) {
+            st = holder->InvokeMethod(callee.m_val.funcInfo.method, args, argCount, result);
+        } else {
+            st = ZU_E_NOTFUNCTION;
+        }
+    } else {
+        Zu_Variant target;
+        if (cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION)) {
+            target.SetValue(callee);
+            st = 0;
+        } else {
+            st = LoadSlot(module, context, callee, cell, target, line);
+            if (st < 0 || st == 16)
+                return st;
+        }
+        Zu_ScriptFunction* fn = Zu_ScriptFunction::AsScriptFunction(target.ToObject());
+        if (!fn) {
+            ZuReportScriptError(context, module, line, ZU_E_NOTFUNCTION,
+                                ZuScriptErrorKind(ZU_E_NOTFUNCTION), callee);
+            return ZU_E_NOTFUNCTION;
+        }
+        // A member's function runs with its holder as this; a bare function with its own.
+        Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder : nullptr;
+        (void)thisObj;
+        (void)function;  // the caller argument: the running function, once bodies are functions
+        fn->AddRef();
+        st = fn->CallMethod(context, callThis, nullptr, args, argCount, result);
+        fn->Release();
+    }
+    if (st < 0) {
+        Zu_Variant name;
+        if (callee.GetType() == ZU_VT_STRING)
+            name.SetValue(callee);
+        ZuReportScriptError(context, module, line, st, ZuScriptErrorKind(st), name);
+    }
+    return st;
+}
+
+// ---- store ----
+
+int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
+                              int32_t* sp, const Zu_Variant& newValue)
+{
+    int32_t k = *sp;
+    if (k < 0)
+        return ZU_E_NOTAVAILABLE;
+    // Indexed stores (a(i, j) = v) and array patterns need the collection and array objects of
+    // the built-in layer.
+    if (cells[k].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT))
+        return ZU_E_NOTAVAILABLE;
+    Zu_Variant& slot = values[k];
+    Zu_RefCell& cell = cells[k];
+    const uint32_t flags = cell.flags;
+    if (flags & ZU_REF_NOASSIGN)
+        return ZU_E_BADSTORE;
+    int32_t st = 0;
+    if (flags & ZU_REF_READONLY) {
+        st = 0;  // a store through a read-only reference does nothing
+    } else if (flags & ZU_REF_PROPERTY) {
+        Zu_Object* holder = cell.holder;
+        if (!holder)
+            return ZU_E_NOTOBJECT;
+        RunBaseLoan loan(holder, context);
+        if (flags & ZU_REF_BYNAME) {
+            st = holder->SetProperty(slot.GetString(), newValue);
+        } else if (flags & ZU_REF_NAME) {
+            Zu_ScriptFunction* fn = Zu_ScriptFunction::AsScriptFunction(slot.Deref().ToObject());
+            if (!fn)
+                return ZU_E_NOTFUNCTION;
+            Zu_Variant ignored;
+            st = fn->CallMethod(context, holder, fn, &newValue, 1, ignored);
+        } else if (slot.GetType() == ZU_VT_OBJPROP && slot.m_val.funcInfo.prop) {
+            const Zu_Object::_OBJECTPROPINFO* row = slot.m_val.funcInfo.prop;
+            if ((row->flags & (0x40 | 0x200)) || !row->setter)
+                return ZU_E_READONLY;
+            st = holder->InvokeSetProperty(slot.m_val.funcInfo.prop, newValue);
+        } else {
+            return ZU_E_NOTPROPERTY;
+        }
+        if (st > 0)
+            st = 0;
+    } else if (flags & ZU_REF_NAME) {
+        if (flags & ZU_REF_VALUE) {
+            if (!slot.IsByRef())
+                return ZU_E_BADSTORE;
+            // Declared types are applied by the coercion step; an untyped variable takes the value
+            // as it is and keeps its attribute byte.
+            Zu_Variant& target = slot.Deref();
+            if (&target != &newValue.Deref())
+                target.SetValue(newValue.Deref());
+        } else if (flags & ZU_REF_BYNAME) {
+            if (!cell.holder)
+                return ZU_E_NOTOBJECT;
+            RunBaseLoan loan(cell.holder, context);
+            st = cell.holder->SetVariable(slot.GetString(), newValue.Deref());
+            if (st > 0)
+                st = 0;
+        } else {
+            Zu_Object* holder = cell.holder ? cell.holder : context;
+            if (!holder || holder->AddVariable(slot.GetString(), newValue.Deref(), 0) < 0)
+                return ZU_E_UNRESOLVED;
+        }
+    } else {
+        return ZU_E_NOTAVAILABLE;
+    }
+    if (st < 0)
+        return st;
+    // The slot is cleared (an owned holder released) and stays designated.
+    slot.Reset();
+    if (cell.flags & ZU_REF_OWNED) {
+        Zu_Object* holder = cell.holder;
+        cell.flags = 0;
+        cell.holder = nullptr;
+        Zu_Object::Release(holder);
+    }
+    cell.flags = 0;
+    cell.holder = nullptr;
+    return 0;
+}
