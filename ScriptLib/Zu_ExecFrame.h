@@ -46,8 +46,9 @@ constexpr int32_t kZuStackLimit = 0xFF00;
 constexpr int32_t kZuMaxActivationDepth = 400;
 
 struct Zu_TryRecord {
-    int32_t catchPos;
-    int32_t finallyPos;
+    int32_t catchPos;    // 0 once the catch part has begun (or without one)
+    int32_t finallyPos;  // 0 without a finally part
+    int32_t endPos;      // the statement's TRYEND when it has no finally part, else 0
 };
 
 class Zu_ExecFrame {

@@ -8,6 +8,7 @@
 #include "object/Zu_HashArray.h"
 #include "object/Zu_Object.h"
 #include "object/Zu_ObjectMap.h"
+#include "object/Zu_ScriptFunction.h"
 #include "platform/Zu_Platform.h"
 #include "value/Zu_Variant.h"
 
@@ -28,7 +29,10 @@ typedef Zu_HashArrayT<Zu_Variable> Zu_JMemberTable;
 // Invariants: the prototype link holds a Zu_JObjectObject or null, may be a self-link (Object
 // .prototype) but never closes a longer cycle; every chain walk stops at a null link, a self-link
 // or kMaxChainDepth levels. The run-base object is a plain link owned elsewhere.
-class ZU_API Zu_JObjectObject : public Zu_Object {
+// Derives from the object model's function seam so that the function object (a script object)
+// is reached by Zu_ScriptFunction::AsScriptFunction; a plain script object answers the type
+// test with its own codes only, so the seam never takes it for a function.
+class ZU_API Zu_JObjectObject : public Zu_ScriptFunction {
 public:
     // Deepest prototype chain any walk follows; links that would exceed it are refused.
     static constexpr int kMaxChainDepth = 1024;
@@ -88,8 +92,8 @@ public:
     // Its ZU_JFUNCTION_KIND; -1 for an object that is no function.
     virtual int GetFunctionKind() const;
     // Calls the function (the getter of an accessor); ZU_E_NOMEMBER here.
-    virtual int32_t CallMethod(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
-                               const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t CallMethod(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                       const Zu_Variant* args, int count, Zu_Variant& result) override;
     // Calls the setter body; ZU_E_NOMEMBER here.
     virtual int32_t CallMethod2(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                                 const Zu_Variant* args, int count, Zu_Variant& result);

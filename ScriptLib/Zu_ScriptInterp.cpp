@@ -6,6 +6,13 @@
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "foundation/Zu_Status.h"
 #include "object/Zu_LastError.h"
+#include <cmath>
+#include <limits>
+
+#include "object/Zu_ClassObject.h"
+#include "object/Zu_ScriptFunction.h"
+#include "ScriptLib/Zu_JObjectObject.h"
+#include "value/Zu_VarOperators.h"
 #include "value/Zu_Variant.h"
 #include "value/Zu_VariantArray.h"
 
@@ -50,6 +57,200 @@ bool IsTrue(const Zu_Variant& value)
     if (v.GetType() == ZU_VT_STRING)
         return v.m_val.strVal.GetLength() > 0;
     return v.ToBoolean() != 0;
+}
+
+const Zu_XString& KindText(int which)
+{
+    static const Zu_XString s_kinds[] = {Zu_XString(""), Zu_XString("ThrownError"),
+                                         Zu_XString("NativeError")};
+    return s_kinds[which];
+}
+
+// typeof texts, shared so that the operator allocates nothing.
+const Zu_XString& TypeofText(const Zu_Variant& value)
+{
+    static const Zu_XString s_texts[] = {Zu_XString("boolean"), Zu_XString("number"),
+                                         Zu_XString("string"),  Zu_XString("decimal"),
+                                         Zu_XString("function"), Zu_XString("object"),
+                                         Zu_XString("undefined")};
+    const Zu_Variant& v = value.Deref();
+    switch (v.GetType()) {
+    case ZU_VT_BOOLEAN:
+        return s_texts[0];
+    case ZU_VT_INT32:
+    case ZU_VT_DOUBLE:
+        return s_texts[1];
+    case ZU_VT_STRING:
+        return s_texts[2];
+    case ZU_VT_DECIMAL:
+        return s_texts[3];
+    case ZU_VT_OBJECT:
+        return Zu_ScriptFunction::AsScriptFunction(v.ToObject()) ? s_texts[4] : s_texts[5];
+    case ZU_VT_NULL:
+    case ZU_VT_ARRAY:
+    case ZU_VT_DATE:
+        return s_texts[5];
+    default:
+        return s_texts[6];
+    }
+}
+
+// slot := a copy of value (followed through BYREF) with no attribute byte: stack slots never
+// take a variable's declared type.
+void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
+{
+    Zu_Variant copy(value.Deref());
+    slot.Reset();
+    slot.SetValue(copy);
+    slot.SetAttribute(0);
+    slot.SetDeclaredClass(0);
+}
+
+// Operand of + and the comparisons: a BYREF by a copy of its target, an object by its value (a
+// null object by NULL), arrays, dates, buffers and handles by their text.
+void ToPrimitiveOperand(Zu_Variant& v)
+{
+    if (v.IsByRef())
+        TakeValue(v, v);
+    switch (v.GetType()) {
+    case ZU_VT_OBJECT:
+        if (!v.ToObject()) {
+            v.AssignNull();
+        } else {
+            Zu_Variant answer = ObjectToValue(v);
+            TakeValue(v, answer);
+        }
+        break;
+    case ZU_VT_ARRAY:
+    case ZU_VT_DATE:
+    case ZU_VT_BLOB:
+    case ZU_VT_OBJPROP:
+    case ZU_VT_OBJMETHOD: {
+        Zu_XString text;
+        v.ToString(text);
+        v.AssignString(text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Operand of the other arithmetic, shift and bitwise operators: texts by their number ("true"
+// and "false" are NaN), objects by their number.
+void ToArithmeticOperand(Zu_Variant& v)
+{
+    if (v.IsByRef())
+        TakeValue(v, v);
+    if (v.GetType() == ZU_VT_STRING) {
+        const Zu_XString& text = v.m_val.strVal;
+        const char* p = static_cast<const char*>(text);
+        if (p && (strcmp(p, "true") == 0 || strcmp(p, "false") == 0)) {
+            v.AssignDouble(std::numeric_limits<double>::quiet_NaN());
+        } else {
+            Zu_Variant number = v.ToNumber();
+            TakeValue(v, number);
+        }
+    } else if (v.GetType() == ZU_VT_OBJECT) {
+        Zu_Variant number = ObjectToNumber(v);
+        TakeValue(v, number);
+    }
+}
+
+bool HoldsObject(const Zu_Variant& v)
+{
+    const Zu_Variant& d = v.Deref();
+    return d.GetType() == ZU_VT_OBJECT && d.ToObject();
+}
+
+bool IsClassObjectValue(const Zu_Variant& v)
+{
+    return HoldsObject(v) && v.Deref().ToObject()->IsInstanceOf("ClassObjectBase");
+}
+
+// L instanceof R: type codes, not a walk along the prototype chain.
+bool InstanceOf(const Zu_Variant& left, const Zu_Variant& right)
+{
+    if (!HoldsObject(left) || !HoldsObject(right))
+        return false;
+    Zu_Object* l = left.Deref().ToObject();
+    Zu_Object* r = right.Deref().ToObject();
+    const bool scriptObject = l->IsInstanceOf("JObjectObject");
+    if (scriptObject && Zu_ScriptFunction::AsScriptFunction(r)) {
+        Zu_Variant proto;
+        if (r->GetVariable(Zu_JObjectObject::PrototypeName(), proto, 0) < 0 || !HoldsObject(proto))
+            return false;
+        Zu_Object* p = proto.Deref().ToObject();
+        if (!p->IsInstanceOf("JObjectObject"))
+            return false;
+        return l->IsInstanceOf(p->GetTypeName()) != 0;
+    }
+    if (r->IsInstanceOf("ClassObjectBase")) {
+        if (scriptObject)
+            return true;
+        return l->IsInstanceOf(static_cast<const char*>(static_cast<Zu_ClassObjectBase*>(r)->GetClassName())) != 0;
+    }
+    return l->IsInstanceOf(ZuTypeCode(r->GetTypeName())) != 0;
+}
+
+// L is R (R's cell flags tell a type sample).
+bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightFlags)
+{
+    const Zu_Variant& l = left.Deref();
+    const Zu_Variant& r = right.Deref();
+    if (r.GetType() == ZU_VT_OBJECT) {
+        Zu_Object* ro = r.ToObject();
+        if (!ro)
+            return false;
+        if (ro->IsInstanceOf("ClassObjectBase")) {
+            Zu_Object* lo = HoldsObject(l) ? l.ToObject() : nullptr;
+            Zu_ClassObjectBase* cls = lo ? lo->GetClassObjectBase() : nullptr;
+            return cls && strcmp(static_cast<const char*>(cls->GetClassName()),
+                                 static_cast<const char*>(static_cast<Zu_ClassObjectBase*>(ro)->GetClassName())) == 0;
+        }
+        if (!Zu_ScriptFunction::AsScriptFunction(ro))
+            return false;
+        const char* name = ro->GetName();
+        name = name ? name : "";
+        if (HoldsObject(l) && l.ToObject()->IsInstanceOf("JObjectObject")) {
+            Zu_JObjectObject* lo = static_cast<Zu_JObjectObject*>(l.ToObject());
+            Zu_JObjectObject* proto = lo->GetPrototype();
+            if (!proto)
+                return false;
+            if (strcmp(name, "Object") == 0)
+                return true;
+            Zu_Variant ctor;
+            if (proto->GetVariable(Zu_XString("constructor"), ctor, 0) < 0)
+                return false;
+            return ctor.Deref().ToObject() == ro;
+        }
+        if (strcmp(name, "Boolean") == 0)
+            return l.GetType() == ZU_VT_BOOLEAN;
+        if (strcmp(name, "Number") == 0)
+            return l.GetType() == ZU_VT_INT32 || l.GetType() == ZU_VT_DOUBLE;
+        if (strcmp(name, "String") == 0)
+            return l.GetType() == ZU_VT_STRING;
+        return false;
+    }
+    if (!(rightFlags & ZU_REF_TYPESAMPLE) || (r.GetAttribute() & 0xF0) != ZU_DECLTYPE_PRIMITIVE)
+        return false;
+    if (r.GetType() == ZU_VT_DECIMAL && HoldsObject(l) && l.ToObject()->IsInstanceOf("Decimal"))
+        return true;
+    return l.GetType() == r.GetType();
+}
+
+// The TRYEND that closes the try statement whose finally part starts at finallyPos.
+int32_t TryEndAfter(const Zu_ExprOpList& list, int32_t finallyPos)
+{
+    int depth = 0;
+    for (int32_t i = finallyPos + 1, n = list.GetCount(); i < n; ++i) {
+        const int code = uint16_t(list.GetItem(i)->opcode);
+        if (code == ZUEXPR_RV_TRY)
+            ++depth;
+        else if (code == ZUEXPR_RV_TRYEND && depth-- == 0)
+            return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -185,6 +386,591 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         if (opIdx == 1)
             cell.flags |= ZU_REF_NOEVAL;
         return STEP_NEXT;
+    };
+
+    // The slot's cell becomes a plain result (an owned holder released).
+    auto plainCell = [&](int32_t k) {
+        Zu_RefCell& cell = cells[k];
+        if (cell.flags & ZU_REF_OWNED) {
+            Zu_Object* holder = cell.holder;
+            cell.holder = nullptr;
+            Zu_Object::Release(holder);
+        }
+        cell.flags = ZU_REF_PLAIN;
+        cell.holder = nullptr;
+    };
+    // Slots newSp .. hi are cleared; the stack ends at newSp.
+    auto finish = [&](int32_t newSp, int32_t hi) {
+        for (int32_t i = hi; i >= newSp; --i)
+            frame->ClearSlot(i);
+        frame->m_sp = newSp;
+    };
+    // Loads the pending reference at slot k into out (the slot stays). 0, 16 or a status.
+    auto loadInto = [&](int32_t k, Zu_Variant& out) -> int32_t {
+        int32_t low = k;
+        return ZuInvokeScriptCall(this, context, thisObj, function, values, cells, &low, out,
+                                  frame->m_line);
+    };
+    // Takes the top as a value into out (a reference resolved first) and pops it.
+    auto takeTop = [&](Zu_Variant& out) -> int32_t {
+        int32_t k = frame->m_sp - 1;
+        if (!(cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+            int32_t rc = resolveTop(k);
+            if (rc != 0)
+                return rc;
+            k = frame->m_sp - 1;
+        }
+        TakeValue(out, values[k]);
+        frame->PopTo(k);
+        return 0;
+    };
+    // Assignment and compound assignment: T at ti (a reference), V at r or in op_val.
+    auto assign = [&](const Zu_ExprOp& op, int code, bool folded, int32_t r,
+                      int32_t ti) -> StepOutcome {
+        const bool used = !(op.op_idx & 1);
+        const Zu_Variant* v = folded ? &op.op_val : &values[r];
+        Zu_Variant old;
+        if (code != ZUEXPR_OP_SET) {
+            if (cells[ti].flags & ZU_REF_VALUE) {
+                TakeValue(old, values[ti]);
+            } else if (cells[ti].flags & ZU_REF_CALL) {
+                status = ZU_E_NOTAVAILABLE;  // indexed targets need the collection objects
+                return STEP_LEAVE;
+            } else {
+                int32_t rc = loadInto(ti, old);
+                if (rc == 16) {
+                    scratch.SetValue(old);
+                    status = 16;
+                    return STEP_STOP;
+                }
+                if (rc < 0) {
+                    status = rc;
+                    return STEP_FAIL;
+                }
+            }
+        }
+        if (!folded) {
+            if (used && (IsClassObjectValue(*v) ||
+                         ((cells[ti].flags & ZU_REF_VALUE) && IsClassObjectValue(values[ti])))) {
+                status = ZU_E_BADSTORE;
+                return STEP_LEAVE;
+            }
+            if (cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC)) {
+                status = ZU_E_BADSTORE;
+                return STEP_LEAVE;
+            }
+        }
+        Zu_Variant n;
+        const Zu_Variant& a0 = old;
+        const Zu_Variant& b0 = v->Deref();
+        if ((code == ZUEXPR_OP_ADDSET || code == ZUEXPR_OP_MINSET) &&
+            a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
+            const uint32_t x = uint32_t(a0.m_val.intVal), y = uint32_t(b0.m_val.intVal);
+            n.AssignInt32(int32_t(code == ZUEXPR_OP_ADDSET ? x + y : x - y));
+        } else {
+            switch (code) {
+            case ZUEXPR_OP_SET:
+                n.SetValue(*v);
+                break;
+            case ZUEXPR_OP_LANDSET:
+                n.SetValue(IsTrue(old) ? *v : old);
+                break;
+            case ZUEXPR_OP_LORSET:
+                n.SetValue(IsTrue(old) ? old : *v);
+                break;
+            case ZUEXPR_OP_LXORSET:
+                n.AssignBoolean(IsTrue(*v) != IsTrue(old));
+                break;
+            case ZUEXPR_OP_ADDSET:
+                ToPrimitiveOperand(old);
+                if (!folded)
+                    ToPrimitiveOperand(values[r]);
+                Var_Add(old, *v, n);
+                break;
+            default:
+                ToArithmeticOperand(old);
+                if (!folded)
+                    ToArithmeticOperand(values[r]);
+                switch (code) {
+                case ZUEXPR_OP_MINSET: Var_Sub(old, *v, n); break;
+                case ZUEXPR_OP_MULSET: Var_Mul(old, *v, n); break;
+                case ZUEXPR_OP_DIVSET: Var_Div(old, *v, n); break;
+                case ZUEXPR_OP_MODSET: Var_Mod(old, *v, n); break;
+                case ZUEXPR_OP_ANDSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_AND)); break;
+                case ZUEXPR_OP_ORSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_OR)); break;
+                case ZUEXPR_OP_XORSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_XOR)); break;
+                case ZUEXPR_OP_LSHSET: Var_Shift(old, *v, n, ZU_SHIFT_LEFT); break;
+                case ZUEXPR_OP_RSHSET: Var_Shift(old, *v, n, ZU_SHIFT_RIGHT); break;
+                case ZUEXPR_OP_ZRSHSET: Var_Shift(old, *v, n, ZU_SHIFT_URIGHT); break;
+                default:
+                    status = ZU_E_SYNTAX;
+                    return STEP_LEAVE;
+                }
+                break;
+            }
+        }
+        if (!folded) {
+            frame->ClearSlot(r);
+            frame->m_sp = r;
+        }
+        // The name of an unresolved target, for the report when it cannot be created.
+        Zu_Variant targetText;
+        if ((cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME)
+            targetText.SetValue(values[ti]);
+        int32_t tsp = ti;
+        int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, n);
+        if (st == 0) {
+            if (used) {
+                frame->PopTo(tsp + 1);
+                values[tsp].SetValue(n);
+                frame->SetCell(tsp, ZU_REF_PLAIN, nullptr);
+                frame->m_sp = tsp + 1;
+            } else {
+                frame->PopTo(tsp);
+            }
+            return STEP_NEXT;
+        }
+        if (st == ZU_E_UNRESOLVED)
+            ZuReportScriptError(context, this, frame->m_line, st, TypeErrorKind(), targetText);
+        else
+            ZuReportScriptErrorV(context, this, frame->m_line, st, KindText(2));
+        status = st;
+        return STEP_FAIL;
+    };
+
+    // ++ and -- (prefix and postfix) on the top reference.
+    auto increment = [&](const Zu_ExprOp& op, int code) -> StepOutcome {
+        if (watch) {
+            status = ZU_E_SYNTAX;
+            return STEP_LEAVE;
+        }
+        const int32_t k = frame->m_sp - 1;
+        if (k < 0) {
+            status = ZU_E_NOTAVAILABLE;
+            return STEP_LEAVE;
+        }
+        const bool up = code == ZUEXPR_OP_SININC || code == ZUEXPR_OP_SININC2;
+        const bool prefix = code == ZUEXPR_OP_SININC || code == ZUEXPR_OP_SINDEC;
+        const uint32_t flags = cells[k].flags;
+        Zu_Variant old;
+        if (!(flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+            int32_t rc = loadInto(k, old);
+            if (rc == 16) {
+                scratch.SetValue(old);
+                status = 16;
+                return STEP_STOP;
+            }
+            if (rc < 0) {
+                status = rc;
+                return STEP_FAIL;
+            }
+        } else {
+            if (!values[k].IsByRef()) {
+                status = ZU_E_BADSTORE;
+                return STEP_LEAVE;
+            }
+            Zu_Variant& target = values[k].Deref();
+            if (target.GetType() == ZU_VT_INT32 && (target.GetAttribute() & 0xF0) == 0 &&
+                !(flags & (ZU_REF_READONLY | ZU_REF_NOASSIGN))) {
+                // An untyped INT32 variable: in place, wrapping as the variant sum does.
+                const int32_t before = target.m_val.intVal;
+                const int32_t after = int32_t(uint32_t(before) + (up ? 1u : 0xFFFFFFFFu));
+                target.m_val.intVal = after;
+                if (op.op_idx & 1) {
+                    frame->PopTo(k);
+                } else {
+                    values[k].AssignInt32(prefix ? after : before);
+                    plainCell(k);
+                }
+                return STEP_NEXT;
+            }
+            TakeValue(old, target);
+        }
+        ToArithmeticOperand(old);
+        Zu_Variant next;
+        const Zu_Variant one{int32_t(1)};
+        if (up)
+            Var_Add(old, one, next);
+        else
+            Var_Sub(old, one, next);
+        if (next.GetType() != ZU_VT_INT32 && next.GetType() != ZU_VT_DOUBLE) {
+            old.AssignDouble(std::numeric_limits<double>::quiet_NaN());
+            next.AssignDouble(std::numeric_limits<double>::quiet_NaN());
+        }
+        int32_t tsp = k;
+        int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, next);
+        if (st != 0) {
+            status = st;
+            return STEP_LEAVE;
+        }
+        frame->PopTo(tsp + 1);
+        if (op.op_idx & 1) {
+            frame->PopTo(tsp);
+        } else {
+            values[tsp].SetValue(prefix ? next : old);
+            frame->SetCell(tsp, ZU_REF_PLAIN, nullptr);
+            frame->m_sp = tsp + 1;
+        }
+        return STEP_NEXT;
+    };
+
+    // new: the constructor reference at r (or below a call marker at r).
+    auto construct = [&](int32_t r) -> StepOutcome {
+        int32_t c = r;
+        if (cells[r].flags & ZU_REF_CALL) {
+            const int32_t n = values[r].m_val.intVal;
+            c = r - n - 1;
+            if (n < 0 || c < 0) {
+                status = ZU_E_NOTAVAILABLE;
+                return STEP_LEAVE;
+            }
+        }
+        Zu_Variant ctor;
+        const uint32_t f = cells[c].flags;
+        int32_t rc = 0;
+        if ((f & ZU_REF_VALUE) || (c == r && (f & ZU_REF_NOEVAL)))
+            TakeValue(ctor, values[c]);
+        else
+            rc = loadInto(c, ctor);
+        if (rc == 16) {
+            scratch.SetValue(ctor);
+            status = 16;
+            return STEP_STOP;
+        }
+        int32_t st;
+        if (rc != 0 || !HoldsObject(ctor)) {
+            st = ZU_E_NOCONSTRUCTOR;  // nothing to construct from: no object results
+        } else {
+            Zu_Object* object = ctor.Deref().ToObject();
+            if (Zu_ScriptFunction::AsScriptFunction(object) || object->IsInstanceOf("ClassObjectBase")) {
+                // Construction by function objects and script classes is not in this engine.
+                status = ZU_E_NOTAVAILABLE;
+                return STEP_LEAVE;
+            }
+            st = ZU_E_NOTCLASSORPROP;
+        }
+        finish(c, r);
+        ZuReportScriptErrorV(context, this, frame->m_line, st,
+                             st == ZU_E_NOTCLASSORPROP ? TypeErrorKind() : KindText(2));
+        status = st;
+        return STEP_FAIL;
+    };
+    bool returned = false;  // a return ended the run: its value is the result
+    auto leave = [&](int32_t code) -> StepOutcome {
+        status = code;
+        return STEP_LEAVE;
+    };
+    auto takeOutcome = [&](int32_t rc) -> StepOutcome {
+        status = rc;
+        return rc == 16 ? STEP_STOP : STEP_FAIL;
+    };
+    // for-in / for each: [key target,] target, cursor, object on the stack.
+    auto forIn = [&](const Zu_ExprOp& op, int32_t& pc) -> StepOutcome {
+        int32_t& sp = frame->m_sp;
+        const int32_t items = op.op_idx == 3 ? 4 : 3;
+        if (sp < items)
+            return leave(ZU_E_NOTAVAILABLE);
+        if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+            if (int32_t rc = resolveTop(sp - 1); rc != 0)
+                return takeOutcome(rc);
+        }
+        if (!HoldsObject(values[sp - 1]))
+            return leave(ZU_E_NOTOBJECT);
+        Zu_Object* object = values[sp - 1].Deref().ToObject();
+        const int32_t objIndex = sp - 1, cursorIndex = sp - 2, target = sp - 3;
+        const int32_t base = sp - items;
+        Zu_Variant& cursor = values[cursorIndex].Deref();
+        Zu_XString name;
+        const int next = object->GetNextEnumerable(cursor.ToInt32(), name, 1);
+        if (next <= -2) {
+            frame->PopTo(base);
+            pc = op.op_pos - 1;
+            return STEP_NEXT;
+        }
+        Zu_Variant item;
+        if (op.op_idx == 1) {
+            item.AssignString(name);
+        } else {
+            Zu_Variant found;
+            Zu_RefCell cell = {0, nullptr};
+            int r = ZuResolveNameValue(context, object, name, &found, &cell);
+            if (r <= 0)
+                return leave(ZU_E_UNRESOLVED);
+            if (cell.flags & ZU_REF_VALUE) {
+                TakeValue(item, found);
+            } else {
+                // Load through a spare slot above the object.
+                values[sp] = found;
+                frame->SetCell(sp, cell.flags, cell.holder);
+                int32_t rc = loadInto(sp, item);
+                values[sp].Reset();
+                frame->SetCell(sp, 0, nullptr);
+                if (rc < 0 || rc == 16)
+                    return takeOutcome(rc);
+            }
+        }
+        (void)objIndex;
+        // Stores through the targets; the slots above a target go first.
+        frame->PopTo(target + 1);
+        int32_t tsp = target;
+        int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, item);
+        if (st == 0 && op.op_idx == 3) {
+            Zu_Variant key;
+            key.AssignString(name);
+            frame->PopTo(target);
+            tsp = target - 1;
+            st = ZuAccessPropertyValue(context, values, cells, &tsp, key);
+        }
+        if (st != 0)
+            return leave(st);
+        // The cursor variable outlives its slot.
+        cursor.AssignInt32(next);
+        frame->PopTo(base);
+        return STEP_NEXT;
+    };
+    // The statement operations; pc may be moved (the loop then advances it by one).
+    auto statement = [&](const Zu_ExprOp& op, int code, int32_t& pc) -> StepOutcome {
+        int32_t& sp = frame->m_sp;
+        switch (code) {
+        case ZUEXPR_RV_THROW: {
+            if (sp < 1)
+                return leave(ZU_E_NOTAVAILABLE);
+            Zu_Variant thrown;
+            if (int32_t rc = takeTop(thrown); rc != 0) {
+                if (rc == 16)
+                    scratch.SetValue(values[sp - 1]);
+                return takeOutcome(rc);
+            }
+            ZuReportScriptError(context, this, frame->m_line, ZU_E_THROWN, KindText(1), thrown);
+            status = ZU_E_THROWN;
+            return STEP_FAIL;
+        }
+        case ZUEXPR_RV_FUNCTION:
+            // Declarations are bound before the run; expressions need function objects.
+            return op.op_pos == 1 ? leave(ZU_E_NOTAVAILABLE) : STEP_NEXT;
+        case ZUEXPR_RV_TRY: {
+            Zu_TryRecord record = {0, 0, 0};
+            if (op.op_pos > 0) {
+                const Zu_ExprOp* catchOp = m_opList.GetItem(op.op_pos + 1);
+                if (!catchOp || uint16_t(catchOp->opcode) != ZUEXPR_RV_CATCH)
+                    return leave(ZU_E_NOCATCH);
+                record.catchPos = op.op_pos;
+                record.finallyPos = catchOp->op_pos;
+                // Without a finally part, the jump past the catch part leads to TRYEND.
+                const Zu_ExprOp* jump = m_opList.GetItem(op.op_pos - 1);
+                if (record.finallyPos <= 0 && jump && uint16_t(jump->opcode) == ZUEXPR_RV_JUMP)
+                    record.endPos = jump->op_pos;
+            } else {
+                record.finallyPos = -op.op_pos;
+            }
+            frame->m_tries.push_back(record);
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_CATCH: {
+            if (!frame->m_tries.empty())
+                frame->m_tries.back().catchPos = 0;
+            const int32_t last = ZuLastManagedError();
+            const Zu_Variant& caught = ZuLastManagedErrorValue();
+            const bool bindable = last == ZU_E_THROWN ||
+                                  (HoldsObject(caught) &&
+                                   caught.Deref().ToObject()->IsInstanceOf("JErrorObject"));
+            if (bindable) {
+                if (op.op_idx >= 0 && op.op_idx < frame->m_blockCount)
+                    frame->m_blockValues[op.op_idx].SetValue(caught);
+                ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
+                return STEP_NEXT;
+            }
+            if (last == 0)
+                ZuReportScriptErrorV(context, this, frame->m_line, ZU_E_NOTAVAILABLE, KindText(2));
+            const int32_t fin = frame->m_tries.empty() ? 0 : frame->m_tries.back().finallyPos;
+            if (fin <= 0)
+                return leave(ZU_E_NOTAVAILABLE);
+            pc = fin - 1;
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_FINALLY:
+            if (!frame->m_tries.empty())
+                frame->m_tries.pop_back();
+            return STEP_NEXT;
+        case ZUEXPR_RV_TRYEND: {
+            if (!frame->m_tries.empty() && frame->m_tries.back().finallyPos <= 0 &&
+                frame->m_tries.back().endPos == pc)
+                frame->m_tries.pop_back();
+            if (int32_t pending = ZuLastManagedError(); pending != 0) {
+                // The finally part ran for an error no catch part took: pass it on.
+                status = pending;
+                return STEP_FAIL;
+            }
+            if (frame->m_returnTry == pc) {
+                frame->m_returnTry = -1;
+                returned = true;
+            }
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_RETURN: {
+            if (!function)
+                return leave(ZU_E_BADRETURN);
+            if (frame->m_returnPoint >= 0) {
+                // The return-check block converts the value and really returns.
+                if (op.op_idx == 1 && sp > 0 &&
+                    !(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                    if (int32_t rc = resolveTop(sp - 1); rc != 0)
+                        return takeOutcome(rc);
+                }
+                pc = frame->m_returnPoint;
+                frame->m_returnPoint = -1;
+                return STEP_NEXT;
+            }
+            Zu_Variant& value = frame->m_returnValue;
+            value.Reset();
+            if (op.op_idx == 1) {
+                if (sp < 1)
+                    return leave(ZU_E_NOTAVAILABLE);
+                if (int32_t rc = takeTop(value); rc != 0)
+                    return takeOutcome(rc);
+            } else if (op.op_idx != 0 && sp > 0) {
+                return leave(ZU_E_VOIDRETURN);
+            }
+            frame->PopTo(0);
+            if (!frame->m_tries.empty() && frame->m_tries.back().finallyPos > 0) {
+                Zu_TryRecord& t = frame->m_tries.back();
+                t.catchPos = 0;
+                frame->m_returnTry = TryEndAfter(m_opList, t.finallyPos);
+                pc = t.finallyPos - 1;
+                return STEP_NEXT;
+            }
+            returned = true;
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_SWITCH: {
+            if (sp < (op.op_idx == 0 ? 2 : 1))
+                return leave(ZU_E_NOTAVAILABLE);
+            Zu_Variant caseValue;
+            if (op.op_idx == 0) {
+                if (int32_t rc = takeTop(caseValue); rc != 0)
+                    return takeOutcome(rc);
+            }
+            if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                if (int32_t rc = resolveTop(sp - 1); rc != 0)
+                    return takeOutcome(rc);
+                cells[sp - 1].flags = ZU_REF_PLAIN;
+            }
+            const Zu_Variant& subject = values[sp - 1].Deref();
+            bool match;
+            if (op.op_idx == 2) {
+                const uint8_t t = subject.GetType();
+                match = (t == ZU_VT_INT32 || t == ZU_VT_DOUBLE || t == ZU_VT_DECIMAL) &&
+                        subject.ToInt32() == op.op_val.ToInt32();
+            } else {
+                match = subject == (op.op_idx == 1 ? op.op_val.Deref() : caseValue.Deref());
+            }
+            if (match) {
+                frame->PopTo(sp - 1);
+                pc = op.op_pos - 1;
+            }
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_VAR:
+        case ZUEXPR_RV_CONST: {
+            if (sp < 1)
+                return leave(ZU_E_NOTAVAILABLE);
+            if (function)
+                return leave(ZU_E_NOTAVAILABLE);  // function locals come with function objects
+            Zu_Variant value;
+            if (int32_t rc = takeTop(value); rc != 0)
+                return takeOutcome(rc);
+            const Zu_XString& name = op.op_val.m_val.strVal;
+            const int32_t k = sp;
+            int found = ZuResolveNameValue(context, context, name, &values[k], &cells[k]);
+            if (found <= 0) {
+                values[k].Reset();
+                frame->SetCell(k, 0, nullptr);
+                Zu_Variant text(name);
+                ZuReportScriptError(context, this, frame->m_line, ZU_E_UNRESOLVED, TypeErrorKind(), text);
+                status = ZU_E_UNRESOLVED;
+                return STEP_FAIL;
+            }
+            if (!(cells[k].flags & ZU_REF_NAME) || cells[k].holder != context) {
+                values[k].Reset();
+                frame->SetCell(k, 0, nullptr);
+                ZuReportScriptErrorV(context, this, frame->m_line, ZU_E_NOTAVAILABLE, KindText(2));
+                status = ZU_E_NOTAVAILABLE;
+                return STEP_FAIL;
+            }
+            // A declaration also initialises a read-only (const) variable.
+            cells[k].flags &= ~ZU_REF_READONLY;
+            sp = k + 1;
+            int32_t tsp = k;
+            int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, value);
+            frame->PopTo(k);
+            return st == 0 ? STEP_NEXT : leave(st);
+        }
+        case ZUEXPR_RV_LET: {
+            if (op.op_pos < 0 || op.op_pos >= frame->m_blockCount)
+                return leave(ZU_E_NOTAVAILABLE);
+            Zu_Variant& slot = frame->m_blockValues[op.op_pos];
+            if (op.op_idx == 1) {
+                if (sp < 1)
+                    return leave(ZU_E_NOTAVAILABLE);
+                Zu_Variant value;
+                if (int32_t rc = takeTop(value); rc != 0)
+                    return takeOutcome(rc);
+                slot.SetValue(value);
+            } else {
+                slot.Reset();
+            }
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_WITH: {
+            if (sp < 1)
+                return leave(ZU_E_NOTAVAILABLE);
+            Zu_Variant value;
+            if (int32_t rc = takeTop(value); rc != 0)
+                return takeOutcome(rc);
+            if (!HoldsObject(value))
+                return leave(ZU_E_NOTOBJECT);
+            Zu_Object* scope = value.Deref().ToObject();
+            scope->AddRef();
+            frame->m_scopes.push_back(scope);
+            frame->m_scopeMarks.push_back(frame->m_blockCount);
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_FORIN:
+            return forIn(op, pc);
+        case ZUEXPR_RV_CLASS:
+            if (function || mode == ZUEXPR_EXEC_CLASSBODY)
+                return leave(ZU_E_CLASSOUTSIDEPASS);
+            if (mode != ZUEXPR_EXEC_CLASSPASS) {
+                pc = op.op_pos;  // the class body runs only in the class pass
+                return STEP_NEXT;
+            }
+            return leave(ZU_E_NOTAVAILABLE);  // script classes are not in this engine yet
+        case ZUEXPR_RV_DOUBLE:
+        case ZUEXPR_RV_INT:
+        case ZUEXPR_RV_UINT:
+        case ZUEXPR_RV_DECIMAL: {
+            Zu_Variant& sample = values[sp];
+            if (code == ZUEXPR_RV_DOUBLE)
+                sample.AssignDouble(0.0);
+            else if (code == ZUEXPR_RV_DECIMAL)
+                sample.SetDecimal("0");
+            else
+                sample.AssignInt32(0);
+            sample.SetDeclaredType(ZU_DECLTYPE_PRIMITIVE);
+            frame->SetCell(sp++, ZU_REF_TYPESAMPLE | ZU_REF_PLAIN, nullptr);
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_STRICT_TYPE_C:
+            return STEP_NEXT;  // a data member's type is not applied
+        case ZUEXPR_RV_TYPED_RETURN:
+            frame->m_returnPoint = pc;
+            pc = op.op_pos - 1;
+            return STEP_NEXT;
+        default:
+            // Lowered or reserved codes; typed declarations and class members come with the
+            // coercion and class layers.
+            return leave(ZU_E_NOTAVAILABLE);
+        }
     };
 
     while (pc < opCount) {
@@ -616,6 +1402,318 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             outcome = STEP_LEAVE;
             break;
 
+        // ---- operators on the top slots (prepared: R made a value unless NOEVAL) ----
+        case 0x3200:
+        case 0x3300:
+        case 0x3400:
+        case 0x3500:
+        case 0x3600:
+        case 0x3900: {
+            const bool folded = (op.op_idx & 2) != 0;
+            if (code == ZUEXPR_OP_BNOT && folded) {
+                // ~literal: a new slot.
+                values[sp].AssignInt32(Var_BitOp(op.op_val, Zu_Variant::_ZuNullVariant, ZU_BITOP_NOT));
+                frame->SetCell(sp++, ZU_REF_PLAIN, nullptr);
+                break;
+            }
+            if (sp < 1) {
+                status = ZU_E_NOTAVAILABLE;
+                outcome = STEP_LEAVE;
+                break;
+            }
+            if (code != ZUEXPR_OP_NEW && code != ZUEXPR_OP_TYPEOF &&
+                !(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                if (int32_t rc = resolveTop(sp - 1); rc != 0) {
+                    status = rc;
+                    outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
+                    break;
+                }
+            }
+            const int32_t r = sp - 1;            // R: right operand, or the only one
+            const int32_t li = folded ? r : r - 1;  // L: left operand (folded: R itself)
+            const int family = ZuExprOpFamily(code);
+            const bool binary = family == 0x3300 || family == 0x3400 || family == 0x3600 ||
+                                code == ZUEXPR_OP_XOR || code == ZUEXPR_OP_OR ||
+                                code == ZUEXPR_OP_AND || code == ZUEXPR_OP_BAND ||
+                                code == ZUEXPR_OP_BOR || code == ZUEXPR_OP_BXOR ||
+                                code == ZUEXPR_OP_INSTANCEOF || code == ZUEXPR_OP_IN ||
+                                code == ZUEXPR_OP_IS;
+            if (binary && li < 0) {
+                status = ZU_E_NOTAVAILABLE;
+                outcome = STEP_LEAVE;
+                break;
+            }
+            const Zu_Variant& right = folded ? op.op_val : values[r];
+
+            if (family == 0x3300) {
+                const Zu_Variant& a0 = values[li].Deref();
+                const Zu_Variant& b0 = right.Deref();
+                bool truth;
+                if (a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
+                    const int32_t x = a0.m_val.intVal, y = b0.m_val.intVal;
+                    switch (code) {
+                    case ZUEXPR_OP_GT: truth = x > y; break;
+                    case ZUEXPR_OP_GTEQ: truth = x >= y; break;
+                    case ZUEXPR_OP_LT: truth = x < y; break;
+                    case ZUEXPR_OP_LTEQ: truth = x <= y; break;
+                    case ZUEXPR_OP_NTEQ:
+                    case ZUEXPR_OP_EXNTEQ: truth = x != y; break;
+                    default: truth = x == y; break;
+                    }
+                } else {
+                    if (folded) {
+                        ToPrimitiveOperand(values[r]);
+                    } else if (!(a0.GetType() == ZU_VT_OBJECT && b0.GetType() == ZU_VT_OBJECT)) {
+                        ToPrimitiveOperand(values[li]);
+                        ToPrimitiveOperand(values[r]);
+                    }
+                    const Zu_Variant& a = values[li].Deref();
+                    const Zu_Variant& b = folded ? op.op_val.Deref() : values[r].Deref();
+                    switch (code) {
+                    case ZUEXPR_OP_GT: truth = a > b; break;
+                    case ZUEXPR_OP_GTEQ: truth = a >= b; break;
+                    case ZUEXPR_OP_LT: truth = a < b; break;
+                    case ZUEXPR_OP_LTEQ: truth = a <= b; break;
+                    case ZUEXPR_OP_NTEQ: truth = !(a == b); break;
+                    case ZUEXPR_OP_EXEQ: truth = a.GetType() == b.GetType() && a == b; break;
+                    case ZUEXPR_OP_EXNTEQ: truth = !(a.GetType() == b.GetType() && a == b); break;
+                    default: truth = a == b; break;
+                    }
+                }
+                if (op.op_idx & 4) {
+                    // Compare and jump: nothing pushed.
+                    finish(li, r);
+                    if (!truth)
+                        pc = op.op_pos - 1;
+                    break;
+                }
+                values[li].AssignBoolean(truth);
+                plainCell(li);
+                finish(li + 1, r);
+                break;
+            }
+
+            if (family == 0x3400) {
+                if (op.op_idx & 1) {
+                    finish(li, r);  // the value is not used: nothing is computed
+                    break;
+                }
+                Zu_Variant& left = values[li];
+                const Zu_Variant& a0 = left.Deref();
+                const Zu_Variant& b0 = right.Deref();
+                if (a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32 &&
+                    (code == ZUEXPR_OP_ADD || code == ZUEXPR_OP_MIN)) {
+                    // The variant operators wrap INT32 sums in 32 bits.
+                    const uint32_t x = uint32_t(a0.m_val.intVal), y = uint32_t(b0.m_val.intVal);
+                    left.AssignInt32(int32_t(code == ZUEXPR_OP_ADD ? x + y : x - y));
+                } else {
+                    const bool add = code == ZUEXPR_OP_ADD || code == ZUEXPR_OP_ADDSTR;
+                    if (add) {
+                        ToPrimitiveOperand(values[r]);
+                        if (!folded)
+                            ToPrimitiveOperand(left);
+                    } else {
+                        ToArithmeticOperand(values[r]);
+                        if (!folded)
+                            ToArithmeticOperand(left);
+                    }
+                    const Zu_Variant& b = folded ? op.op_val : values[r];
+                    switch (code) {
+                    case ZUEXPR_OP_LSHIFT: Var_Shift(left, b, left, ZU_SHIFT_LEFT); break;
+                    case ZUEXPR_OP_RSHIFT: Var_Shift(left, b, left, ZU_SHIFT_RIGHT); break;
+                    case ZUEXPR_OP_ZRSHIFT: Var_Shift(left, b, left, ZU_SHIFT_URIGHT); break;
+                    case ZUEXPR_OP_MIN: Var_Sub(left, b, left); break;
+                    case ZUEXPR_OP_MUL: Var_Mul(left, b, left); break;
+                    case ZUEXPR_OP_DIV: Var_Div(left, b, left); break;
+                    case ZUEXPR_OP_MOD: Var_Mod(left, b, left); break;
+                    default: Var_Add(left, b, left); break;
+                    }
+                }
+                plainCell(li);
+                finish(li + 1, r);
+                break;
+            }
+
+            if (family == 0x3500) {
+                short kind = code == ZUEXPR_OP_BAND ? ZU_BITOP_AND
+                             : code == ZUEXPR_OP_BOR ? ZU_BITOP_OR
+                             : code == ZUEXPR_OP_BXOR ? ZU_BITOP_XOR : ZU_BITOP_NOT;
+                ToArithmeticOperand(values[r]);
+                if (kind == ZU_BITOP_NOT) {
+                    values[r].AssignInt32(Var_BitOp(values[r], Zu_Variant::_ZuNullVariant, kind));
+                    plainCell(r);
+                    break;
+                }
+                if (!folded)
+                    ToArithmeticOperand(values[li]);
+                const int32_t bits = Var_BitOp(values[li], folded ? op.op_val : values[r], kind);
+                values[li].AssignInt32(bits);
+                plainCell(li);
+                finish(li + 1, r);
+                break;
+            }
+
+            if (family == 0x3600) {
+                outcome = assign(op, code, folded, r, li);
+                break;
+            }
+
+            if (family == 0x3200) {
+                if (code == ZUEXPR_OP_NOT) {
+                    values[r].AssignBoolean(!IsTrue(values[r]));
+                    plainCell(r);
+                    break;
+                }
+                if (code == ZUEXPR_OP_XOR) {
+                    values[li].AssignBoolean(IsTrue(values[li]) != IsTrue(values[r]));
+                } else {
+                    // The jumps before R did the short circuit: R is the value.
+                    TakeValue(values[li], values[r]);
+                }
+                plainCell(li);
+                finish(li + 1, r);
+                break;
+            }
+
+            // family 0x3900
+            switch (code) {
+            case ZUEXPR_OP_TYPEOF: {
+                int32_t k = r;
+                if (!(cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                    int32_t low = k;
+                    Zu_Variant name(values[k]);
+                    int32_t rc = ZuInvokeScriptCall(this, context, thisObj, function, values,
+                                                    cells, &low, scratch, frame->m_line);
+                    frame->PopTo(low);
+                    if (rc == ZU_E_UNRESOLVED) {
+                        // Not an error: the host is told to forget the report of the lookup.
+                        Zu_Variant zero{int32_t(0)};
+                        context->OnScriptErrorV(0, GetName(), frame->m_line, KindText(0), zero);
+                        scratch.Reset();
+                    } else if (rc < 0 || rc == 16) {
+                        status = rc;
+                        outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
+                        break;
+                    }
+                    k = low;
+                    values[k].AssignString(TypeofText(scratch));
+                    scratch.Reset();
+                } else {
+                    values[k].AssignString(TypeofText(values[k]));
+                }
+                plainCell(k);
+                sp = k + 1;
+                break;
+            }
+            case ZUEXPR_OP_VOID:
+                values[r].Reset();
+                plainCell(r);
+                break;
+            case ZUEXPR_OP_INSTANCEOF:
+            case ZUEXPR_OP_IN:
+            case ZUEXPR_OP_IS: {
+                bool truth;
+                if (code == ZUEXPR_OP_INSTANCEOF) {
+                    truth = InstanceOf(values[li], values[r]);
+                } else if (code == ZUEXPR_OP_IS) {
+                    truth = IsOperator(values[li], values[r], cells[r].flags);
+                } else {
+                    truth = false;
+                    if (HoldsObject(values[r])) {
+                        Zu_XString name;
+                        values[li].Deref().ToString(name);
+                        Zu_Variant probe;
+                        Zu_Object::_InvokeFuncInfo row;
+                        row.prop = nullptr;
+                        truth = values[r].Deref().ToObject()->GetObjectByName(
+                                    name, &probe, row, ZU_RELATION_OUTSIDE) > 0;
+                    }
+                }
+                values[li].AssignBoolean(truth);
+                plainCell(li);
+                finish(li + 1, r);
+                break;
+            }
+            case ZUEXPR_OP_DELETE: {
+                bool truth = false;
+                Zu_Object* holder = cells[r].holder;
+                if (holder && (cells[r].flags & ZU_REF_NOEVAL) &&
+                    values[r].GetType() == ZU_VT_STRING) {
+                    Zu_XString name = values[r].m_val.strVal;
+                    Zu_Variant found;
+                    Zu_RefCell cell = {0, nullptr};
+                    int res = ZuResolveNameValue(context, holder, name, &found, &cell);
+                    if ((res == 1 || res == 3 || res == 0x101 || res == 0x103) &&
+                        !(cell.flags & ZU_REF_READONLY) &&
+                        !(found.Deref().GetAttribute() & ZU_ATTR_DONTDELETE)) {
+                        // Only the object's own member goes; an inherited one counts as done.
+                        Zu_Object* owner = cell.holder;
+                        found.Reset();
+                        int32_t d = owner == holder || res >= 0x101 ? holder->DelVariable(name) : 0;
+                        truth = d == 0 || d == ZU_E_NOMEMBER;
+                    }
+                }
+                frame->ClearSlot(r);
+                values[r].AssignBoolean(truth);
+                frame->SetCell(r, ZU_REF_PLAIN, nullptr);
+                break;
+            }
+            case ZUEXPR_OP_NEW:
+                outcome = construct(r);
+                break;
+            default:
+                status = ZU_E_SYNTAX;
+                outcome = STEP_LEAVE;
+                break;
+            }
+            break;
+        }
+
+        // ---- unary sign ----
+        case 0x3A00: {
+            if (sp < 1) {
+                status = ZU_E_NOTAVAILABLE;
+                outcome = STEP_LEAVE;
+                break;
+            }
+            if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                if (int32_t rc = resolveTop(sp - 1); rc != 0) {
+                    status = rc;
+                    outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
+                    break;
+                }
+            }
+            const int32_t k = sp - 1;
+            if (op.op_idx & 1) {
+                frame->PopTo(k);
+                break;
+            }
+            double d = values[k].Deref().ToDouble();
+            values[k].AssignDouble(code == ZUEXPR_OP_SINNEG ? -d : d);
+            plainCell(k);
+            break;
+        }
+
+        // ---- increment and decrement ----
+        case 0x3B00:
+            outcome = increment(op, code);
+            break;
+
+        // ---- statements ----
+        case 0x5000:
+        case 0x5200:
+        case 0x5800:
+        case 0x5F00:
+            if (watch) {
+                status = ZU_E_SYNTAX;
+                outcome = STEP_LEAVE;
+                break;
+            }
+            outcome = statement(op, code, pc);
+            if (outcome == STEP_NEXT && returned)
+                outcome = STEP_LEAVE;  // a return ended the run
+            break;
+
         default:
             // Operators and the other statements are not in this engine yet; watch runs refuse
             // every statement outside the jump family.
@@ -633,7 +1731,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             const Zu_TryRecord& t = frame->m_tries.back();
             int32_t target = t.catchPos > 0 ? t.catchPos : t.finallyPos;
             if (target > 0) {
+                // The catch or finally part takes over; the error is what the hooks recorded.
                 frame->PopTo(0);
+                status = 0;
                 pc = target;
                 continue;
             }
@@ -643,7 +1743,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         break;
     }
 
-    if (status == 0) {
+    if (returned && status == 0) {
+        result.SetValue(frame->m_returnValue);
+        result.SetAttribute(0);
+    } else if (status == 0) {
         if (moduleRun && frame->m_sp > 0)
             result.SetValue(values[0].Deref());
         else

@@ -5,6 +5,7 @@
 #include "ScriptLib/Zu_ExecFrame.h"
 #include "foundation/Zu_Status.h"
 #include "object/Zu_LastError.h"
+#include "object/Zu_ObjectMap.h"
 #include "object/Zu_ScriptFunction.h"
 #include "platform/heap/ZuMemAlloc.h"
 

@@ -53,7 +53,10 @@ int32_t IntRemainder(int32_t x, int32_t y)
 // target, an OBJECT answer reads as EMPTY (applying the operator again would never end).
 Zu_Variant Settled(const Zu_Variant& answer)
 {
-    Zu_Variant value(answer.Deref());
+    // SetValue leaves the owned-child flag 0: dropping a copy of an owned slot's object must not
+    // destroy the child.
+    Zu_Variant value;
+    value.SetValue(answer);
     if (value.m_type == ZU_VT_OBJECT)
         value.Reset();
     return value;

@@ -106,6 +106,8 @@ bool EqualImpl(const Zu_Variant& a, const Zu_Variant& b)
         return a.m_val.intVal == b.m_val.intVal;
     if (ta == ZU_VT_DOUBLE && tb == ZU_VT_DOUBLE)
         return a.m_val.dblVal == b.m_val.dblVal;
+    if (ta == ZU_VT_STRING && tb == ZU_VT_STRING)
+        return zu_nullstrcmp(a.m_val.strVal, b.m_val.strVal) == 0;
     if (ta == ZU_VT_OBJPROP || tb == ZU_VT_OBJPROP)
         return false;
     // A BYREF's target is never a BYREF, and an object's value is neither a BYREF nor an
@@ -208,6 +210,8 @@ bool OrderImpl(Order order, const Zu_Variant& a, const Zu_Variant& b)
         return TestSign(order, a.m_val.intVal < b.m_val.intVal ? -1 : a.m_val.intVal > b.m_val.intVal);
     if (ta == ZU_VT_DOUBLE && tb == ZU_VT_DOUBLE)
         return TestNumbers(order, a.m_val.dblVal, b.m_val.dblVal);
+    if (ta == ZU_VT_STRING && tb == ZU_VT_STRING)
+        return TestSign(order, zu_nullstrcmp(a.m_val.strVal, b.m_val.strVal));
     if (TypeIndexOf(ta) == TI_OTHER || TypeIndexOf(tb) == TI_OTHER)
         return false;
     if (ta == ZU_VT_EMPTY || tb == ZU_VT_EMPTY || ta == ZU_VT_OBJPROP || tb == ZU_VT_OBJPROP)
@@ -407,4 +411,11 @@ int Var_Cmp(const Zu_Variant& a, const Zu_Variant& b, short op)
     const Zu_XString textX = x.GetString();
     const Zu_XString textY = y.GetString();
     return TestCode(op, zu_nullstrcmp(textX, textY)) ? 1 : 0;
+}
+
+int Zu_Variant::Compare(const Zu_Variant& other) const
+{
+    if (Var_Cmp(*this, other, ZU_CMP_EQ))
+        return 0;
+    return Var_Cmp(*this, other, ZU_CMP_LT) ? -1 : 1;
 }

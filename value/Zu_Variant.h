@@ -268,6 +268,8 @@ public:
     bool operator>(const Zu_Variant& other) const;
     bool operator<=(const Zu_Variant& other) const;
     bool operator>=(const Zu_Variant& other) const;
+    // 0 when loosely equal, else -1 when less, else 1 (unordered pairs give 1).
+    int Compare(const Zu_Variant& other) const;
 
     // ---- binary form (Zu_VariantBin.cpp) ----
     // Big-endian record: a type word, then the payload. Appends the record (a BYREF writes its

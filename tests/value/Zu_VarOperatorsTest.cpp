@@ -46,6 +46,29 @@ public:
     }
 };
 
+// A child that counts the OnDestroy calls its owner's slot makes.
+class Child : public Zu_Object {
+public:
+    int destroyed = 0;
+
+protected:
+    void OnDestroy() override { ++destroyed; }
+};
+
+// An object whose value is a BYREF to a slot that owns a child.
+class OwnerObject : public Zu_Object {
+public:
+    explicit OwnerObject(Child* child) { m_slot.SetObjectValue(child, 1); }
+    int ConvToValue(Zu_Variant& out) const override
+    {
+        out.SetReference(&m_slot);
+        return 1;
+    }
+
+private:
+    Zu_Variant m_slot;
+};
+
 int32_t DummyMethod(Zu_Object*, const Zu_Variant*, int, Zu_Variant&) { return 0; }
 _MAP_OBJMETHOD_INFO s_fooRow = {ZU_MAP_KIND_METHOD, "foo", {1, {}, 0, &DummyMethod, 1, 0, 0, 0, "foo()"}};
 _MAP_OBJMETHOD_INFO s_barRow = {ZU_MAP_KIND_METHOD, "bar", {1, {}, 0, &DummyMethod, 2, 0, 0, 0, "bar()"}};
@@ -145,8 +168,9 @@ void CheckResult(const Expect& want, const Zu_Variant& result, const char* name)
     ASSERT_EQ(want.type, result.GetType()) << name << ": " << (const char*)result.GetString();
     EXPECT_STREQ(want.text, result.GetString()) << name;
     EXPECT_EQ(0, result.GetAttribute()) << name;
-    if (want.type == ZU_VT_DOUBLE && std::strcmp(want.text, "NaN") == 0)
+    if (want.type == ZU_VT_DOUBLE && std::strcmp(want.text, "NaN") == 0) {
         EXPECT_EQ(0x7FF8000000000000ull, std::bit_cast<uint64_t>(result.m_val.dblVal)) << name;
+    }
 }
 
 class Operators : public ::testing::TestWithParam<OpCase> {};
@@ -345,6 +369,22 @@ TEST(OperatorResult, EmptySecondTextSharesTheFirstBlock)
     EXPECT_NE(first.GetDataPtr(), result.m_val.strVal.GetDataPtr());
 }
 
+TEST(OperatorResult, ValueOfAnOwnedSlotLeavesTheChildAlone)
+{
+    Child* child = new Child;
+    child->AddRef();
+    Zu_Variant owner, one(1), result;
+    SetObject(owner, new OwnerObject(child));
+    Var_Add(owner, one, result);  // the value is an object: read as EMPTY
+    EXPECT_EQ(ZU_VT_DOUBLE, result.GetType());
+    Var_Sub(owner, one, result);
+    EXPECT_FALSE(result == result);  // a DOUBLE NaN
+    EXPECT_EQ(0, child->destroyed);
+    owner.Reset();
+    EXPECT_EQ(1, child->destroyed);  // the owner's own slot still destroys it
+    child->Release();
+}
+
 // An array whose only element is a BYREF to the variant holding the array: every rule that
 // follows elements and targets goes round; the operators must stop.
 TEST(OperatorResult, CyclicArrayAndReferenceEnds)
@@ -487,6 +527,23 @@ TEST_P(VarCmp, AnswersOneOrZero)
     c.a(a);
     c.b(b);
     EXPECT_EQ(c.want, Var_Cmp(a, b, c.op)) << c.name;
+}
+
+TEST(VariantCompare, GivesZeroMinusOneOrOne)
+{
+    const struct { Maker a, b; int want; } cases[] = {
+        {S("b"), S("a"), 1},
+        {I(1), I(2), -1},
+        {kNull, kEmpty, 0},
+        {I(2), D(2.0), 0},
+        {kNaNValue, I(1), 1},  // unordered: neither equal nor less
+    };
+    for (const auto& c : cases) {
+        Zu_Variant a, b;
+        c.a(a);
+        c.b(b);
+        EXPECT_EQ(c.want, a.Compare(b));
+    }
 }
 
 // clang-format off

@@ -1,0 +1,164 @@
+// Zu_JFunctionObject: the script function value: a compiled script body, a bound native method
+// or static function, or a getter, setter or getter-and-setter accessor. Bodies compile on their
+// first call and run by re-entering the interpreter.
+#pragma once
+
+#include <cstdint>
+
+#include "ScriptLib/Zu_JObjectObject.h"
+#include "ScriptLib/Zu_ScriptModule.h"
+#include "foundation/Zu_XStrArrayBase.h"
+#include "foundation/Zu_XString.h"
+#include "object/Zu_ObjectMap.h"
+#include "object/Zu_ObjectPtr.h"
+#include "platform/Zu_Platform.h"
+#include "value/Zu_Variant.h"
+
+// A native static function: this object (may be null), arguments, count, result.
+typedef int32_t (*ZuStaticFunction)(Zu_Object* self, const Zu_Variant* args, int count,
+                                    Zu_Variant& result);
+
+// Row of a static-function table (String.fromCharCode, Date.parse, Date.UTC).
+struct _MAP_OBJSTATIC_INFO {
+    uint32_t kind;        // ZU_MAP_KIND_STATIC
+    const char* name;
+    ZuStaticFunction function;
+    uint32_t argCount;    // reported as the bound function's length
+    const char* usage;
+};
+constexpr uint32_t ZU_MAP_KIND_STATIC = 21;
+
+// Invariants: kinds 1 and 2 hold a bound row and no bodies; kind 4 holds only the setter body;
+// the body modules' parent link is this object (cleared by OnDestroy, which breaks the cycle
+// through the modules' operation lists). Parent, enclosing function, caller and arguments object
+// are plain links owned elsewhere. One function object is not run by two threads at once.
+class ZU_API Zu_JFunctionObject : public Zu_JObjectObject {
+public:
+    Zu_JFunctionObject() noexcept;
+    ~Zu_JFunctionObject() override;
+    Zu_JFunctionObject(const Zu_JFunctionObject&) = delete;
+    Zu_JFunctionObject& operator=(const Zu_JFunctionObject&) = delete;
+
+    // The function object that object is (type test by code), else null.
+    static Zu_JFunctionObject* AsJFunctionObject(const Zu_Object* object) noexcept;
+
+    // ---- identity and conversions ----
+    const char* GetTypeName() const override;
+    int IsInstanceOf(ZuTypeCode typeCode) const override;
+    int IsInstanceOf(const char* typeName) const override;
+    // Copies kind, name, bodies, parameter lists, local tables, bound entry and the links from
+    // another function object; nothing for any other source. Members are not copied.
+    void FromObject(const Zu_Object* source) override;
+    int ConvToValue(Zu_Variant& out) const override;   // the object itself, 1
+    int ConvToNumber(Zu_Variant& out) const override;  // NaN, 1
+    int ConvToString(Zu_XString& out) const override;
+    // "arguments" outside a call is not found (-1); otherwise as a script object.
+    int GetObjectByName(const Zu_XString& name, Zu_Variant* holder, _InvokeFuncInfo& info,
+                        ZU_OBJECT_RELATION relation) const override;
+    Zu_Object* GetParentObject() const override { return m_pParent; }
+    void SetParentObject(const Zu_Object* parent) override
+    {
+        m_pParent = const_cast<Zu_Object*>(parent);
+    }
+    // Tears down both bodies (OnDestroy, parent link, release) and the local tables, then the
+    // script object's members and prototype link. Parameter lists stay until destruction.
+    void OnDestroy() override;
+
+    ZU_DECLARE_OBJECT_MAP()
+
+    // ---- calls ----
+    int GetFunctionKind() const override { return m_nKind; }
+    using Zu_JObjectObject::CallMethod;
+    // Calls the function: kind 1 the bound method on thisObject (0x85000102 without one), kind 2
+    // the static function, other kinds the main body (compiled on first use; a compile failure
+    // is reported to context and returned). A function without a main body gives EMPTY and 0.
+    int32_t CallMethod(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                       const Zu_Variant* args, int count, Zu_Variant& result) override;
+    // Calls the setter body (kinds 4 and 5; 0x85000114 otherwise).
+    int32_t CallMethod2(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                        const Zu_Variant* args, int count, Zu_Variant& result) override;
+    // The `new` operation on this function.
+    int32_t ConstructObject(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                            const Zu_Variant* args, int count, Zu_Variant& result);
+
+    // ---- set-up ----
+    // Kind 1 (method row) or 2 (static row): bodies released, name := the row's name. 0, or
+    // ZU_E_NOTAVAILABLE for a null row.
+    int32_t BindNativeMethod(const _MAP_OBJMETHOD_INFO* row);
+    int32_t BindStaticFunction(const _MAP_OBJSTATIC_INFO* row);
+    // which 1: the main locals rebuilt, one EMPTY member per local name of the main body; which
+    // 2: the same for the setter body; other values do nothing.
+    void MakeExecutionContext(int which);
+
+    // ---- fields (the compiler and the interpreter fill them) ----
+    void SetFunctionKind(int kind) noexcept { m_nKind = kind; }
+    const Zu_XString& GetFunctionName() const noexcept { return m_strName; }
+    void SetFunctionName(const Zu_XString& name) { m_strName = name; }
+    Zu_ScriptModule* GetMainBody() const noexcept { return m_pMainBody; }
+    Zu_ScriptModule* GetSetterBody() const noexcept { return m_pSetterBody; }
+    // Takes one reference to body (null releases); the body's parent link becomes this object.
+    void SetMainBody(Zu_ScriptModule* body);
+    void SetSetterBody(Zu_ScriptModule* body);
+    Zu_XStrArrayBase& GetMainParams() noexcept { return m_mainParams; }
+    const Zu_XStrArrayBase& GetMainParams() const noexcept { return m_mainParams; }
+    Zu_XStrArrayBase& GetSetterParams() noexcept { return m_setterParams; }
+    const Zu_XStrArrayBase& GetSetterParams() const noexcept { return m_setterParams; }
+    // The local tables of the outermost running activation (null until MakeExecutionContext).
+    Zu_ScriptLocalTable* GetMainLocals() const noexcept { return m_pMainLocals; }
+    Zu_ScriptLocalTable* GetSetterLocals() const noexcept { return m_pSetterLocals; }
+    // Moves the main body, parameters and locals into the setter fields (a setter definition).
+    void MoveMainToSetter();
+    // Takes other's setter fields (merge of a getter with a new setter) or main fields (merge of
+    // a setter with a new getter) into this object's empty ones; kind becomes 5.
+    void MergeAccessor(Zu_JFunctionObject& other);
+    const void* GetBoundEntry() const noexcept { return m_pBound; }
+    Zu_JFunctionObject* GetEnclosingFunction() const noexcept { return m_pEnclosing; }
+    void SetEnclosingFunction(Zu_JFunctionObject* function) noexcept { m_pEnclosing = function; }
+    int32_t GetRunningMark() const noexcept { return m_nRunning; }
+    void SetRunningMark(int32_t mark) noexcept { m_nRunning = mark; }
+    Zu_Object* GetCaller() const noexcept { return m_pCaller; }
+    // The arguments object of the current call (a plain link, cleared when the call ends).
+    Zu_Object* GetArgumentsObject() const noexcept { return m_pArguments; }
+    void SetArgumentsObject(Zu_Object* arguments) noexcept { m_pArguments = arguments; }
+
+    // ---- script members ----
+    int32_t prop_length(Zu_Variant& out);
+    int32_t prop_caller(Zu_Variant& out);
+    int32_t prop_arguments(Zu_Variant& out);
+    int32_t prop_ignore(const Zu_Variant& value);  // writes are accepted and ignored
+    int32_t method_apply(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_call(const Zu_Variant* args, int count, Zu_Variant& result);
+
+    // Source path and lines named in compile-failure reports without a parse-error object.
+    static constexpr const char* kReportPath = "ScriptLib/Zu_JFunctionObject";
+    static constexpr int32_t kMainReportLine = 190;
+    static constexpr int32_t kSetterReportLine = 243;
+
+private:
+    // Compiles body when it is not yet compiled; a failure is reported to context (reportLine
+    // when the thread's last error holds no parse error) and returned. compiled := 1 when this
+    // call compiled it.
+    static int32_t CompileBody(Zu_Object* context, Zu_ScriptModule* body, int32_t reportLine,
+                               int& compiled);
+    // Runs body with the caller field set around the call.
+    int32_t RunBody(Zu_ScriptModule* body, Zu_Object* context, Zu_Object* thisObject,
+                    Zu_Object* caller, const Zu_Variant* args, int count, Zu_Variant& result);
+    // this of apply and call from a value: its object, a primitive boxed by the global "Object".
+    Zu_ObjectPtr ThisFromValue(Zu_Object* base, const Zu_Variant& value);
+    void ReleaseBodies() noexcept;
+
+    int32_t m_nKind;
+    Zu_XString m_strName;
+    Zu_ScriptModule* m_pMainBody;         // one reference
+    Zu_XStrArrayBase m_mainParams;
+    Zu_ScriptLocalTable* m_pMainLocals;   // owned
+    Zu_ScriptModule* m_pSetterBody;       // one reference
+    Zu_XStrArrayBase m_setterParams;
+    Zu_ScriptLocalTable* m_pSetterLocals; // owned
+    const void* m_pBound;                 // static row (kinds 1 and 2)
+    Zu_Object* m_pParent;                 // not counted
+    Zu_JFunctionObject* m_pEnclosing;     // not counted
+    int32_t m_nRunning;
+    Zu_Object* m_pCaller;                 // not counted; set during a call
+    Zu_Object* m_pArguments;              // not counted; set by the activation
+};

@@ -1,0 +1,127 @@
+// mkscript: the sample host. Loads a script file into a module context, runs it and prints the
+// result's text, or the compile or run-time failure in the form FILE(LINE): KIND 0xCODE TEXT.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "ScriptLib/Zu_ParseErrorObject.h"
+#include "ScriptLib/Zu_ScriptModule.h"
+#include "ScriptLib/Zu_ScriptModuleContext.h"
+#include "object/Zu_LastError.h"
+#include "value/Zu_Variant.h"
+
+namespace {
+
+// Keeps the first run-time failure the engine reports.
+class HostContext : public Zu_ScriptModuleContext {
+public:
+    void OnScriptErrorV(int code, const char* scriptName, int line, const Zu_XString& kind,
+                        const Zu_Variant& value) override
+    {
+        Record(code, line, kind, value);
+        Zu_ScriptModuleContext::OnScriptErrorV(code, scriptName, line, kind, value);
+    }
+    void OnScriptErrorVV(int code, const char* scriptName, int line, const Zu_XString& kind,
+                         const Zu_Variant& value1, const Zu_Variant& value2) override
+    {
+        Record(code, line, kind, value1);
+        Zu_ScriptModuleContext::OnScriptErrorVV(code, scriptName, line, kind, value1, value2);
+    }
+
+    bool m_failed = false;
+    int m_code = 0;
+    int m_line = 0;
+    Zu_XString m_kind;
+    Zu_XString m_value;
+
+private:
+    void Record(int code, int line, const Zu_XString& kind, const Zu_Variant& value)
+    {
+        if (m_failed)
+            return;
+        m_failed = true;
+        m_code = code;
+        m_line = line;
+        m_kind = kind;
+        value.ToString(m_value);
+    }
+};
+
+bool ReadScript(const char* path, std::string& text)
+{
+    if (std::strcmp(path, "-") == 0) {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkscript FILE   (\"-\" reads standard input)\n");
+        return 64;
+    }
+    const char* path = argv[1];
+    std::string source;
+    if (!ReadScript(path, source)) {
+        std::fprintf(stderr, "mkscript: cannot read %s\n", path);
+        return 66;
+    }
+    if (source.size() > size_t(INT32_MAX - 64)) {
+        std::fprintf(stderr, "mkscript: %s is too large\n", path);
+        return 66;
+    }
+
+    HostContext* context = new HostContext;
+    context->AddRef();
+    Zu_XString name(path, -1);
+    int32_t status = context->LoadScript(name, Zu_XString(source.data(), int(source.size())),
+                                         Zu_ScriptModule::GetTypeNo("nemvo4.0"));
+    if (status != 0) {
+        int line = 0;
+        Zu_XString text;
+        Zu_Variant error = ZuLastManagedErrorValue();
+        Zu_Object* object = error.Deref().GetType() == ZU_VT_OBJECT ? error.Deref().m_val.objVal : nullptr;
+        if (object && object->IsInstanceOf(Zu_ParseErrorObject::_TypeCode())) {
+            auto* parseError = static_cast<Zu_ParseErrorObject*>(object);
+            line = parseError->m_nLine;
+            text = parseError->m_strText;
+        }
+        std::fprintf(stderr, "%s(%d): ParseError 0x%08X %s\n", path, line, unsigned(status),
+                     (const char*)text);
+        context->Release();
+        return 2;
+    }
+
+    Zu_Variant result;
+    Zu_ScriptModule* module = context->GetScriptModule();
+    status = module ? module->ExecuteScript(context, context, nullptr, nullptr, 0, result)
+                    : int32_t(0x85000002u);
+    if (status != 0 && status != 16) {
+        if (!context->m_failed)
+            context->m_kind.Set("NativeError", -1);
+        std::fprintf(stderr, "%s(%d): %s 0x%08X %s\n", path, context->m_line,
+                     (const char*)context->m_kind, unsigned(context->m_failed ? context->m_code : status),
+                     (const char*)context->m_value);
+        context->Release();
+        return 1;
+    }
+    Zu_XString text;
+    if (result.Deref().GetType() == ZU_VT_EMPTY)
+        text.Set("undefined", -1);
+    else
+        result.ToString(text);
+    std::printf("%s\n", (const char*)text);
+    context->Release();
+    return 0;
+}
