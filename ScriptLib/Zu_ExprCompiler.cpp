@@ -362,6 +362,9 @@ int32_t CompileArrayLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu, int stop)
             int32_t status = module.CompileExpression(pu, elementStop);
             if (status != 0)
                 return status;
+            // At the end of the text the last token stays the comma just taken: stop there.
+            if (ListCount(pu) == before && pu.m_nPos >= pu.m_nLength)
+                return ZU_E_EXPECTRBRACKET;
             ZuEmitOp(pu, ZUEXPR_OP_ARRAYATOM, count, ListCount(pu) != before ? 1 : 0);
             ++count;
             if (pu.m_nLastToken == ZUEXPR_RV_COMMA) {

@@ -549,3 +549,15 @@ static const _MAP_OBJMETHOD_INFO s_methodRows[] = {
 
 ZU_IMPLEMENT_PROP_MAP(Zu_JFunctionObject, Zu_JObjectObject, s_propRows)
 ZU_IMPLEMENT_METHOD_MAP(Zu_JFunctionObject, Zu_JObjectObject, s_methodRows)
+
+bool ZuFunctionDumpResolver(const Zu_ExprOp& op, Zu_ExprDumpFunction& info)
+{
+    const Zu_JFunctionObject* function = Zu_JFunctionObject::AsJFunctionObject(op.op_val.ToObject());
+    if (!function)
+        return false;
+    const Zu_ScriptModule* body = op.op_pos == 3 ? function->GetSetterBody() : function->GetMainBody();
+    info.name = function->GetFunctionName();
+    info.bodyName = body ? static_cast<const char*>(body->GetModuleName()) : nullptr;
+    info.body = body ? &body->GetOpList() : nullptr;
+    return true;
+}

@@ -162,3 +162,12 @@ private:
     Zu_Object* m_pCaller;                 // not counted; set during a call
     Zu_Object* m_pArguments;              // not counted; set by the activation
 };
+
+// Registers function under its name in module's local-name table: a getter meeting a setter of
+// the same name (or the reverse) merges into the existing object (kind 5); otherwise the slot's
+// value becomes function with attribute attr. The slot, or -1.
+ZU_API int32_t DeclareLocalFunction(Zu_ScriptModule& module, Zu_JFunctionObject* function,
+                                    uint8_t attr);
+
+// The code dump's view of a ZUEXPR_RV_FUNCTION record (op_pos 3: the setter body).
+ZU_API bool ZuFunctionDumpResolver(const Zu_ExprOp& op, Zu_ExprDumpFunction& info);

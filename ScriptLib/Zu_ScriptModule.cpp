@@ -5,8 +5,10 @@
 #include <libxml/tree.h>
 
 #include "ScriptLib/Zu_CompileInternal.h"
+#include "ScriptLib/Zu_JFunctionObject.h"
 #include "ScriptLib/Zu_ParseErrorObject.h"
 #include "ScriptLib/Zu_ParseUtil.h"
+#include "ScriptLib/Zu_ScriptDump.h"
 #include "foundation/Zu_EnumInfo.h"
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
@@ -270,10 +272,16 @@ int32_t Zu_ScriptModule::DeclareLocal(const Zu_XString& name, uint8_t attr)
 
 // ---- dump ----
 
-Zu_XString Zu_ScriptModule::DumpCode(int /*level*/) const
+std::atomic<bool> g_zuDumpOpsSwitch(false);
+
+Zu_XString Zu_ScriptModule::DumpCode(int level) const
 {
-    // The dump switch is process-wide, starts off and nothing turns it on.
-    return Zu_XString();
+    Zu_XString out;
+    if (!g_zuDumpOpsSwitch.load(std::memory_order_relaxed))
+        return out;
+    // Function bodies follow their ZUEXPR_RV_FUNCTION line one level deeper.
+    ZuExprDumpOps(out, m_strName, m_opList, level, &ZuFunctionDumpResolver);
+    return out;
 }
 
 Zu_XString Zu_ScriptModule::DumpCode(const Zu_ExprOpList* /*list*/) { return Zu_XString(); }

@@ -74,14 +74,19 @@ public:
     // 1 when path is the name of this module or of a module that included it (directly or not).
     int IsIncludedBy(const Zu_XString& path) const;
     int32_t ClearLocalVariables();
+    // Hoists the module's declarations (its includes' first) into target as not enumerable, not
+    // deletable variables, before a run at module level. 0, or the first failure.
+    int32_t RegisterLocalVariables(Zu_Object* target);
 
     static int GetTypeNo(const char* name);
     static const Zu_XString& GetTypeStr(int type);
 
-    // The dump switch is off and never changes, so DumpCode(int) gives "".
+    // The dump of the operation list (function bodies nested), indented by four blanks times
+    // (level + 1); "" while the process-wide dump switch (Zu_ScriptDump.h) is off, which the
+    // library never changes.
     Zu_XString DumpCode(int level) const;
-    static Zu_XString DumpCode(const Zu_ExprOpList* list);
-    static void SetDumpOpsOn() {}
+    static Zu_XString DumpCode(const Zu_ExprOpList* list);  // always ""
+    static void SetDumpOpsOn() {}                            // leaves the switch alone
     static void SetDumpOpsOff() {}
 
     // ---- compiler (Zu_ExprCompiler.cpp, Zu_StmtCompiler.cpp, Zu_SwitchTryCompiler.cpp) ----

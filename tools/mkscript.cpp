@@ -105,8 +105,9 @@ int main(int argc, char** argv)
 
     Zu_Variant result;
     Zu_ScriptModule* module = context->GetScriptModule();
-    status = module ? module->ExecuteScript(context, context, nullptr, nullptr, 0, result)
-                    : int32_t(0x85000002u);
+    status = module ? module->RegisterLocalVariables(context) : int32_t(0x85000002u);
+    if (status == 0)
+        status = module->ExecuteScript(context, context, nullptr, nullptr, 0, result);
     if (status != 0 && status != 16) {
         if (!context->m_failed)
             context->m_kind.Set("NativeError", -1);

@@ -198,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, ExprCompileError, ::testing::Values(
     BadExpr{"x = a[1;", ZU_E_EXPECTRBRACKET},
     BadExpr{"f(a;", ZU_E_EXPECTCOMMA},
     BadExpr{"x = [1;];", ZU_E_EXPECTARRAYCOMMA},
+    BadExpr{"[,", ZU_E_EXPECTRBRACKET},  // the text ends after a comma
+    BadExpr{"var a = [0, ", ZU_E_EXPECTRBRACKET},
     BadExpr{"this = 1;", ZU_E_ASSIGNTHIS},
     BadExpr{"super.x;", ZU_E_NOSUPERCLASS},
     BadExpr{"x = /ab\n/;", ZU_E_REGEXPSYNTAX},

@@ -1,0 +1,6 @@
+// A small script for the sample host: mkscript tools/hello.js
+var total = 0;
+for (var i = 1; i <= 10; i++)
+    total += i;
+var text = "caf\u00e9";
+text + " sums 1..10 to " + total
