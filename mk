@@ -1,6 +1,6 @@
 #!/bin/sh
 # mk: set up, build, run and test Marrowkit.
-#   ./mk setup   install the build dependencies when missing, build, run the sample host
+#   ./mk setup   install the build dependencies when missing, build, run the sample script host
 #   ./mk test    build with AddressSanitizer and UBSan, run the whole test suite
 #   ./mk deps    install the build dependencies only
 #   ./mk build   release build into build/
@@ -35,7 +35,7 @@ build)
 setup)
     deps
     build
-    ./build/tools/mkdemo ;;
+    ./build/tools/mkscript tools/hello.js ;;
 test)
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMK_SANITIZE=ON -DMK_BENCH=OFF >/dev/null
     cmake --build build-asan

@@ -40,7 +40,6 @@ public:
     using Zu_JObjectObject::CallMethod;
     int32_t CallMethod(const Zu_XString& name, const Zu_Variant* args, int count,
                        Zu_Variant& result) override;
-    void OnDestroy() override;
 
     ZU_DECLARE_METHOD_MAP()
 

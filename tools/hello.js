@@ -2,5 +2,5 @@
 var total = 0;
 for (var i = 1; i <= 10; i++)
     total += i;
-var text = "caf\u00e9";
-text + " sums 1..10 to " + total
+var text = "café";
+text + " sums 1..10 to " + total + "; parseInt('42px') + 1 = " + (parseInt("42px") + 1)

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "ScriptLib/Zu_JGlobalObject.h"
 #include "ScriptLib/Zu_ParseErrorObject.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "ScriptLib/Zu_ScriptModuleContext.h"
@@ -84,6 +85,10 @@ int main(int argc, char** argv)
 
     HostContext* context = new HostContext;
     context->AddRef();
+    // The context does not own its global object: released after the context.
+    Zu_JGlobalObject* global = new Zu_JGlobalObject;
+    global->AddRef();
+    context->SetGlobalObject(global);
     Zu_XString name(path, -1);
     int32_t status = context->LoadScript(name, Zu_XString(source.data(), int(source.size())),
                                          Zu_ScriptModule::GetTypeNo("nemvo4.0"));
@@ -100,6 +105,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s(%d): ParseError 0x%08X %s\n", path, line, unsigned(status),
                      (const char*)text);
         context->Release();
+        global->Release();
         return 2;
     }
 
@@ -115,6 +121,7 @@ int main(int argc, char** argv)
                      (const char*)context->m_kind, unsigned(context->m_failed ? context->m_code : status),
                      (const char*)context->m_value);
         context->Release();
+        global->Release();
         return 1;
     }
     Zu_XString text;
@@ -124,5 +131,6 @@ int main(int argc, char** argv)
         result.ToString(text);
     std::printf("%s\n", (const char*)text);
     context->Release();
+    global->Release();
     return 0;
 }
