@@ -12,6 +12,8 @@
 #include "object/Zu_ClassObject.h"
 #include "object/Zu_ScriptFunction.h"
 #include "ScriptLib/Zu_JObjectObject.h"
+#include "ScriptLib/Zu_JFunctionObject.h"
+#include "ScriptLib/Zu_ScriptTypes.h"
 #include "value/Zu_VarOperators.h"
 #include "value/Zu_Variant.h"
 #include "value/Zu_VariantArray.h"
@@ -239,6 +241,135 @@ bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightF
     return l.GetType() == r.GetType();
 }
 
+// The type of a typed declaration, read from the value a type expression left.
+struct DeclaredType {
+    uint8_t nibble = 0;
+    Zu_Variant initial;                 // the declared variable's first value
+    Zu_ClassObjectBase* cls = nullptr;  // a class type (nibble 0x30)
+};
+
+// 0, or ZU_E_TYPEMISMATCH for a bad type, ZU_E_NOTAVAILABLE for an object that is no type.
+int32_t ReadDeclaredType(const Zu_Variant& typeValue, uint32_t flags, DeclaredType& out)
+{
+    const Zu_Variant& t = typeValue.Deref();
+    if (t.GetType() == ZU_VT_OBJECT && t.ToObject()) {
+        Zu_Object* object = t.ToObject();
+        if (object->IsInstanceOf("ClassObjectBase")) {
+            out.cls = static_cast<Zu_ClassObjectBase*>(object);
+            out.nibble = ZU_DECLTYPE_OBJECT;
+            return 0;
+        }
+        Zu_JFunctionObject* ctor = Zu_JFunctionObject::AsJFunctionObject(object);
+        if (!ctor)
+            return ZU_E_NOTAVAILABLE;
+        const char* name = static_cast<const char*>(ctor->GetFunctionName());
+        name = name ? name : "";
+        if (strcmp(name, "Boolean") == 0) {
+            out.initial.AssignBoolean(0);
+            out.nibble = ZU_DECLTYPE_PRIMITIVE;
+        } else if (strcmp(name, "Number") == 0) {
+            out.initial.AssignInt32(0);
+            out.nibble = ZU_DECLTYPE_NUMBER;
+        } else if (strcmp(name, "Object") == 0) {
+            out.initial.AssignNull();
+            out.nibble = ZU_DECLTYPE_OBJECT;
+        } else if (strcmp(name, "String") == 0) {
+            out.initial.AssignString(Zu_XString(""));
+            out.nibble = ZU_DECLTYPE_PRIMITIVE;
+        } else if (strcmp(name, "Function") == 0) {
+            out.initial.AssignNull();
+            out.nibble = ZU_DECLTYPE_FUNCTION;
+        } else {
+            return ZU_E_TYPEMISMATCH;
+        }
+        return 0;
+    }
+    if (!(flags & ZU_REF_TYPESAMPLE) || (t.GetAttribute() & 0xF0) != ZU_DECLTYPE_PRIMITIVE)
+        return ZU_E_TYPEMISMATCH;
+    TakeValue(out.initial, t);
+    out.nibble = ZU_DECLTYPE_PRIMITIVE;
+    return 0;
+}
+
+// target := value with declared type nibble and class id; target's member flags stay.
+void SetTyped(Zu_Variant& target, const Zu_Variant& value, uint8_t nibble, uint32_t classId)
+{
+    const uint8_t low = target.GetAttribute() & 0x0F;
+    target.Reset();
+    target.SetValue(value.Deref());
+    target.SetAttribute(uint8_t(low | (nibble & 0xF0)));
+    target.SetDeclaredClass(classId);
+}
+
+// True when object is an instance of cls: by class names along the object's class chain for a
+// script class or script instance, else by the object's derived-from test.
+bool InstanceOfClass(Zu_Object* object, const Zu_ClassObjectBase* cls)
+{
+    const char* want = static_cast<const char*>(cls->GetClassName());
+    if (!want)
+        return false;
+    if (cls->IsInstanceOf("UserClassObject") || object->IsInstanceOf("UserInstanceObject")) {
+        int guard = 0;
+        for (Zu_Object* part = object; part && guard < 256; part = part->GetSuperObject(), ++guard) {
+            for (const Zu_ClassObjectBase* c = part->GetClassObjectBase(); c && guard < 256;
+                 c = c->GetBaseClassObject(), ++guard) {
+                const char* have = static_cast<const char*>(c->GetClassName());
+                if (have && strcmp(have, want) == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+    return object->IsInstanceOf(want) != 0;
+}
+
+// Gives variable v the declared type: declare (the table's initial value) or keep its value and
+// convert it. A class type makes an EMPTY or NULL variable a null of the class and requires an
+// OBJECT variable to be an instance. 0 or the refusal's code.
+int32_t ApplyDeclaredType(Zu_Variant& v, const DeclaredType& type, bool keep)
+{
+    if (type.cls) {
+        const uint8_t t = v.GetType();
+        if (t == ZU_VT_EMPTY || t == ZU_VT_NULL || (t == ZU_VT_OBJECT && !v.ToObject())) {
+            Zu_Variant none;
+            none.AssignNull();
+            SetTyped(v, none, ZU_DECLTYPE_OBJECT, type.cls->GetClassId());
+            v.SetNULL();
+            return 0;
+        }
+        if (t != ZU_VT_OBJECT || !InstanceOfClass(v.ToObject(), type.cls))
+            return ZU_E_TYPEMISMATCH;
+        Zu_Variant copy;
+        TakeValue(copy, v);
+        SetTyped(v, copy, ZU_DECLTYPE_OBJECT, type.cls->GetClassId());
+        return 0;
+    }
+    if (!keep) {
+        SetTyped(v, type.initial, type.nibble, 0);
+        return 0;
+    }
+    Zu_Variant current;
+    TakeValue(current, v);
+    const uint8_t t = current.GetType();
+    if (type.nibble == ZU_DECLTYPE_PRIMITIVE) {
+        // Converted to the declared primitive type: the table's value takes the current one.
+        Zu_Variant converted;
+        SetTyped(converted, type.initial, type.nibble, 0);
+        if (t != ZU_VT_EMPTY && t != ZU_VT_NULL) {
+            if (int32_t st = CoerceToDeclaredType(converted, current); st != 0)
+                return st;
+        }
+        SetTyped(v, converted, type.nibble, 0);
+        return 0;
+    }
+    Zu_Variant typed;
+    SetTyped(typed, Zu_Variant::_ZuNullVariant, type.nibble, 0);
+    if (int32_t st = CoerceToDeclaredType(typed, current); st != 0)
+        return st;
+    SetTyped(v, typed, type.nibble, 0);
+    return 0;
+}
+
 // The TRYEND that closes the try statement whose finally part starts at finallyPos.
 int32_t TryEndAfter(const Zu_ExprOpList& list, int32_t finallyPos)
 {
@@ -337,6 +468,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     auto memberOf = [&](int32_t k, const Zu_XString& name, int16_t opIdx) -> StepOutcome {
         Zu_RefCell& cell = cells[k];
         Zu_Variant& base = values[k];
+        // A primitive base becomes its wrapper object, which the cell then owns.
+        ZuBoxPrimitiveValue(context, base, name);
         Zu_Object* object = base.Deref().ToObject();
         const uint8_t type = base.Deref().GetType();
         if ((type != ZU_VT_OBJECT && type != ZU_VT_ARRAY) || !object) {
@@ -433,10 +566,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         if (code != ZUEXPR_OP_SET) {
             if (cells[ti].flags & ZU_REF_VALUE) {
                 TakeValue(old, values[ti]);
-            } else if (cells[ti].flags & ZU_REF_CALL) {
-                status = ZU_E_NOTAVAILABLE;  // indexed targets need the collection objects
-                return STEP_LEAVE;
             } else {
+                // A reference, or an indexed target (its item getter with the same indexes).
                 int32_t rc = loadInto(ti, old);
                 if (rc == 16) {
                     scratch.SetValue(old);
@@ -728,6 +859,17 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         frame->PopTo(base);
         return STEP_NEXT;
     };
+    // Local slot of the running function's table for this body (main or setter), or null.
+    auto functionLocal = [&](int32_t slot) -> Zu_Variant* {
+        if (!function)
+            return nullptr;
+        Zu_ScriptLocalTable* locals = function->GetSetterBody() == this ? function->GetSetterLocals()
+                                                                        : function->GetMainLocals();
+        if (!locals || slot < 0 || slot >= locals->GetCount())
+            return nullptr;
+        Zu_Variable* item = locals->GetAt(slot);
+        return item ? &item->m_value : nullptr;
+    };
     // The statement operations; pc may be moved (the loop then advances it by one).
     auto statement = [&](const Zu_ExprOp& op, int code, int32_t& pc) -> StepOutcome {
         int32_t& sp = frame->m_sp;
@@ -874,11 +1016,20 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         case ZUEXPR_RV_CONST: {
             if (sp < 1)
                 return leave(ZU_E_NOTAVAILABLE);
-            if (function)
-                return leave(ZU_E_NOTAVAILABLE);  // function locals come with function objects
             Zu_Variant value;
             if (int32_t rc = takeTop(value); rc != 0)
                 return takeOutcome(rc);
+            if (function) {
+                Zu_Variant* local = functionLocal(op.op_pos);
+                if (!local)
+                    return leave(ZU_E_NOTAVAILABLE);
+                if (int32_t st = CoerceToDeclaredType(*local, value); st != 0) {
+                    ZuReportScriptErrorV(context, this, frame->m_line, st, TypeErrorKind());
+                    status = st;
+                    return STEP_FAIL;
+                }
+                return STEP_NEXT;
+            }
             const Zu_XString& name = op.op_val.m_val.strVal;
             const int32_t k = sp;
             int found = ZuResolveNameValue(context, context, name, &values[k], &cells[k]);
@@ -915,9 +1066,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 Zu_Variant value;
                 if (int32_t rc = takeTop(value); rc != 0)
                     return takeOutcome(rc);
-                slot.SetValue(value);
-            } else {
-                slot.Reset();
+                if (int32_t st = CoerceToDeclaredType(slot, value); st != 0)
+                    return leave(st);
+            } else if (int32_t st = CoerceToDeclaredType(slot, Zu_Variant::_ZuNullVariant); st != 0) {
+                return leave(st);
             }
             return STEP_NEXT;
         }
@@ -958,6 +1110,68 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 sample.AssignInt32(0);
             sample.SetDeclaredType(ZU_DECLTYPE_PRIMITIVE);
             frame->SetCell(sp++, ZU_REF_TYPESAMPLE | ZU_REF_PLAIN, nullptr);
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_STRICT_TYPE_V:
+        case ZUEXPR_RV_STRICT_TYPE_L: {
+            const bool letDecl = code == ZUEXPR_RV_STRICT_TYPE_L;
+            if (sp < 1)
+                return leave(letDecl ? ZU_E_TYPEMISMATCH : ZU_E_NOTAVAILABLE);
+            // Fails with code, reported for var (V form) and left silently for let.
+            auto refuse = [&](int32_t c, bool typeError) -> StepOutcome {
+                if (letDecl)
+                    return leave(c);
+                ZuReportScriptErrorV(context, this, frame->m_line, c,
+                                     typeError ? TypeErrorKind() : KindText(2));
+                status = c;
+                return STEP_FAIL;
+            };
+            if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                if (int32_t rc = resolveTop(sp - 1); rc != 0)
+                    return takeOutcome(rc);
+            }
+            DeclaredType type;
+            const int32_t bad = ReadDeclaredType(values[sp - 1], cells[sp - 1].flags, type);
+            frame->PopTo(sp - 1);
+            if (bad != 0)
+                return refuse(bad, bad == ZU_E_TYPEMISMATCH);
+            if (letDecl && type.cls)
+                return STEP_NEXT;  // a class type leaves a block variable unchanged
+            Zu_Variant* target = nullptr;
+            const bool keep = !letDecl && op.op_idx != 0;
+            if (!letDecl && op.op_idx == 2) {
+                // The pending return value below the type.
+                if (sp < 1)
+                    return leave(ZU_E_NOTAVAILABLE);
+                if (values[sp - 1].IsByRef())
+                    TakeValue(values[sp - 1], values[sp - 1]);
+                target = &values[sp - 1];
+            } else if (function) {
+                if (letDecl) {
+                    if (op.op_pos < 0 || op.op_pos >= frame->m_blockCount)
+                        return leave(ZU_E_NOTAVAILABLE);
+                    target = &frame->m_blockValues[op.op_pos];
+                } else {
+                    target = functionLocal(op.op_pos);
+                    if (!target)
+                        return leave(ZU_E_NOTAVAILABLE);
+                }
+            } else {
+                const Zu_XString& name = op.op_val.m_val.strVal;
+                const int32_t k = sp;
+                const int found = ZuResolveNameValue(context, context, name, &values[k], &cells[k]);
+                const bool byRef = values[k].IsByRef() && (cells[k].flags & ZU_REF_NAME);
+                if (byRef)
+                    target = &values[k].Deref();
+                values[k].Reset();
+                frame->SetCell(k, 0, nullptr);
+                if (found <= 0)
+                    return refuse(ZU_E_NOTOBJECT, true);
+                if (!byRef)
+                    return letDecl ? leave(ZU_E_BADSTORE) : refuse(ZU_E_NOTAVAILABLE, false);
+            }
+            if (int32_t st = ApplyDeclaredType(*target, type, keep); st != 0)
+                return refuse(st, true);
             return STEP_NEXT;
         }
         case ZUEXPR_RV_STRICT_TYPE_C:

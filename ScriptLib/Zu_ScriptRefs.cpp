@@ -4,6 +4,9 @@
 
 #include "ScriptLib/Zu_ExecFrame.h"
 #include "foundation/Zu_Status.h"
+#include "ScriptLib/Zu_JFunctionObject.h"
+#include "ScriptLib/Zu_ScriptTypes.h"
+#include "object/Zu_ArrayObject.h"
 #include "object/Zu_LastError.h"
 #include "object/Zu_ObjectMap.h"
 #include "object/Zu_ScriptFunction.h"
@@ -440,6 +443,18 @@ int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Objec
                 return st;
         }
         Zu_ScriptFunction* fn = Zu_ScriptFunction::AsScriptFunction(target.ToObject());
+        Zu_Object* collection = target.Deref().GetType() == ZU_VT_OBJECT ? target.ToObject() : nullptr;
+        if (!fn && collection && collection->IsInstanceOf("ArrayBase")) {
+            // a(i, j) and a[i] on a host collection: its item getter.
+            collection->AddRef();
+            st = static_cast<Zu_ArrayObject*>(collection)->method_get_item(args, argCount, result);
+            collection->Release();
+            if (st == -2) {
+                st = ZU_E_NOTUSABLEOBJECT;
+                ZuReportScriptErrorV(context, module, line, st, ZuScriptErrorKind(st));
+            }
+            return st;
+        }
         if (!fn) {
             ZuReportScriptError(context, module, line, ZU_E_NOTFUNCTION,
                                 ZuScriptErrorKind(ZU_E_NOTFUNCTION), callee);
@@ -464,15 +479,106 @@ int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Objec
 
 // ---- store ----
 
+// The collection of an indexed store target: the current value of a property or member, or
+// the target's own value. 0 with out set, or a status.
+static int32_t IndexedCollection(Zu_Object* context, Zu_Variant& slot, const Zu_RefCell& cell,
+                                 Zu_Variant& out)
+{
+    const uint32_t flags = cell.flags;
+    if (flags & ZU_REF_PROPERTY) {
+        if (!cell.holder)
+            return ZU_E_NOTOBJECT;
+        RunBaseLoan loan(cell.holder, context);
+        int32_t st = 0;
+        if (flags & ZU_REF_BYNAME) {
+            st = cell.holder->GetProperty(slot.GetString(), out);
+            if (st == -2 || st == -5)
+                st = 0;
+        } else if (flags & ZU_REF_NAME) {
+            out.SetValue(slot.Deref());  // an accessor member: its function object
+        } else if (slot.GetType() == ZU_VT_OBJPROP) {
+            st = cell.holder->InvokeGetProperty(slot.m_val.funcInfo.prop, out);
+        } else {
+            st = ZU_E_NOTPROPERTY;
+        }
+        return st < 0 ? st : 0;
+    }
+    if ((flags & (ZU_REF_NAME | ZU_REF_BYNAME)) == (ZU_REF_NAME | ZU_REF_BYNAME)) {
+        if (!cell.holder)
+            return ZU_E_NOTOBJECT;
+        RunBaseLoan loan(cell.holder, context);
+        int32_t st = cell.holder->GetVariable(slot.GetString(), out, 0);
+        return st < 0 ? 0 : st;
+    }
+    out.SetValue(slot.Deref());
+    return 0;
+}
+
+// a(i, j) = v: the target's collection gets the n indexes and the value through its item
+// setter; the n+2 slots (target, indexes, marker) are cleared.
+static int32_t StoreIndexed(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
+                            int32_t* sp, const Zu_Variant& newValue)
+{
+    const int32_t marker = *sp;
+    const int32_t n = values[marker].m_val.intVal;
+    const int32_t t = marker - n - 1;
+    if (n < 0 || t < 0)
+        return ZU_E_NOTAVAILABLE;
+    Zu_Variant collection;
+    int32_t st = IndexedCollection(context, values[t], cells[t], collection);
+    if (st != 0)
+        return st;
+    const Zu_Variant& c = collection.Deref();
+    if (c.GetType() != ZU_VT_OBJECT)
+        return ZU_E_CALLEENOTOBJECT;
+    Zu_Object* object = c.m_val.objVal;
+    if (!object)
+        return ZU_E_NOTUSABLEOBJECT;
+    if (Zu_JFunctionObject::AsJFunctionObject(object))
+        return ZU_E_CALLEENOTOBJECT;
+    if (!object->IsInstanceOf("ArrayBase"))
+        return ZU_E_NOTUSABLEOBJECT;
+    // The value goes where the marker was, after the indexes.
+    Zu_Variant value(newValue.Deref());
+    values[marker].Reset();
+    values[marker].SetValue(value);
+    for (int32_t i = t + 1; i < marker; ++i) {
+        if (values[i].IsByRef()) {
+            Zu_Variant copy(values[i].Deref());
+            values[i].Reset();
+            values[i].SetValue(copy);
+        }
+    }
+    Zu_Variant ignored;
+    object->AddRef();
+    st = static_cast<Zu_ArrayObject*>(object)->method_set_item(&values[t + 1], n + 1, ignored);
+    object->Release();
+    if (st == -2)
+        return ZU_E_NOTUSABLEOBJECT;
+    if (st < 0)
+        return st;
+    for (int32_t i = marker; i >= t; --i) {
+        values[i].Reset();
+        Zu_RefCell& cell = cells[i];
+        if (cell.flags & ZU_REF_OWNED)
+            Zu_Object::Release(cell.holder);
+        cell.flags = 0;
+        cell.holder = nullptr;
+    }
+    *sp = t;
+    return 0;
+}
+
 int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
                               int32_t* sp, const Zu_Variant& newValue)
 {
     int32_t k = *sp;
     if (k < 0)
         return ZU_E_NOTAVAILABLE;
-    // Indexed stores (a(i, j) = v) and array patterns need the collection and array objects of
-    // the built-in layer.
-    if (cells[k].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT))
+    if (cells[k].flags & ZU_REF_CALL)
+        return StoreIndexed(context, values, cells, sp, newValue);
+    // Array patterns need the array objects of the built-in layer.
+    if (cells[k].flags & ZU_REF_ARRAYLIT)
         return ZU_E_NOTAVAILABLE;
     Zu_Variant& slot = values[k];
     Zu_RefCell& cell = cells[k];
@@ -509,11 +615,10 @@ int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell
         if (flags & ZU_REF_VALUE) {
             if (!slot.IsByRef())
                 return ZU_E_BADSTORE;
-            // Declared types are applied by the coercion step; an untyped variable takes the value
-            // as it is and keeps its attribute byte.
-            Zu_Variant& target = slot.Deref();
-            if (&target != &newValue.Deref())
-                target.SetValue(newValue.Deref());
+            // The variable keeps its attribute byte; a typed one converts or refuses the value.
+            st = CoerceToDeclaredType(slot.Deref(), newValue);
+            if (st != 0)
+                return st;
         } else if (flags & ZU_REF_BYNAME) {
             if (!cell.holder)
                 return ZU_E_NOTOBJECT;

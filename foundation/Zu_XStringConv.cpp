@@ -36,7 +36,7 @@ bool OnlyBlanks(const char* p)
     return *p == 0;
 }
 
-// strtol with the design's 32-bit long: out-of-range values saturate.
+// strtol with a 32-bit long: out-of-range values saturate.
 int32_t Strtol32(const char* text, char** end, int base)
 {
     errno = 0;
@@ -48,7 +48,7 @@ int32_t Strtol32(const char* text, char** end, int base)
     return int32_t(v);
 }
 
-// strtoul with the design's 32-bit unsigned long: a minus sign negates modulo 2^32, a magnitude
+// strtoul with a 32-bit unsigned long: a minus sign negates modulo 2^32, a magnitude
 // beyond 32 bits saturates.
 uint32_t Strtoul32(const char* text, char** end, int base)
 {
@@ -65,7 +65,7 @@ uint32_t Strtoul32(const char* text, char** end, int base)
     return uint32_t(v);
 }
 
-// strtod limited to decimal text, as the runtime the design was written for reads it: hex
+// strtod limited to decimal text, as the 32-bit runtime reads it: hex
 // floats, "inf" and "nan" are not numbers here (the word forms are matched separately).
 double DecimalStrtod(const char* text, char** end)
 {

@@ -43,7 +43,7 @@ class ZU_API Zu_Object {
 public:
     ZU_POOL_NEW_DELETE
 
-    // Parts of member-map rows that the invoke operations receive (object/Zu_ObjectMap.h).
+    // The pieces of member-map rows that the invoke operations receive (object/Zu_ObjectMap.h).
     struct _OBJECTPROPINFO;
     struct _OBJECTMETHODINFO;
     // What a name lookup found: the property or method part of one map row.
