@@ -56,6 +56,21 @@ Zu_ExprOp* ZuOpAt(Zu_ParseUtil& pu, int32_t index);
 // Appends list's operations to the target list; jump targets inside it move with it.
 void ZuAppendRelocated(Zu_ParseUtil& pu, const Zu_ExprOpList& list);
 
+// Count of operations in the target list.
+inline int32_t ZuListCount(const Zu_ParseUtil& pu) { return pu.m_pList->GetCount(); }
+// The token at the position without taking it.
+inline int ZuPeek(Zu_ParseUtil& pu, int& len)
+{
+    len = 0;
+    return pu.NextToken(&len);
+}
+// Requires tok at the position and takes it; else code.
+int32_t ZuExpect(Zu_ParseUtil& pu, int tok, int32_t code);
+// One expression that must emit something (ZU_E_SYNTAX when it emits nothing).
+int32_t ZuCompileValue(Zu_ScriptModule& module, Zu_ParseUtil& pu);
+// "(" expression list ")" that must emit something; the ")" is taken.
+int32_t ZuCompileParenList(Zu_ScriptModule& module, Zu_ParseUtil& pu);
+
 // Token helpers.
 inline bool ZuIsLiteralOp(int code) { return ZuExprOpFamily(code) == 0x1100 && code != ZUEXPR_OP_REGEXP; }
 inline bool ZuIsOperatorToken(int code) { return code > 0 && ZuExprOpClass(code) == ZU_EXPR_CLASS_OPERATOR; }

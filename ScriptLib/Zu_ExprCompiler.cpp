@@ -65,8 +65,6 @@ bool IsFoldingFamily(int code)
 
 Zu_XString TokenText(const Zu_ParseUtil& pu, int len) { return Zu_XString(pu.m_pSource + pu.m_nPos, len); }
 
-int32_t ListCount(const Zu_ParseUtil& pu) { return pu.m_pList->GetCount(); }
-
 void ReduceOperators(Zu_ParseUtil& pu, OpStack& stack, int level);
 
 }  // namespace
@@ -129,7 +127,7 @@ void EmitOperator(Zu_ParseUtil& pu, const OpEntry& entry)
     }
     ZuEmitOp(pu, op, 0, 0);
     if (op == ZUEXPR_OP_AND || op == ZUEXPR_OP_OR)
-        ZuOpAt(pu, entry.count)->op_pos = ListCount(pu);
+        ZuOpAt(pu, entry.count)->op_pos = ZuListCount(pu);
 }
 
 // Pops and emits the stacked operators that bind at least as tightly as level; a stacked
@@ -270,14 +268,36 @@ namespace {
 // ( expression ) where an operand is expected; the "(" is taken.
 int32_t CompileParenthesised(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 {
-    const int32_t before = ListCount(pu);
+    const int32_t before = ZuListCount(pu);
     int32_t status = module.CompileExpression(pu, 0);
-    if (status != 0 || ListCount(pu) == before)
+    if (status != 0 || ZuListCount(pu) == before)
         return ZU_E_SYNTAX;
     if (pu.m_nLastToken != ZUEXPR_MASK_SS_POP)
         return ZU_E_EXPECTRPAREN;
     ZuTakeToken(pu, 1);
     return 0;
+}
+
+// Comma-separated values up to and with the token close (else code); their number in count,
+// the list size before the last value in lastStart.
+int32_t CompileValueList(Zu_ScriptModule& module, Zu_ParseUtil& pu, int close, int32_t code, int32_t& count,
+                         int32_t& lastStart)
+{
+    for (;;) {
+        lastStart = ZuListCount(pu);
+        int32_t status = ZuCompileValue(module, pu);
+        if (status != 0)
+            return status;
+        ++count;
+        if (pu.m_nLastToken == ZUEXPR_RV_COMMA) {
+            ZuTakeToken(pu, 1);
+            continue;
+        }
+        if (pu.m_nLastToken != close)
+            return code;
+        ZuTakeToken(pu, 1);
+        return 0;
+    }
 }
 
 // The argument list of a call; the "(" is taken.
@@ -292,23 +312,8 @@ int32_t CompileArguments(Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t& arg
         ZuTakeToken(pu, len);
         return 0;
     }
-    for (;;) {
-        const int32_t before = ListCount(pu);
-        int32_t status = module.CompileExpression(pu, 0);
-        if (status != 0)
-            return status;
-        if (ListCount(pu) == before)
-            return ZU_E_SYNTAX;
-        ++argCount;
-        if (pu.m_nLastToken == ZUEXPR_RV_COMMA) {
-            ZuTakeToken(pu, 1);
-            continue;
-        }
-        if (pu.m_nLastToken != ZUEXPR_MASK_SS_POP)
-            return ZU_E_EXPECTCOMMA;
-        ZuTakeToken(pu, 1);
-        return 0;
-    }
+    int32_t lastStart = 0;
+    return CompileValueList(module, pu, ZUEXPR_MASK_SS_POP, ZU_E_EXPECTCOMMA, argCount, lastStart);
 }
 
 // The indexes of a[...]; the "[" is taken.
@@ -316,25 +321,12 @@ int32_t CompileIndex(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 {
     int32_t indexCount = 0;
     int32_t before = 0;
-    for (;;) {
-        before = ListCount(pu);
-        int32_t status = module.CompileExpression(pu, 0);
-        if (status != 0)
-            return status;
-        if (ListCount(pu) == before)
-            return ZU_E_SYNTAX;
-        ++indexCount;
-        if (pu.m_nLastToken == ZUEXPR_RV_COMMA) {
-            ZuTakeToken(pu, 1);
-            continue;
-        }
-        if (pu.m_nLastToken != ZUEXPR_OP_POPBRACKET)
-            return ZU_E_EXPECTRBRACKET;
-        ZuTakeToken(pu, 1);
-        break;
-    }
+    int32_t status =
+        CompileValueList(module, pu, ZUEXPR_OP_POPBRACKET, ZU_E_EXPECTRBRACKET, indexCount, before);
+    if (status != 0)
+        return status;
     Zu_ExprOp* last = pu.m_pList->Last();
-    if (indexCount == 1 && ListCount(pu) == before + 1 && last &&
+    if (indexCount == 1 && ZuListCount(pu) == before + 1 && last &&
         (last->opcode == ZUEXPR_OP_NUMBER || last->opcode == ZUEXPR_OP_STRING)) {
         last->opcode = ZUEXPR_OP_ARRAYIDX;
         last->op_idx = 1;
@@ -358,14 +350,14 @@ int32_t CompileArrayLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu, int stop)
         ZuTakeToken(pu, len);
     } else {
         for (;;) {
-            const int32_t before = ListCount(pu);
+            const int32_t before = ZuListCount(pu);
             int32_t status = module.CompileExpression(pu, elementStop);
             if (status != 0)
                 return status;
             // At the end of the text the last token stays the comma just taken: stop there.
-            if (ListCount(pu) == before && pu.m_nPos >= pu.m_nLength)
+            if (ZuListCount(pu) == before && pu.m_nPos >= pu.m_nLength)
                 return ZU_E_EXPECTRBRACKET;
-            ZuEmitOp(pu, ZUEXPR_OP_ARRAYATOM, count, ListCount(pu) != before ? 1 : 0);
+            ZuEmitOp(pu, ZUEXPR_OP_ARRAYATOM, count, ZuListCount(pu) != before ? 1 : 0);
             ++count;
             if (pu.m_nLastToken == ZUEXPR_RV_COMMA) {
                 ZuTakeToken(pu, 1);
@@ -448,12 +440,9 @@ int32_t CompileObjectLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu)
             if (tok != ZUEXPR_OP_COLON)
                 return ZU_E_EXPECTCOLON;
             ZuTakeToken(pu, len);
-            const int32_t before = ListCount(pu);
-            int32_t status = module.CompileExpression(pu, 0);
+            int32_t status = ZuCompileValue(module, pu);
             if (status != 0)
                 return status;
-            if (ListCount(pu) == before)
-                return ZU_E_SYNTAX;
             tok = pu.m_nLastToken;
             len = 1;
         }
@@ -476,32 +465,26 @@ int32_t CompileObjectLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 // end of the whole expression, whose last token it sets.
 int32_t CompileConditional(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 {
-    const int32_t jumpFalse = ListCount(pu);
+    const int32_t jumpFalse = ZuListCount(pu);
     ZuEmitOp(pu, 0, 0, 0);
-    int32_t before = ListCount(pu);
-    int32_t status = module.CompileExpression(pu, 0);
+    int32_t status = ZuCompileValue(module, pu);
     if (status != 0)
         return status;
-    if (ListCount(pu) == before)
-        return ZU_E_SYNTAX;
     if (pu.m_nLastToken != ZUEXPR_OP_COLON)
         return ZU_E_EXPECTCOLON;
-    const int32_t jumpEnd = ListCount(pu);
+    const int32_t jumpEnd = ZuListCount(pu);
     Zu_ExprOp* jz = ZuOpAt(pu, jumpFalse);
     jz->opcode = ZUEXPR_RV_JUMPZ;
     jz->op_idx = 1;
     jz->op_pos = jumpEnd + 1;
     ZuEmitOp(pu, 0, 0, 0);
     ZuTakeToken(pu, 1);
-    before = ListCount(pu);
-    status = module.CompileExpression(pu, 0);
+    status = ZuCompileValue(module, pu);
     if (status != 0)
         return status;
-    if (ListCount(pu) == before)
-        return ZU_E_SYNTAX;
     Zu_ExprOp* jump = ZuOpAt(pu, jumpEnd);
     jump->opcode = ZUEXPR_RV_JUMP;
-    jump->op_pos = ListCount(pu);
+    jump->op_pos = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_OP_QUESTION, 0, jumpEnd);
     return 0;
 }
@@ -616,7 +599,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
             case ZUEXPR_OP_TYPEOF: {
                 // A prefix operator waits for its operand: nothing stacked before it is reduced.
                 next = tok == ZUEXPR_OP_ADD ? ZUEXPR_OP_SINPOS : tok == ZUEXPR_OP_MIN ? ZUEXPR_OP_SINNEG : tok;
-                if (stack.Add(OpEntry{next, ListCount(pu)}) < 0)
+                if (stack.Add(OpEntry{next, ZuListCount(pu)}) < 0)
                     return ZU_E_NOTAVAILABLE;
                 ZuTakeToken(pu, len);
                 break;
@@ -709,7 +692,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
             if (prev == ZUEXPR_OP_SUPER)
                 return ZU_E_BADSTORE;
         }
-        if (stack.Add(OpEntry{op, ListCount(pu)}) < 0)
+        if (stack.Add(OpEntry{op, ZuListCount(pu)}) < 0)
             return ZU_E_NOTAVAILABLE;
         ZuTakeToken(pu, len);
         if (op == ZUEXPR_OP_QUESTION) {

@@ -22,15 +22,6 @@ namespace {
 
 typedef Zu_ParseUtil::StatementContext Context;
 
-int32_t ListCount(const Zu_ParseUtil& pu) { return pu.m_pList->GetCount(); }
-
-// The token at the position without taking it.
-int Peek(Zu_ParseUtil& pu, int& len)
-{
-    len = 0;
-    return pu.NextToken(&len);
-}
-
 // True when the token just peeked stands on a later line than the last token taken.
 bool OnLaterLine(const Zu_ParseUtil& pu) { return pu.m_nLine > pu.m_nTakenLine; }
 
@@ -53,11 +44,35 @@ bool HasLabel(const Context* context, const Zu_XString& label)
 
 Zu_XString TokenText(const Zu_ParseUtil& pu, int len) { return Zu_XString(pu.m_pSource + pu.m_nPos, len); }
 
-// Requires tok at the position and takes it; else code.
-int32_t Expect(Zu_ParseUtil& pu, int tok, int32_t code)
+// A conditional jump for the condition just compiled: a comparison becomes the jump itself,
+// anything else gets a JUMPZ. The index of the jump.
+int32_t EmitConditionJump(Zu_ParseUtil& pu)
+{
+    Zu_ExprOp* last = pu.m_pList->Last();
+    if (last && ZuExprOpFamily(last->opcode) == 0x3300) {
+        last->op_idx = int16_t(last->op_idx | 4);
+        return ZuListCount(pu) - 1;
+    }
+    ZuEmitOp(pu, ZUEXPR_RV_JUMPZ, 1, 0);
+    return ZuListCount(pu) - 1;
+}
+
+// "(" condition ")" of if and while; the jump index in jump.
+int32_t CompileCondition(Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t& jump)
+{
+    int32_t status = ZuCompileParenList(module, pu);
+    if (status != 0)
+        return status;
+    jump = EmitConditionJump(pu);
+    return 0;
+}
+
+}  // namespace
+
+int32_t ZuExpect(Zu_ParseUtil& pu, int tok, int32_t code)
 {
     int len = 0;
-    int found = Peek(pu, len);
+    int found = ZuPeek(pu, len);
     if (found < 0)
         return found;
     if (found != tok)
@@ -66,45 +81,43 @@ int32_t Expect(Zu_ParseUtil& pu, int tok, int32_t code)
     return 0;
 }
 
-// A conditional jump for the condition just compiled: a comparison becomes the jump itself,
-// anything else gets a JUMPZ. The index of the jump.
-int32_t EmitConditionJump(Zu_ParseUtil& pu)
+int32_t ZuCompileValue(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 {
-    Zu_ExprOp* last = pu.m_pList->Last();
-    if (last && ZuExprOpFamily(last->opcode) == 0x3300) {
-        last->op_idx = int16_t(last->op_idx | 4);
-        return ListCount(pu) - 1;
-    }
-    ZuEmitOp(pu, ZUEXPR_RV_JUMPZ, 1, 0);
-    return ListCount(pu) - 1;
-}
-
-// "(" condition ")" of if and while; the jump index in jump.
-int32_t CompileCondition(Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t& jump)
-{
-    int32_t status = Expect(pu, ZUEXPR_OP_PAREN, ZU_E_EXPECTLPAREN);
+    const int32_t before = ZuListCount(pu);
+    int32_t status = module.CompileExpression(pu, 0);
     if (status != 0)
         return status;
-    const int32_t before = ListCount(pu);
-    status = module.CompileExpressionList(pu);
+    return ZuListCount(pu) == before ? ZU_E_SYNTAX : 0;
+}
+
+// An expression list up to and with ")" (the "(" is taken); it must emit something.
+static int32_t CompileListToParen(Zu_ScriptModule& module, Zu_ParseUtil& pu)
+{
+    const int32_t before = ZuListCount(pu);
+    int32_t status = module.CompileExpressionList(pu);
     if (status != 0)
         return status;
     if (pu.m_nLastToken != ZUEXPR_MASK_SS_POP)
         return ZU_E_EXPECTRPAREN;
-    if (ListCount(pu) == before)
-        return ZU_E_SYNTAX;  // an empty condition would test a value nobody pushed
+    if (ZuListCount(pu) == before)
+        return ZU_E_SYNTAX;  // an empty list would leave the test without a value
     ZuTakeToken(pu, 1);
-    jump = EmitConditionJump(pu);
     return 0;
 }
 
-}  // namespace
+int32_t ZuCompileParenList(Zu_ScriptModule& module, Zu_ParseUtil& pu)
+{
+    int32_t status = ZuExpect(pu, ZUEXPR_OP_PAREN, ZU_E_EXPECTLPAREN);
+    if (status != 0)
+        return status;
+    return CompileListToParen(module, pu);
+}
 
 // The body of if, else, do, while and for: exactly one statement.
 static int32_t CompileBody(Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t braceCode)
 {
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     int32_t status = module.CompileStatements(nullptr, pu);
@@ -140,23 +153,23 @@ int32_t ZuCompileExpressionListFor(Zu_ScriptModule& module, Zu_ParseUtil& pu, bo
         pu.m_nLastToken = 0;
         return 0;
     }
-    const int32_t before = ListCount(pu);
+    const int32_t before = ZuListCount(pu);
     int32_t status = module.CompileExpression(pu, 0);
     if (status != 0)
         return status;
     bool sawComma = false;
     int32_t itemBefore = before;
     while (pu.m_nLastToken == ZUEXPR_RV_COMMA) {
-        if (ListCount(pu) == itemBefore)
+        if (ZuListCount(pu) == itemBefore)
             return ZU_E_SYNTAX;
         Zu_ScriptModule::DiscardExpressionValue(pu);
         ZuTakeToken(pu, 1);
         sawComma = true;
-        itemBefore = ListCount(pu);
+        itemBefore = ZuListCount(pu);
         status = module.CompileExpression(pu, 0);
         if (status != 0)
             return status;
-        if (ListCount(pu) == itemBefore)
+        if (ZuListCount(pu) == itemBefore)
             return ZU_E_SYNTAX;
     }
     if (pu.m_nLastToken != ZUEXPR_OP_COLON)
@@ -166,7 +179,7 @@ int32_t ZuCompileExpressionListFor(Zu_ScriptModule& module, Zu_ParseUtil& pu, bo
     if (forCase)
         return 0;
     Zu_ExprOp* last = pu.m_pList->Last();
-    if (ListCount(pu) != before + 1 || !last || last->opcode != ZUEXPR_OP_VAR || last->op_idx != 0)
+    if (ZuListCount(pu) != before + 1 || !last || last->opcode != ZUEXPR_OP_VAR || last->op_idx != 0)
         return ZU_E_SYNTAX;
     Zu_XString label = last->op_val.GetString();
     for (int32_t i = 0; i < pu.GetContextCount(); ++i) {
@@ -186,6 +199,38 @@ int32_t ZuCompileExpressionListFor(Zu_ScriptModule& module, Zu_ParseUtil& pu, bo
 
 namespace {
 
+// A [ ... ] = value declarator; the "[" is at the position. The SET closes it.
+int32_t CompilePatternDeclarator(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool isVar)
+{
+    int32_t status = module.CompileExpression(pu, isVar ? 1 : 2);
+    if (status != 0)
+        return status;
+    if (pu.m_nLastToken != ZUEXPR_OP_POPBRACKET)
+        return ZU_E_EXPECTRBRACKET;
+    status = ZuExpect(pu, ZUEXPR_OP_SET, ZU_E_EXPECTASSIGN);
+    if (status != 0)
+        return status;
+    ZuEmitOp(pu, ZUEXPR_RV_SET_MARK, 0, 0);
+    status = ZuCompileValue(module, pu);
+    if (status != 0)
+        return status;
+    ZuEmitOp(pu, ZUEXPR_OP_SET, 1, 0);
+    return 0;
+}
+
+// ": type" of a declared name, emitted as code; the ":" of len bytes is at the position. False
+// when the type does not compile or is empty.
+bool CompileTypeAnnotation(Zu_ScriptModule& module, Zu_ParseUtil& pu, int len, int code, int32_t slot,
+                           const Zu_XString& name)
+{
+    ZuTakeToken(pu, len);
+    const int32_t before = ZuListCount(pu);
+    if (module.CompileExpression(pu, -ZUEXPR_OP_SET) != 0 || ZuListCount(pu) == before)
+        return false;
+    ZuEmitOp(pu, code, 0, slot)->op_val.AssignString(name);
+    return true;
+}
+
 // var and let: the keyword is at the position.
 int32_t CompileVarLet(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keyword, int keywordLen)
 {
@@ -197,26 +242,13 @@ int32_t CompileVarLet(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keyword, in
     ZuTakeToken(pu, keywordLen);
     for (;;) {
         int len = 0;
-        int tok = Peek(pu, len);
+        int tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
         if (tok == ZUEXPR_OP_BRACKET) {
-            int32_t status = module.CompileExpression(pu, isVar ? 1 : 2);
+            int32_t status = CompilePatternDeclarator(module, pu, isVar);
             if (status != 0)
                 return status;
-            if (pu.m_nLastToken != ZUEXPR_OP_POPBRACKET)
-                return ZU_E_EXPECTRBRACKET;
-            status = Expect(pu, ZUEXPR_OP_SET, ZU_E_EXPECTASSIGN);
-            if (status != 0)
-                return status;
-            ZuEmitOp(pu, ZUEXPR_RV_SET_MARK, 0, 0);
-            const int32_t before = ListCount(pu);
-            status = module.CompileExpression(pu, 0);
-            if (status != 0)
-                return status;
-            if (ListCount(pu) == before)
-                return ZU_E_SYNTAX;
-            ZuEmitOp(pu, ZUEXPR_OP_SET, 1, 0);
             if (pu.m_nLastToken == ZUEXPR_RV_COMMA) {
                 ZuTakeToken(pu, 1);
                 continue;
@@ -235,31 +267,24 @@ int32_t CompileVarLet(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keyword, in
         if (slot < 0)
             return ZU_E_NOTAVAILABLE;
 
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
         if (tok == ZUEXPR_OP_COLON) {
-            ZuTakeToken(pu, len);
-            const int32_t before = ListCount(pu);
-            int32_t status = module.CompileExpression(pu, -ZUEXPR_OP_SET);
-            if (status != 0 || ListCount(pu) == before)
+            const int typeCode = isVar ? ZUEXPR_RV_STRICT_TYPE_V : ZUEXPR_RV_STRICT_TYPE_L;
+            if (!CompileTypeAnnotation(module, pu, len, typeCode, slot, name))
                 return ZU_E_BADDECLARATION;
-            ZuEmitOp(pu, isVar ? ZUEXPR_RV_STRICT_TYPE_V : ZUEXPR_RV_STRICT_TYPE_L, 0, slot)
-                ->op_val.AssignString(name);
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
             if (tok < 0)
                 return tok;
         }
         if (tok == ZUEXPR_OP_SET) {
             ZuTakeToken(pu, len);
-            const int32_t before = ListCount(pu);
-            int32_t status = module.CompileExpression(pu, 0);
+            int32_t status = ZuCompileValue(module, pu);
             if (status != 0)
                 return status;
-            if (ListCount(pu) == before)
-                return ZU_E_SYNTAX;
             ZuEmitOp(pu, isVar ? ZUEXPR_RV_VAR : ZUEXPR_RV_LET, 1, slot)->op_val.AssignString(name);
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
             if (tok < 0)
                 return tok;
             if (tok == ZUEXPR_RV_COMMA) {
@@ -292,7 +317,7 @@ int32_t CompileConst(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
     ZuTakeToken(pu, keywordLen);
     for (;;) {
         int len = 0;
-        int tok = Peek(pu, len);
+        int tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
         if (tok != ZUEXPR_OP_VAR)
@@ -305,31 +330,24 @@ int32_t CompileConst(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
         int32_t slot = module.DeclareLocal(name, 4);
         if (slot < 0)
             return ZU_E_NOTAVAILABLE;
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
         if (tok == ZUEXPR_OP_COLON) {
-            ZuTakeToken(pu, len);
-            const int32_t before = ListCount(pu);
-            int32_t status = module.CompileExpression(pu, -ZUEXPR_OP_SET);
-            if (status != 0 || ListCount(pu) == before)
+            if (!CompileTypeAnnotation(module, pu, len, ZUEXPR_RV_STRICT_TYPE_V, slot, name))
                 return ZU_E_BADDECLARATION;
-            ZuEmitOp(pu, ZUEXPR_RV_STRICT_TYPE_V, 0, slot)->op_val.AssignString(name);
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
             if (tok < 0)
                 return tok;
         }
         if (tok != ZUEXPR_OP_SET)
             return ZU_E_EXPECTASSIGN;
         ZuTakeToken(pu, len);
-        const int32_t before = ListCount(pu);
-        int32_t status = module.CompileExpression(pu, 0);
+        int32_t status = ZuCompileValue(module, pu);
         if (status != 0)
             return status;
-        if (ListCount(pu) == before)
-            return ZU_E_SYNTAX;
         ZuEmitOp(pu, ZUEXPR_RV_CONST, 1, slot)->op_val.AssignString(name);
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
         if (tok == ZUEXPR_RV_COMMA) {
@@ -356,16 +374,16 @@ int32_t CompileIf(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
     if (status != 0)
         return status;
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     if (tok != ZUEXPR_RV_ELSE) {
-        ZuOpAt(pu, jump)->op_pos = ListCount(pu);
+        ZuOpAt(pu, jump)->op_pos = ZuListCount(pu);
         return 0;
     }
-    const int32_t jumpEnd = ListCount(pu);
+    const int32_t jumpEnd = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, 0);
-    ZuOpAt(pu, jump)->op_pos = ListCount(pu);
+    ZuOpAt(pu, jump)->op_pos = ZuListCount(pu);
     ZuTakeToken(pu, len);
     Context* elseContext = pu.PushContext(ZUEXPR_RV_ELSE);
     if (!elseContext)
@@ -375,13 +393,13 @@ int32_t CompileIf(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
     pu.PopContext();
     if (status != 0)
         return status;
-    ZuOpAt(pu, jumpEnd)->op_pos = ListCount(pu);
+    ZuOpAt(pu, jumpEnd)->op_pos = ZuListCount(pu);
     return 0;
 }
 
 int32_t CompileWhile(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
 {
-    const int32_t loopStart = ListCount(pu);
+    const int32_t loopStart = ZuListCount(pu);
     pu.TopContext()->continueTarget = loopStart;
     module.EmitLineMark(pu);
     ZuTakeToken(pu, keywordLen);
@@ -393,13 +411,13 @@ int32_t CompileWhile(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
     if (status != 0)
         return status;
     ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, loopStart);
-    ZuOpAt(pu, jump)->op_pos = ListCount(pu);
+    ZuOpAt(pu, jump)->op_pos = ZuListCount(pu);
     return 0;
 }
 
 int32_t CompileDo(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
 {
-    const int32_t start = ListCount(pu);
+    const int32_t start = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, start + 2);
     ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, 0);
     pu.TopContext()->continueTarget = start + 1;
@@ -407,25 +425,16 @@ int32_t CompileDo(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
     int32_t status = CompileBody(module, pu, ZU_E_EXPECTRBRACE);
     if (status != 0)
         return status;
-    ZuOpAt(pu, start + 1)->op_pos = ListCount(pu);
-    status = Expect(pu, ZUEXPR_RV_WHILE, ZU_E_EXPECTWHILE);
+    ZuOpAt(pu, start + 1)->op_pos = ZuListCount(pu);
+    status = ZuExpect(pu, ZUEXPR_RV_WHILE, ZU_E_EXPECTWHILE);
     if (status != 0)
         return status;
-    status = Expect(pu, ZUEXPR_OP_PAREN, ZU_E_EXPECTLPAREN);
+    status = ZuCompileParenList(module, pu);
     if (status != 0)
         return status;
-    const int32_t before = ListCount(pu);
-    status = module.CompileExpressionList(pu);
-    if (status != 0)
-        return status;
-    if (pu.m_nLastToken != ZUEXPR_MASK_SS_POP)
-        return ZU_E_EXPECTRPAREN;
-    if (ListCount(pu) == before)
-        return ZU_E_SYNTAX;
-    ZuTakeToken(pu, 1);
     ZuEmitOp(pu, ZUEXPR_RV_JUMPNZ, 1, start + 2);
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     if (tok == ZUEXPR_RV_SEMICOL)
@@ -445,27 +454,27 @@ int32_t IsForIn(Zu_ParseUtil& pu, bool& forIn)
     forIn = false;
     int32_t status = 0;
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok == ZUEXPR_RV_VAR || tok == ZUEXPR_RV_LET) {
         ZuTakeToken(pu, len);
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
     }
     if (tok == ZUEXPR_OP_VAR) {
         ZuTakeToken(pu, len);
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         while (tok == ZUEXPR_OP_DOT) {  // for (target.member in o)
             ZuTakeToken(pu, len);
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
             if (tok != ZUEXPR_OP_VAR)
                 break;
             ZuTakeToken(pu, len);
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
         }
         forIn = tok == ZUEXPR_OP_IN;
     } else if (tok == ZUEXPR_OP_BRACKET) {
         int depth = 0;
         for (;;) {
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
             if (tok < 0) {
                 status = tok;
                 break;
@@ -478,7 +487,7 @@ int32_t IsForIn(Zu_ParseUtil& pu, bool& forIn)
             if (tok == ZUEXPR_OP_BRACKET) {
                 ++depth;
             } else if (tok == ZUEXPR_OP_POPBRACKET && --depth == 0) {
-                forIn = Peek(pu, len) == ZUEXPR_OP_IN;
+                forIn = ZuPeek(pu, len) == ZUEXPR_OP_IN;
                 break;
             }
         }
@@ -494,7 +503,7 @@ int32_t IsForIn(Zu_ParseUtil& pu, bool& forIn)
 int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 {
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     int32_t status = 0;
@@ -503,47 +512,31 @@ int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
     } else if (tok == ZUEXPR_RV_VAR || tok == ZUEXPR_RV_LET) {
         const bool isVar = tok == ZUEXPR_RV_VAR;
         ZuTakeToken(pu, len);
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok == ZUEXPR_RV_SEMICOL)
             return ZU_E_EXPECTIDENT;
         for (;;) {
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
             if (tok < 0)
                 return tok;
             if (tok == ZUEXPR_OP_BRACKET) {
-                status = module.CompileExpression(pu, isVar ? 1 : 2);
+                status = CompilePatternDeclarator(module, pu, isVar);
                 if (status != 0)
                     return status;
-                if (pu.m_nLastToken != ZUEXPR_OP_POPBRACKET)
-                    return ZU_E_EXPECTRBRACKET;
-                status = Expect(pu, ZUEXPR_OP_SET, ZU_E_EXPECTASSIGN);
-                if (status != 0)
-                    return status;
-                ZuEmitOp(pu, ZUEXPR_RV_SET_MARK, 0, 0);
-                const int32_t before = ListCount(pu);
-                status = module.CompileExpression(pu, 0);
-                if (status != 0)
-                    return status;
-                if (ListCount(pu) == before)
-                    return ZU_E_SYNTAX;
-                ZuEmitOp(pu, ZUEXPR_OP_SET, 1, 0);
             } else if (tok == ZUEXPR_OP_VAR) {
                 Zu_XString name = TokenText(pu, len);
                 ZuTakeToken(pu, len);
                 int32_t slot = isVar ? module.DeclareLocal(name, 0) : pu.m_blockNames.Add(name);
                 if (slot < 0)
                     return ZU_E_NOTAVAILABLE;
-                tok = Peek(pu, len);
+                tok = ZuPeek(pu, len);
                 if (tok < 0)
                     return tok;
                 if (tok == ZUEXPR_OP_SET) {
                     ZuTakeToken(pu, len);
-                    const int32_t before = ListCount(pu);
-                    status = module.CompileExpression(pu, 0);
+                    status = ZuCompileValue(module, pu);
                     if (status != 0)
                         return status;
-                    if (ListCount(pu) == before)
-                        return ZU_E_SYNTAX;
                     ZuEmitOp(pu, isVar ? ZUEXPR_RV_VAR : ZUEXPR_RV_LET, 1, slot)->op_val.AssignString(name);
                 } else if (!isVar) {
                     ZuEmitOp(pu, ZUEXPR_RV_LET, 0, slot)->op_val.AssignString(name);
@@ -551,7 +544,7 @@ int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
             } else {
                 return ZU_E_EXPECTIDENT;
             }
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
             if (tok < 0)
                 return tok;
             if (tok == ZUEXPR_RV_COMMA) {
@@ -573,7 +566,7 @@ int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
         ZuTakeToken(pu, 1);
     }
 
-    const int32_t jumpToCondition = ListCount(pu);
+    const int32_t jumpToCondition = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, 0);
 
     // The condition runs after the update, so it is compiled aside and copied there.
@@ -588,20 +581,20 @@ int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
         return ZU_E_EXPECTSEMICOLON;
     ZuTakeToken(pu, 1);
 
-    const int32_t update = ListCount(pu);
+    const int32_t update = ZuListCount(pu);
     pu.TopContext()->continueTarget = update;
     module.EmitLineMark(pu);
-    const int32_t before = ListCount(pu);
+    const int32_t before = ZuListCount(pu);
     status = module.CompileExpressionList(pu);
     if (status != 0)
         return status;
     if (pu.m_nLastToken != ZUEXPR_MASK_SS_POP)
         return ZU_E_EXPECTRPAREN;
-    if (ListCount(pu) != before)
+    if (ZuListCount(pu) != before)
         Zu_ScriptModule::DiscardExpressionValue(pu);
     ZuTakeToken(pu, 1);
 
-    ZuOpAt(pu, jumpToCondition)->op_pos = ListCount(pu);
+    ZuOpAt(pu, jumpToCondition)->op_pos = ZuListCount(pu);
     ZuAppendRelocated(pu, condition);
     ZuEmitOp(pu, ZUEXPR_RV_LINEMARK, 0, module.GetBaseLine() + pu.m_nLine);
     int32_t exitJump = -1;
@@ -612,7 +605,7 @@ int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
         return status;
     ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, update);
     if (exitJump >= 0)
-        ZuOpAt(pu, exitJump)->op_pos = ListCount(pu);
+        ZuOpAt(pu, exitJump)->op_pos = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_OP_POPBRACE, pu.m_blockNames.GetCount(), 0);
     return 0;
 }
@@ -650,7 +643,7 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
     ZuEmitOp(pu, ZUEXPR_RV_LET, 1, cursor)->op_val.AssignString(s_cursorName);
 
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     bool declared = false, isVar = false;
@@ -658,7 +651,7 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
         declared = true;
         isVar = tok == ZUEXPR_RV_VAR;
         ZuTakeToken(pu, len);
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
     }
@@ -668,19 +661,19 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
     int32_t status = 0;
     if (declared && pattern) {
         ZuTakeToken(pu, len);
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok == ZUEXPR_OP_VAR) {
             key.name = TokenText(pu, len);
             ZuTakeToken(pu, len);
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
         }
         if (tok == ZUEXPR_RV_COMMA) {
             ZuTakeToken(pu, len);
-            tok = Peek(pu, len);
+            tok = ZuPeek(pu, len);
             if (tok == ZUEXPR_OP_VAR) {
                 value.name = TokenText(pu, len);
                 ZuTakeToken(pu, len);
-                tok = Peek(pu, len);
+                tok = ZuPeek(pu, len);
             }
         }
         if (tok < 0)
@@ -702,12 +695,12 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
             return status;
     }
 
-    const int32_t head = ListCount(pu);
+    const int32_t head = ZuListCount(pu);
     pu.TopContext()->continueTarget = head;
     module.EmitLineMark(pu);
     int kind = 1;
     if (each) {
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
         if (tok != ZUEXPR_OP_VAR || pattern)
@@ -731,21 +724,21 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
     } else if (pattern) {
         ZuTakeToken(pu, 1);  // "["
         kind = 0;
-        int32_t before = ListCount(pu);
+        int32_t before = ZuListCount(pu);
         status = module.CompileExpression(pu, 0);
         if (status != 0)
             return status;
-        if (ListCount(pu) != before) {
+        if (ZuListCount(pu) != before) {
             ZuEmitOp(pu, ZUEXPR_RV_MAKEDELAY, 0, 0);
             kind |= 1;
         }
         if (pu.m_nLastToken == ZUEXPR_RV_COMMA) {
             ZuTakeToken(pu, 1);
-            before = ListCount(pu);
+            before = ZuListCount(pu);
             status = module.CompileExpression(pu, 0);
             if (status != 0)
                 return status;
-            if (ListCount(pu) != before) {
+            if (ZuListCount(pu) != before) {
                 ZuEmitOp(pu, ZUEXPR_RV_MAKEDELAY, 0, 0);
                 kind |= 2;
             }
@@ -756,35 +749,29 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
         if (kind == 0)
             return ZU_E_SYNTAX;
     } else {
-        const int32_t before = ListCount(pu);
+        const int32_t before = ZuListCount(pu);
         status = module.CompileExpression(pu, -ZUEXPR_OP_IN);
         if (status != 0)
             return status;
-        if (ListCount(pu) == before)
+        if (ZuListCount(pu) == before)
             return ZU_E_SYNTAX;
         ZuEmitOp(pu, ZUEXPR_RV_MAKEDELAY, 0, 0);
     }
 
-    status = Expect(pu, ZUEXPR_OP_IN, ZU_E_SYNTAX);
+    status = ZuExpect(pu, ZUEXPR_OP_IN, ZU_E_SYNTAX);
     if (status != 0)
         return status;
     ZuEmitOp(pu, ZUEXPR_OP_BLOCKVAR, 0, cursor)->op_val.AssignString(s_cursorName);
-    const int32_t before = ListCount(pu);
-    status = module.CompileExpressionList(pu);
+    status = CompileListToParen(module, pu);
     if (status != 0)
         return status;
-    if (pu.m_nLastToken != ZUEXPR_MASK_SS_POP)
-        return ZU_E_EXPECTRPAREN;
-    if (ListCount(pu) == before)
-        return ZU_E_SYNTAX;
-    ZuTakeToken(pu, 1);
-    const int32_t forIn = ListCount(pu);
+    const int32_t forIn = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_RV_FORIN, kind, 0);
     status = CompileBody(module, pu, ZU_E_EXPECTRPAREN);
     if (status != 0)
         return status;
     ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, head);
-    ZuOpAt(pu, forIn)->op_pos = ListCount(pu);
+    ZuOpAt(pu, forIn)->op_pos = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_OP_POPBRACE, pu.m_blockNames.GetCount(), 0);
     return 0;
 }
@@ -793,14 +780,14 @@ int32_t CompileFor(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
 {
     ZuTakeToken(pu, keywordLen);
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     bool each = false;
     if (tok == ZUEXPR_RV_EACH) {
         each = true;
         ZuTakeToken(pu, len);
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
         if (tok != ZUEXPR_OP_PAREN)
@@ -824,13 +811,13 @@ int32_t CompileFor(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
 int32_t ReadJumpLabel(Zu_ParseUtil& pu, Zu_XString& label)
 {
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     if (tok == ZUEXPR_OP_VAR && !OnLaterLine(pu)) {
         label = TokenText(pu, len);
         ZuTakeToken(pu, len);
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
         if (tok == ZUEXPR_RV_SEMICOL)
@@ -886,7 +873,7 @@ int32_t CompileBreak(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
             target = (IsLoopKind(kind) || kind == ZUEXPR_RV_SWITCH || kind == ZUEXPR_OP_BRACE) &&
                      HasLabel(context, label);
         if (target) {
-            const int32_t jump = ListCount(pu);
+            const int32_t jump = ZuListCount(pu);
             ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, 0);
             if (context->breakJumps.Add(jump) < 0)
                 return ZU_E_NOTAVAILABLE;
@@ -902,13 +889,13 @@ int32_t CompileReturn(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
 {
     module.EmitLineMark(pu);
     ZuTakeToken(pu, keywordLen);
-    const int32_t before = ListCount(pu);
+    const int32_t before = ZuListCount(pu);
     int32_t status = module.CompileExpressionList(pu);
     if (status != 0)
         return status;
-    const bool hasValue = ListCount(pu) != before;
+    const bool hasValue = ZuListCount(pu) != before;
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok == ZUEXPR_RV_SEMICOL)
         ZuTakeToken(pu, len);
     ZuEmitOp(pu, ZUEXPR_RV_RETURN, hasValue ? 1 : 0, 0);
@@ -919,11 +906,11 @@ int32_t CompileThrow(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
 {
     module.EmitLineMark(pu);
     ZuTakeToken(pu, keywordLen);
-    const int32_t before = ListCount(pu);
+    const int32_t before = ZuListCount(pu);
     int32_t status = module.CompileExpressionList(pu);
     if (status != 0)
         return status;
-    if (ListCount(pu) == before)
+    if (ZuListCount(pu) == before)
         return ZU_E_THROWNOVALUE;
     ZuEmitOp(pu, ZUEXPR_RV_THROW, 0, 0);
     return 0;
@@ -934,7 +921,7 @@ int32_t CompileThrow(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
 // "{" statements "}" for blocks, with, switch and try bodies: the "{" is at the position.
 int32_t ZuCompileBracedBody(Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t openCode, int32_t closeCode)
 {
-    int32_t status = Expect(pu, ZUEXPR_OP_BRACE, openCode);
+    int32_t status = ZuExpect(pu, ZUEXPR_OP_BRACE, openCode);
     if (status != 0)
         return status;
     status = module.CompileStatements(nullptr, pu);
@@ -942,7 +929,7 @@ int32_t ZuCompileBracedBody(Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t o
         return status;
     if (pu.m_nLastToken != ZUEXPR_OP_POPBRACE)
         return closeCode;
-    return Expect(pu, ZUEXPR_OP_POPBRACE, closeCode);
+    return ZuExpect(pu, ZUEXPR_OP_POPBRACE, closeCode);
 }
 
 namespace {
@@ -950,18 +937,9 @@ namespace {
 int32_t CompileWith(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
 {
     ZuTakeToken(pu, keywordLen);
-    int32_t status = Expect(pu, ZUEXPR_OP_PAREN, ZU_E_EXPECTLPAREN);
+    int32_t status = ZuCompileParenList(module, pu);
     if (status != 0)
         return status;
-    const int32_t before = ListCount(pu);
-    status = module.CompileExpressionList(pu);
-    if (status != 0)
-        return status;
-    if (pu.m_nLastToken != ZUEXPR_MASK_SS_POP)
-        return ZU_E_EXPECTRPAREN;
-    if (ListCount(pu) == before)
-        return ZU_E_SYNTAX;
-    ZuTakeToken(pu, 1);
     ZuEmitOp(pu, ZUEXPR_RV_WITH, 0, 0);
     status = ZuCompileBracedBody(module, pu, ZU_E_EXPECTLBRACE, ZU_E_EXPECTRBRACE);
     if (status != 0)
@@ -984,7 +962,7 @@ int32_t CompileFunctionStatement(Zu_ScriptModule& module, Zu_ParseUtil& pu, int 
 {
     ZuTakeToken(pu, keywordLen);
     int len = 0;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     int mode = 0;
@@ -994,7 +972,7 @@ int32_t CompileFunctionStatement(Zu_ScriptModule& module, Zu_ParseUtil& pu, int 
         if (isGet || zu_nullstrcmp(name, "set") == 0) {
             const int32_t pos = pu.m_nPos, line = pu.m_nLine;
             ZuTakeToken(pu, len);
-            int next = Peek(pu, len);
+            int next = ZuPeek(pu, len);
             if (next < 0)
                 return next;
             if (next == ZUEXPR_OP_PAREN) {
@@ -1048,7 +1026,7 @@ int32_t Zu_ScriptModule::CompileStatements(Zu_Object* compileContext, Zu_ParseUt
             if (!context)
                 return ZU_E_NOTAVAILABLE;
             context->savedBlockCount = pu.m_blockNames.GetCount();
-            if (pu.m_nPendingLabelPos == ListCount(pu))
+            if (pu.m_nPendingLabelPos == ZuListCount(pu))
                 context->labels.CopyFrom(&pu.m_pendingLabels);
             pu.m_nPendingLabelPos = -1;
             pu.m_pendingLabels.RemoveAll();
@@ -1171,7 +1149,7 @@ int32_t Zu_ScriptModule::CompileStatements(Zu_Object* compileContext, Zu_ParseUt
 
         if (pushed) {
             Context* context = pu.TopContext();
-            const int32_t end = ListCount(pu);
+            const int32_t end = ZuListCount(pu);
             for (int32_t i = 0; i < context->breakJumps.GetCount(); ++i)
                 ZuOpAt(pu, context->breakJumps.GetAt(i))->op_pos = end;
             int32_t& slots = Zu_CompileAccess::BlockSlots(*this);

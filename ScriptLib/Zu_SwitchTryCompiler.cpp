@@ -14,26 +14,6 @@ namespace {
 
 typedef Zu_ParseUtil::StatementContext Context;
 
-int32_t ListCount(const Zu_ParseUtil& pu) { return pu.m_pList->GetCount(); }
-
-int Peek(Zu_ParseUtil& pu, int& len)
-{
-    len = 0;
-    return pu.NextToken(&len);
-}
-
-int32_t Expect(Zu_ParseUtil& pu, int tok, int32_t code)
-{
-    int len = 0;
-    int found = Peek(pu, len);
-    if (found < 0)
-        return found;
-    if (found != tok)
-        return code;
-    ZuTakeToken(pu, len);
-    return 0;
-}
-
 // Points the record at another target list for its lifetime.
 class TargetSwitch {
 public:
@@ -51,7 +31,7 @@ private:
 
 void ZuAppendRelocated(Zu_ParseUtil& pu, const Zu_ExprOpList& list)
 {
-    const int32_t offset = ListCount(pu);
+    const int32_t offset = ZuListCount(pu);
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         Zu_ExprOp* op = pu.m_pList->PushBack(list.GetItem(i));
         if (!op) {
@@ -72,28 +52,19 @@ int32_t ZuCompileSwitch(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 {
     module.EmitLineMark(pu);
     int len = 0;
-    Peek(pu, len);
+    ZuPeek(pu, len);
     ZuTakeToken(pu, len);
-    int32_t status = Expect(pu, ZUEXPR_OP_PAREN, ZU_E_EXPECTLPAREN);
+    int32_t status = ZuCompileParenList(module, pu);
     if (status != 0)
         return status;
-    const int32_t before = ListCount(pu);
-    status = module.CompileExpressionList(pu);
-    if (status != 0)
-        return status;
-    if (pu.m_nLastToken != ZUEXPR_MASK_SS_POP)
-        return ZU_E_EXPECTRPAREN;
-    if (ListCount(pu) == before)
-        return ZU_E_SYNTAX;  // the table would compare with a value nobody pushed
-    ZuTakeToken(pu, 1);
-    const int32_t jumpToTable = ListCount(pu);
+    const int32_t jumpToTable = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, 0);
     status = ZuCompileBracedBody(module, pu, ZU_E_EXPECTLBRACE, ZU_E_EXPECTRBRACE);
     if (status != 0)
         return status;
-    const int32_t jumpToEnd = ListCount(pu);
+    const int32_t jumpToEnd = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, 0);
-    ZuOpAt(pu, jumpToTable)->op_pos = ListCount(pu);
+    ZuOpAt(pu, jumpToTable)->op_pos = ZuListCount(pu);
     Context* context = pu.TopContext();
     if (context->caseList.GetCount() == 0)
         return ZU_E_BADSWITCH;
@@ -102,7 +73,7 @@ int32_t ZuCompileSwitch(Zu_ScriptModule& module, Zu_ParseUtil& pu)
     ZuEmitOp(pu, ZUEXPR_RV_STACKPOP, 1, 0);
     if (context->defaultTarget != 0)
         ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, context->defaultTarget);
-    ZuOpAt(pu, jumpToEnd)->op_pos = ListCount(pu);
+    ZuOpAt(pu, jumpToEnd)->op_pos = ZuListCount(pu);
     return 0;
 }
 
@@ -111,22 +82,22 @@ int32_t ZuCompileCase(Zu_ScriptModule& module, Zu_ParseUtil& pu)
     Context* context = pu.TopContext();
     if (!context || context->kind != ZUEXPR_RV_SWITCH)
         return ZU_E_CASEOUTSIDE;
-    const int32_t bodyIndex = ListCount(pu);
+    const int32_t bodyIndex = ZuListCount(pu);
     TargetSwitch toCases(pu, &context->caseList);
     module.EmitLineMark(pu);
     int len = 0;
-    Peek(pu, len);
+    ZuPeek(pu, len);
     ZuTakeToken(pu, len);
-    const int32_t before = ListCount(pu);
+    const int32_t before = ZuListCount(pu);
     int32_t status = ZuCompileExpressionListFor(module, pu, true);
     if (status != 0)
         return status;
-    if (ListCount(pu) == before)
+    if (ZuListCount(pu) == before)
         return ZU_E_SYNTAX;
     if (pu.m_nLastToken != ZUEXPR_OP_COLON)
         return ZU_E_EXPECTCOLON;
     ZuTakeToken(pu, 1);
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     if (tok == ZUEXPR_OP_POPBRACE)
@@ -150,19 +121,19 @@ int32_t ZuCompileDefault(Zu_ScriptModule& module, Zu_ParseUtil& pu)
         return ZU_E_DEFAULTOUTSIDE;
     module.EmitLineMark(pu);
     int len = 0;
-    Peek(pu, len);
+    ZuPeek(pu, len);
     ZuTakeToken(pu, len);
-    int32_t status = Expect(pu, ZUEXPR_OP_COLON, ZU_E_SYNTAX);
+    int32_t status = ZuExpect(pu, ZUEXPR_OP_COLON, ZU_E_SYNTAX);
     if (status != 0)
         return status;
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     if (tok == ZUEXPR_OP_POPBRACE)
         return ZU_E_SYNTAX;
     if (context->defaultTarget != 0)
         return ZU_E_DUPDEFAULT;
-    context->defaultTarget = ListCount(pu);
+    context->defaultTarget = ZuListCount(pu);
     return 0;
 }
 
@@ -171,27 +142,27 @@ int32_t ZuCompileDefault(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 int32_t ZuCompileTry(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 {
     int len = 0;
-    Peek(pu, len);
+    ZuPeek(pu, len);
     ZuTakeToken(pu, len);
     const int32_t saved = pu.TopContext()->savedBlockCount;
-    const int32_t tryIndex = ListCount(pu);
+    const int32_t tryIndex = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_RV_TRY, 0, 0);
     int32_t status = ZuCompileBracedBody(module, pu, ZU_E_EXPECTLBRACE, ZU_E_EXPECTRBRACE);
     if (status != 0)
         return status;
     ZuEmitOp(pu, ZUEXPR_OP_POPBRACE, saved, 0);
 
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     const bool hasCatch = tok == ZUEXPR_RV_CATCH;
     int32_t catchIndex = -1;
     if (hasCatch) {
         ZuTakeToken(pu, len);
-        status = Expect(pu, ZUEXPR_OP_PAREN, ZU_E_EXPECTLPAREN);
+        status = ZuExpect(pu, ZUEXPR_OP_PAREN, ZU_E_EXPECTLPAREN);
         if (status != 0)
             return status;
-        tok = Peek(pu, len);
+        tok = ZuPeek(pu, len);
         if (tok < 0)
             return tok;
         if (tok != ZUEXPR_OP_VAR)
@@ -201,31 +172,31 @@ int32_t ZuCompileTry(Zu_ScriptModule& module, Zu_ParseUtil& pu)
         const int32_t slot = pu.m_blockNames.Add(name);
         if (slot < 0)
             return ZU_E_NOTAVAILABLE;
-        const int32_t jumpOver = ListCount(pu);
+        const int32_t jumpOver = ZuListCount(pu);
         ZuEmitOp(pu, ZUEXPR_RV_JUMP, 0, 0);
-        ZuOpAt(pu, tryIndex)->op_pos = ListCount(pu);
+        ZuOpAt(pu, tryIndex)->op_pos = ZuListCount(pu);
         ZuEmitOp(pu, ZUEXPR_RV_LET, 0, slot)->op_val.AssignString(name);
-        catchIndex = ListCount(pu);
+        catchIndex = ZuListCount(pu);
         ZuEmitOp(pu, ZUEXPR_RV_CATCH, slot, 0)->op_val.AssignString(name);
-        status = Expect(pu, ZUEXPR_MASK_SS_POP, ZU_E_EXPECTRPAREN);
+        status = ZuExpect(pu, ZUEXPR_MASK_SS_POP, ZU_E_EXPECTRPAREN);
         if (status != 0)
             return status;
         status = ZuCompileBracedBody(module, pu, ZU_E_EXPECTLBRACE, ZU_E_EXPECTRBRACE);
         if (status != 0)
             return status;
         ZuEmitOp(pu, ZUEXPR_OP_POPBRACE, saved, 0);
-        ZuOpAt(pu, jumpOver)->op_pos = ListCount(pu);
+        ZuOpAt(pu, jumpOver)->op_pos = ZuListCount(pu);
     } else {
-        ZuOpAt(pu, tryIndex)->op_pos = -ListCount(pu);  // where FINALLY will stand
+        ZuOpAt(pu, tryIndex)->op_pos = -ZuListCount(pu);  // where FINALLY will stand
     }
 
-    tok = Peek(pu, len);
+    tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     if (tok == ZUEXPR_RV_FINALLY) {
         ZuOpAt(pu, tryIndex)->op_idx = 1;
         if (catchIndex >= 0)
-            ZuOpAt(pu, catchIndex)->op_pos = ListCount(pu);
+            ZuOpAt(pu, catchIndex)->op_pos = ZuListCount(pu);
         ZuTakeToken(pu, len);
         ZuEmitOp(pu, ZUEXPR_RV_FINALLY, 1, 0);
         status = ZuCompileBracedBody(module, pu, ZU_E_EXPECTLBRACE, ZU_E_EXPECTRBRACE);
@@ -272,14 +243,14 @@ int32_t ZuCompileInclude(Zu_ScriptModule& module, Zu_Object* compileContext, Zu_
 {
     pu.m_nMarkedLine = pu.m_nLine;
     int len = 0;
-    Peek(pu, len);
+    ZuPeek(pu, len);
     ZuTakeToken(pu, len);
-    int tok = Peek(pu, len);
+    int tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     if (tok != ZUEXPR_OP_STRING)
         return ZU_E_EXPECTINCLUDESTR;
-    if (ListCount(pu) > 0)
+    if (ZuListCount(pu) > 0)
         return ZU_E_INCLUDENOTTOP;
     if (!compileContext)
         return ZU_E_INCLUDENOCONTEXT;
@@ -339,7 +310,7 @@ int32_t ZuCompileInclude(Zu_ScriptModule& module, Zu_Object* compileContext, Zu_
         }
     }
     ZuTakeToken(pu, len);
-    tok = Peek(pu, len);
+    tok = ZuPeek(pu, len);
     if (tok < 0)
         return tok;
     if (tok == ZUEXPR_RV_SEMICOL)

@@ -235,6 +235,28 @@ void AppendObjectText(Zu_XString& out, Zu_Object* object, bool useLocale, const 
     out += text;
 }
 
+// A collection's text form: the texts of at(0) .. at(count() - 1) joined with ",", empty slots
+// left out. The count is read again on each step: an object's text form may change the
+// collection. 0, with nothing written, while inText is set (a collection inside itself: the
+// outer text names it "[object ...]").
+template <typename Count, typename At>
+int JoinObjectTexts(bool& inText, Zu_XString& out, bool useLocale, const char* locale, Count count, At at)
+{
+    if (inText)
+        return 0;
+    inText = true;
+    for (int32_t i = 0; i < count(); ++i) {
+        Zu_Object* object = at(i);
+        if (!object)
+            continue;
+        AppendObjectText(out, object, useLocale, locale);
+        if (i != count() - 1)
+            out += ",";
+    }
+    inText = false;
+    return 1;
+}
+
 // The element name of node, or null.
 const char* ElementName(const Zu_XmlNode& node)
 {
@@ -304,20 +326,9 @@ int Zu_ObjectArrayObject::ConvToLocaleString(Zu_XString& out, const char* locale
 int Zu_ObjectArrayObject::ConvToLocaleStringImpl(Zu_XString& out, bool useLocale,
                                                  const char* locale) const
 {
-    if (m_inText)
-        return 0;  // an array inside itself: the outer text names it "[object ObjectArray]"
-    m_inText = true;
-    // The count is read again on each step: an object's text form may change the array.
-    for (int32_t i = 0; i < m_body.GetCount(); ++i) {
-        Zu_Object* object = m_body.GetAt(i);
-        if (!object)
-            continue;
-        AppendObjectText(out, object, useLocale, locale);
-        if (i != m_body.GetCount() - 1)
-            out += ",";
-    }
-    m_inText = false;
-    return 1;
+    return JoinObjectTexts(
+        m_inText, out, useLocale, locale, [this] { return m_body.GetCount(); },
+        [this](int32_t i) { return m_body.GetAt(i); });
 }
 
 int Zu_ObjectArrayObject::GetNextEnumerable(int index, Zu_XString& name, int) const
@@ -628,19 +639,9 @@ int Zu_ObjectHashArrayObject::ConvToLocaleString(Zu_XString& out, const char* lo
 int Zu_ObjectHashArrayObject::ConvToLocaleStringImpl(Zu_XString& out, bool useLocale,
                                                      const char* locale) const
 {
-    if (m_inText)
-        return 0;
-    m_inText = true;
-    for (int32_t i = 0; i < m_body.GetCount(); ++i) {
-        Zu_Object* object = m_body.GetObjectAt(i);
-        if (!object)
-            continue;
-        AppendObjectText(out, object, useLocale, locale);
-        if (i != m_body.GetCount() - 1)
-            out += ",";
-    }
-    m_inText = false;
-    return 1;
+    return JoinObjectTexts(
+        m_inText, out, useLocale, locale, [this] { return m_body.GetCount(); },
+        [this](int32_t i) { return m_body.GetObjectAt(i); });
 }
 
 int Zu_ObjectHashArrayObject::GetNextEnumerable(int index, Zu_XString& name, int) const
