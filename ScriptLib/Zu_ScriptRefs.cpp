@@ -7,7 +7,10 @@
 #include "ScriptLib/Zu_JFunctionObject.h"
 #include "ScriptLib/Zu_ScriptTypes.h"
 #include "object/Zu_ArrayObject.h"
+#include "object/Zu_ClassObject.h"
+#include "object/Zu_ErrorInfo.h"
 #include "object/Zu_LastError.h"
+#include "value/Zu_VariantArray.h"
 #include "object/Zu_ObjectMap.h"
 #include "object/Zu_ScriptFunction.h"
 #include "platform/heap/ZuMemAlloc.h"
@@ -242,10 +245,22 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     if (!searched)
         return -1;
     ZU_OBJECT_RELATION relation = owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL;
-    if (searched->GetClassObjectBase()) {
+    Zu_ClassObjectBase* searchedClass = searched->GetClassObjectBase();
+    if (!owner && caller && caller->IsInstanceOf("ClassObjectBase")) {
+        // A class object reaches the members of its base class objects as related.
+        int guard = 0;
+        for (const Zu_ClassObjectBase* c = static_cast<Zu_ClassObjectBase*>(caller)->GetBaseClassObject();
+             c && guard < 256; c = c->GetBaseClassObject(), ++guard) {
+            if (c == searched) {
+                relation = ZU_RELATION_DERIVED;
+                break;
+            }
+        }
+    } else if (searchedClass && caller) {
         if (caller == searched)
             relation = ZU_RELATION_INSIDE;
-        else if (caller && OnSuperChain(searched, caller->GetSuperObject()))
+        else if (OnSuperChain(searched, caller->GetSuperObject()) ||
+                 (!owner && OnSuperChain(searchedClass, caller->GetSuperObject())))
             relation = ZU_RELATION_DERIVED;
     }
     cell->holder = searched;
@@ -340,8 +355,8 @@ private:
 }  // namespace
 
 // The value of the reference in slot k (not a call marker).
-static int32_t LoadSlot(Zu_ScriptModule* module, Zu_Object* context, Zu_Variant& slot,
-                        const Zu_RefCell& cell, Zu_Variant& result, int32_t line)
+static int32_t LoadSlot(Zu_Object* context, Zu_Variant& slot, const Zu_RefCell& cell,
+                        Zu_Variant& result)
 {
     uint32_t flags = cell.flags;
     if (flags & (ZU_REF_METHOD | ZU_REF_STATIC)) {
@@ -351,10 +366,8 @@ static int32_t LoadSlot(Zu_ScriptModule* module, Zu_Object* context, Zu_Variant&
         return 0;
     }
     if (flags & ZU_REF_PROPERTY) {
-        if (!cell.holder) {
-            ZuReportScriptError(context, module, line, ZU_E_NOTOBJECT, ZuScriptErrorKind(-1), slot);
+        if (!cell.holder)
             return ZU_E_NOTOBJECT;
-        }
         RunBaseLoan loan(cell.holder, context);
         int32_t st;
         if (flags & ZU_REF_BYNAME) {
@@ -375,8 +388,6 @@ static int32_t LoadSlot(Zu_ScriptModule* module, Zu_Object* context, Zu_Variant&
         } else {
             st = ZU_E_NOTPROPERTY;
         }
-        if (st < 0)
-            ZuReportScriptError(context, module, line, st, ZuScriptErrorKind(st), Zu_Variant::_ZuNullVariant);
         return st;
     }
     if ((flags & (ZU_REF_NAME | ZU_REF_BYNAME)) == (ZU_REF_NAME | ZU_REF_BYNAME)) {
@@ -398,19 +409,16 @@ static int32_t LoadSlot(Zu_ScriptModule* module, Zu_Object* context, Zu_Variant&
     }
     if (flags & ZU_REF_ARRAYLIT)
         return ZU_E_NOTAVAILABLE;  // array literals are built by the array object's layer
-    // An unresolved name.
-    ZuReportScriptError(context, module, line, ZU_E_UNRESOLVED, ZuScriptErrorKind(ZU_E_UNRESOLVED),
-                        slot);
-    return ZU_E_UNRESOLVED;
+    return ZU_E_UNRESOLVED;  // an unresolved name
 }
 
-int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
-                           Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
-                           int32_t* sp, Zu_Variant& result, int32_t line)
+// The load or call itself; failures are not reported here.
+static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
+                                int32_t* sp, Zu_Variant& result)
 {
     int32_t k = *sp;
     if (!(cells[k].flags & ZU_REF_CALL))
-        return LoadSlot(module, context, values[k], cells[k], result, line);
+        return LoadSlot(context, values[k], cells[k], result);
 
     int32_t argCount = values[k].m_val.intVal;
     int32_t calleeIndex = k - argCount - 1;
@@ -438,7 +446,7 @@ int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Objec
             target.SetValue(callee);
             st = 0;
         } else {
-            st = LoadSlot(module, context, callee, cell, target, line);
+            st = LoadSlot(context, callee, cell, target);
             if (st < 0 || st == 16)
                 return st;
         }
@@ -449,32 +457,93 @@ int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Objec
             collection->AddRef();
             st = static_cast<Zu_ArrayObject*>(collection)->method_get_item(args, argCount, result);
             collection->Release();
-            if (st == -2) {
-                st = ZU_E_NOTUSABLEOBJECT;
-                ZuReportScriptErrorV(context, module, line, st, ZuScriptErrorKind(st));
-            }
-            return st;
+            return st == -2 ? ZU_E_NOTUSABLEOBJECT : st;
         }
-        if (!fn) {
-            ZuReportScriptError(context, module, line, ZU_E_NOTFUNCTION,
-                                ZuScriptErrorKind(ZU_E_NOTFUNCTION), callee);
+        if (!fn)
             return ZU_E_NOTFUNCTION;
-        }
         // A member's function runs with its holder as this; a bare function with its own.
         Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder : nullptr;
-        (void)thisObj;
-        (void)function;  // the caller argument: the running function, once bodies are functions
         fn->AddRef();
         st = fn->CallMethod(context, callThis, nullptr, args, argCount, result);
         fn->Release();
     }
-    if (st < 0) {
-        Zu_Variant name;
-        if (callee.GetType() == ZU_VT_STRING)
-            name.SetValue(callee);
-        ZuReportScriptError(context, module, line, st, ZuScriptErrorKind(st), name);
-    }
     return st;
+}
+
+// Reports a failed load or call (status neither 0 nor 16) to the context, only while the thread
+// has no last error, and gives the status the caller sees: -1 is 0x85000002; an engine status
+// is reported (the VV form with the callee's text for the name failures) and a warning becomes
+// 0; an error value left in result is reported with its parameters; other statuses pass
+// unreported.
+static int32_t ReportCallFailure(Zu_Object* context, const Zu_ScriptModule* module, int32_t line,
+                                 int32_t st, const Zu_Variant& callee, Zu_Variant& result)
+{
+    if (st == 0 || st == 16)
+        return st;
+    if (st == -1)
+        st = ZU_E_NOTAVAILABLE;
+    if (!context || ZuLastManagedError() != 0)
+        return st;
+    const Zu_XString& kind = ZuScriptErrorKind(st);
+    const char* name = module ? module->GetName() : "";
+    const uint32_t u = uint32_t(st);
+    Zu_Variant lineValue{int32_t(line)};
+    if ((u >= 0x85000001u && u <= 0x85FFFFFFu) || (u >= 0x05000001u && u <= 0x05FFFFFFu)) {
+        if (u == 0x85000024u || u == 0x85000026u || u == 0x85000106u || u == 0x85000108u ||
+            u == 0x85000124u || u == 0x85000126u || u == 0x8500012Bu) {
+            Zu_Variant text;
+            const Zu_Variant& c = callee.Deref();
+            if (Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(
+                    c.GetType() == ZU_VT_OBJECT ? c.ToObject() : nullptr))
+                text.AssignString(fn->GetFunctionName());
+            else if (c.GetType() == ZU_VT_OBJMETHOD && c.m_val.funcInfo.method)
+                text.AssignString(Zu_XString(ZuMethodRowOf(c.m_val.funcInfo.method)->name));
+            else if (c.GetType() == ZU_VT_OBJPROP && c.m_val.funcInfo.prop)
+                text.AssignString(Zu_XString(ZuPropRowOf(c.m_val.funcInfo.prop)->name));
+            else
+                text.AssignString(c.GetString());
+            context->OnScriptErrorVV(st, name, line, kind, text, lineValue);
+        } else {
+            context->OnScriptErrorV(st, name, line, kind, lineValue);
+        }
+        return st > 0 ? 0 : st;
+    }
+    const Zu_Variant& r = result.Deref();
+    Zu_Object* held = r.GetType() == ZU_VT_OBJECT ? r.ToObject() : nullptr;
+    if (held && held->IsInstanceOf(Zu_ErrorInfo::_TypeName())) {
+        Zu_ErrorInfo* info = static_cast<Zu_ErrorInfo*>(held);
+        info->AddRef();
+        Zu_VariantArray params;
+        for (int i = 0; i < info->GetParamCount(); ++i)
+            params.Add(info->GetParam(i));
+        context->OnScriptErrorVA(st, name, line, kind, params);
+        if (st > 0) {
+            Zu_Variant value(info->GetValue());
+            result.Reset();
+            result.SetValue(value);
+            st = 0;
+        } else {
+            result.Reset();
+        }
+        info->Release();
+        return st;
+    }
+    if (st < 0 && !held)
+        result.Reset();
+    // A positive status of a host member counts as success with its result.
+    return st > 0 ? 0 : st;
+}
+
+int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
+                           Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
+                           int32_t* sp, Zu_Variant& result, int32_t line)
+{
+    (void)thisObj;
+    (void)function;  // the caller argument of calls: the running function, once bodies run
+    int32_t st = InvokeUnreported(context, values, cells, sp, result);
+    if (st == 0 || st == 16)
+        return st;
+    return ReportCallFailure(context, module, line, st, values[*sp], result);
 }
 
 // ---- store ----

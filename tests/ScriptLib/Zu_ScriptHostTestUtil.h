@@ -11,6 +11,7 @@
 #include "ScriptLib/Zu_ScriptModuleContext.h"
 #include "object/Zu_LastError.h"
 #include "value/Zu_Variant.h"
+#include "value/Zu_VariantArray.h"
 
 inline std::string TextOf(const Zu_Variant& v)
 {
@@ -26,7 +27,7 @@ struct ReportRecord {
     int line;
     std::string kind;
     std::string value;  // the first value's text
-    int values;         // 1 (V form) or 2 (VV form)
+    int values;         // 1 (V form), 2 (VV form), minus the value count (VA form)
     int lineValue;      // the INT32 line passed as the last value
 };
 
@@ -51,6 +52,15 @@ public:
         reports.push_back({code, name ? name : "", line, Text(kind), TextOf(value1), 2,
                            value2.Deref().ToInt32()});
         Keep(code, value1);
+    }
+
+    void OnScriptErrorVA(int code, const char* name, int line, const Zu_XString& kind,
+                         const Zu_VariantArray& values) override
+    {
+        const Zu_Variant* first = values.GetAt(0);
+        reports.push_back({code, name ? name : "", line, Text(kind),
+                           first ? TextOf(*first) : std::string(), -values.GetCount(), 0});
+        Keep(code, Zu_Variant::_ZuNullVariant);
     }
 
     std::vector<ReportRecord> reports;
