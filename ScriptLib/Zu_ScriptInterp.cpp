@@ -1,5 +1,6 @@
 // Zu_ScriptInterp: Zu_ScriptModule::ExecuteScript, the interpreter: one activation's entry,
 // the dispatch loop over the operation list, the operand operations and the exits.
+#include <algorithm>
 #include <cstring>
 
 #include "ScriptLib/Zu_ExecFrame.h"
@@ -12,6 +13,7 @@
 #include "object/Zu_ClassObject.h"
 #include "object/Zu_ScriptFunction.h"
 #include "ScriptLib/Zu_JObjectObject.h"
+#include "ScriptLib/Zu_JArgumentsObject.h"
 #include "ScriptLib/Zu_JFunctionObject.h"
 #include "ScriptLib/Zu_ScriptTypes.h"
 #include "value/Zu_VarOperators.h"
@@ -408,8 +410,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 return st;
         }
     }
-    // Function bodies run once the function object provides its locals and arguments.
-    if (function)
+    const bool watchRun = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
+    // A watch run borrows a debugger call-stack entry, which this engine does not have.
+    if (function && watchRun)
         return ZU_E_NOTAVAILABLE;
 
     ActivationDepth depth;
@@ -426,6 +429,77 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         return ZU_E_STACKFULL;
     }
     frame->m_line = m_nBaseLine;
+
+    // Function activation: the body's local table (a fresh one for a recursive run), the
+    // parameters bound, the running mark and the arguments object set until the run ends. An
+    // eval run shares the running function's current locals and binds nothing.
+    Zu_ScriptLocalTable* locals = nullptr;
+    Zu_ScriptLocalTable* privateLocals = nullptr;
+    Zu_JArgumentsObject* argsObject = nullptr;
+    Zu_Object* outerArgs = nullptr;
+    bool marked = false;
+    if (function) {
+        const bool setterRun = function->GetSetterBody() == this;
+        locals = setterRun ? function->GetSetterLocals() : function->GetMainLocals();
+        if (mode != ZUEXPR_EXEC_EVAL) {
+            if (function->GetRunningMark() != 0 && locals) {
+                privateLocals = new Zu_ScriptLocalTable();
+                if (privateLocals) {
+                    for (int32_t i = 0, n = locals->GetCount(); i < n && privateLocals; ++i) {
+                        if (privateLocals->AddName(locals->GetNameAt(i)) < 0) {
+                            delete privateLocals;
+                            privateLocals = nullptr;
+                        }
+                    }
+                }
+                if (!privateLocals) {
+                    ZuExecFrameRelease(frame);
+                    return ZU_E_STACKFULL;
+                }
+                locals = privateLocals;
+            } else if (function->GetRunningMark() == 0) {
+                function->SetRunningMark(1);
+                marked = true;
+            }
+            if (count >= 0) {
+                if (!arguments)
+                    count = 0;
+                argsObject = new Zu_JArgumentsObject();
+                if (argsObject) {
+                    argsObject->AddRef();
+                    argsObject->SetCallArguments(const_cast<Zu_Variant*>(arguments), count,
+                                                 function);
+                    outerArgs = function->GetArgumentsObject();
+                    function->SetArgumentsObject(argsObject);
+                }
+                const Zu_XStrArrayBase& params =
+                    setterRun ? function->GetSetterParams() : function->GetMainParams();
+                const int32_t bound = std::min<int32_t>(count, params.GetCount());
+                for (int32_t i = 0, n = locals ? locals->GetCount() : 0; i < n; ++i) {
+                    Zu_Variable* item = locals->GetAt(i);
+                    if (!item)
+                        continue;
+                    if (i < bound)
+                        item->m_value.SetValue(arguments[i].Deref());
+                    else
+                        item->m_value.Reset();
+                }
+            }
+        }
+    }
+    // Undoes the activation: marks cleared, the outer arguments object and locals back.
+    auto endActivation = [&]() {
+        if (argsObject) {
+            function->SetArgumentsObject(outerArgs);
+            argsObject->SetCallArguments(nullptr, 0, nullptr);
+            argsObject->Release();
+            argsObject = nullptr;
+        }
+        if (marked)
+            function->SetRunningMark(0);
+        delete privateLocals;
+        privateLocals = nullptr;
+    };
     ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
 
     const bool moduleRun = !function || mode == ZUEXPR_EXEC_EVAL || mode == ZUEXPR_EXEC_WATCH ||
@@ -863,8 +937,6 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     auto functionLocal = [&](int32_t slot) -> Zu_Variant* {
         if (!function)
             return nullptr;
-        Zu_ScriptLocalTable* locals = function->GetSetterBody() == this ? function->GetSetterLocals()
-                                                                        : function->GetMainLocals();
         if (!locals || slot < 0 || slot >= locals->GetCount())
             return nullptr;
         Zu_Variable* item = locals->GetAt(slot);
@@ -1311,6 +1383,17 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                         break;
                     }
                     frame->PushRef(&frame->m_blockValues[n], ZU_REF_NAME | ZU_REF_VALUE, nullptr);
+                    break;
+                }
+                if (locals) {
+                    Zu_Variable* item = n >= 0 && n < locals->GetCount() ? locals->GetAt(n)
+                                                                        : nullptr;
+                    if (!item) {
+                        status = ZU_E_NOTAVAILABLE;
+                        outcome = STEP_LEAVE;
+                        break;
+                    }
+                    frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
                     break;
                 }
                 // Module level: locals live on the context.
@@ -1968,5 +2051,6 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     }
     scratch.Reset();
     ZuExecFrameRelease(frame);
+    endActivation();
     return status;
 }

@@ -445,6 +445,13 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
         if (cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION)) {
             target.SetValue(callee);
             st = 0;
+        } else if (cell.flags & ZU_REF_CALL) {
+            // f(a)(b): the callee is a delayed call, made first; its slots go with this call's.
+            int32_t low = calleeIndex;
+            st = InvokeUnreported(context, values, cells, &low, target);
+            *sp = low;
+            if (st < 0 || st == 16)
+                return st;
         } else {
             st = LoadSlot(context, callee, cell, target);
             if (st < 0 || st == 16)

@@ -299,8 +299,6 @@ TEST(JFunctionObject, CompiledBodyReturnsItsValue)
     context.AddRef();
     Zu_Variant args[2] = {Zu_Variant(int32_t(2)), Zu_Variant(int32_t(3))}, result;
     const int32_t status = add->CallMethod(&context, &context, nullptr, args, 2, result);
-    if (status == ZU_E_NOTAVAILABLE && context.reports.empty())
-        GTEST_SKIP() << "the interpreter does not run function bodies yet";
     EXPECT_EQ(0, status);
     EXPECT_EQ(5, result.ToInt32());
     EXPECT_EQ(nullptr, add->GetCaller());  // cleared after the call
