@@ -362,18 +362,9 @@ int32_t Zu_JFunctionObject::CallMethod(Zu_Object* context, Zu_Object* thisObject
             return ZU_E_NOTFUNCTION;
         return row->function(thisObject, args, count, result);
     }
-    if (!m_pMainBody) {  // Function.prototype, a setter-only accessor
-        result.Reset();
-        return 0;
-    }
-    int compiled = 0;
-    int32_t status = CompileBody(context, m_pMainBody, kMainReportLine, compiled);
-    if (status != 0)
-        return status;
-    if (compiled || !m_pMainLocals)
-        MakeExecutionContext(1);
-    return RunBody(m_pMainBody, context, thisObject ? thisObject : m_pParent, caller, args, count,
-                   result);
+    // No main body: Function.prototype, a setter-only accessor.
+    return CallBody(m_pMainBody, kMainReportLine, m_pMainLocals != nullptr, 1, context,
+                    thisObject ? thisObject : m_pParent, caller, args, count, result);
 }
 
 int32_t Zu_JFunctionObject::CallMethod2(Zu_Object* context, Zu_Object* thisObject,
@@ -386,18 +377,26 @@ int32_t Zu_JFunctionObject::CallMethod2(Zu_Object* context, Zu_Object* thisObjec
         count = 0;
     if (count == 0)
         args = nullptr;
-    if (!m_pSetterBody) {
+    return CallBody(m_pSetterBody, kSetterReportLine, m_pSetterLocals != nullptr, 2, context,
+                    thisObject ? thisObject : context, caller, args, count, result);
+}
+
+int32_t Zu_JFunctionObject::CallBody(Zu_ScriptModule* body, int32_t reportLine, bool hasLocals,
+                                     int contextKind, Zu_Object* context, Zu_Object* thisObject,
+                                     Zu_Object* caller, const Zu_Variant* args, int count,
+                                     Zu_Variant& result)
+{
+    if (!body) {
         result.Reset();
         return 0;
     }
     int compiled = 0;
-    int32_t status = CompileBody(context, m_pSetterBody, kSetterReportLine, compiled);
+    int32_t status = CompileBody(context, body, reportLine, compiled);
     if (status != 0)
         return status;
-    if (compiled || !m_pSetterLocals)
-        MakeExecutionContext(2);
-    return RunBody(m_pSetterBody, context, thisObject ? thisObject : context, caller, args, count,
-                   result);
+    if (compiled || !hasLocals)
+        MakeExecutionContext(contextKind);
+    return RunBody(body, context, thisObject, caller, args, count, result);
 }
 
 int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisObject,

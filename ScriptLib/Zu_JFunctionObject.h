@@ -143,6 +143,11 @@ private:
     // Runs body with the caller field set around the call.
     int32_t RunBody(Zu_ScriptModule* body, Zu_Object* context, Zu_Object* thisObject,
                     Zu_Object* caller, const Zu_Variant* args, int count, Zu_Variant& result);
+    // One body of a call: EMPTY when there is none, else compiled on first use (its execution
+    // context made by MakeExecutionContext(contextKind)) and run.
+    int32_t CallBody(Zu_ScriptModule* body, int32_t reportLine, bool hasLocals, int contextKind,
+                     Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                     const Zu_Variant* args, int count, Zu_Variant& result);
     // this of apply and call from a value: its object, a primitive boxed by the global "Object".
     Zu_ObjectPtr ThisFromValue(Zu_Object* base, const Zu_Variant& value);
     void ReleaseBodies() noexcept;
