@@ -618,6 +618,20 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         return ZuInvokeScriptCall(this, context, thisObj, function, values, cells, &low, out,
                                   frame->m_line);
     };
+    // loadInto as a step: STEP_NEXT when loaded; a stop keeps the loaded value as the result.
+    auto loadStep = [&](int32_t k, Zu_Variant& out) -> StepOutcome {
+        int32_t rc = loadInto(k, out);
+        if (rc == 16) {
+            scratch.SetValue(out);
+            status = 16;
+            return STEP_STOP;
+        }
+        if (rc < 0) {
+            status = rc;
+            return STEP_FAIL;
+        }
+        return STEP_NEXT;
+    };
     // Takes the top as a value into out (a reference resolved first) and pops it.
     auto takeTop = [&](Zu_Variant& out) -> int32_t {
         int32_t k = frame->m_sp - 1;
@@ -642,16 +656,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 TakeValue(old, values[ti]);
             } else {
                 // A reference, or an indexed target (its item getter with the same indexes).
-                int32_t rc = loadInto(ti, old);
-                if (rc == 16) {
-                    scratch.SetValue(old);
-                    status = 16;
-                    return STEP_STOP;
-                }
-                if (rc < 0) {
-                    status = rc;
-                    return STEP_FAIL;
-                }
+                if (StepOutcome step = loadStep(ti, old); step != STEP_NEXT)
+                    return step;
             }
         }
         if (!folded) {
@@ -759,16 +765,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         const uint32_t flags = cells[k].flags;
         Zu_Variant old;
         if (!(flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
-            int32_t rc = loadInto(k, old);
-            if (rc == 16) {
-                scratch.SetValue(old);
-                status = 16;
-                return STEP_STOP;
-            }
-            if (rc < 0) {
-                status = rc;
-                return STEP_FAIL;
-            }
+            if (StepOutcome step = loadStep(k, old); step != STEP_NEXT)
+                return step;
         } else {
             if (!values[k].IsByRef()) {
                 status = ZU_E_BADSTORE;
