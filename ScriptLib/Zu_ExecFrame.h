@@ -49,6 +49,8 @@ struct Zu_TryRecord {
     int32_t catchPos;    // 0 once the catch part has begun (or without one)
     int32_t finallyPos;  // 0 without a finally part
     int32_t endPos;      // the statement's TRYEND when it has no finally part, else 0
+    int32_t startPos;    // the TRY operation
+    int32_t lastPos;     // the statement's TRYEND; -1 until a jump needs it
 };
 
 class Zu_ExecFrame {
@@ -117,15 +119,20 @@ public:
     ObjectList m_literals;       // objects under construction by object literals (counted)
     ObjectList m_scopes;         // with-scope objects, innermost last (counted)
     std::vector<int32_t, Zu_PoolAllocator<int32_t>> m_scopeMarks;
+    // Per with-scope: its WITH operation and the closing brace that ends it.
+    std::vector<std::pair<int32_t, int32_t>, Zu_PoolAllocator<std::pair<int32_t, int32_t>>> m_scopeRanges;
+    // Drops the with-scopes whose statement does not contain the operation at pc.
+    void LeaveScopesFor(int32_t pc) noexcept;
     std::vector<Zu_TryRecord, Zu_PoolAllocator<Zu_TryRecord>> m_tries;
     Zu_Variant* m_blockValues;   // m_blockCount values, stable while the run lasts
     int32_t m_blockCount;
     int32_t m_blockCapacity;
     int32_t m_returnPoint;
     int32_t m_line;
-    // A return waiting for the finally part of the try statement whose record was innermost
-    // (index into m_tries; -1 none), and its value.
+    // A return or jump waiting for a finally part: the TRYEND of that try statement (-1 none),
+    // the jump's target (-1 for a return), and the return's value.
     int32_t m_returnTry;
+    int32_t m_exitJump;
     Zu_Variant m_returnValue;
     Zu_ExecFrame* m_pNext;       // free-list link
 };

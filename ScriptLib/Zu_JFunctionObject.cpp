@@ -27,33 +27,28 @@ const Zu_XString& TypeErrorText()
     return s_text;
 }
 
-// A fresh table with one EMPTY member per local name of body; null without a body or locals.
-Zu_ScriptLocalTable* BuildLocals(const Zu_ScriptModule* body)
+// A fresh scope with one EMPTY member per local name of body; null without a body or memory.
+Zu_ScriptScope* BuildLocals(const Zu_ScriptModule* body)
 {
-    const Zu_ScriptLocalTable* names = body ? body->GetLocalTable() : nullptr;
-    Zu_ScriptLocalTable* table = new Zu_ScriptLocalTable();
-    if (!table)
-        return nullptr;
-    for (int32_t i = 0, n = names ? names->GetCount() : 0; i < n; ++i)
-        table->AddName(names->GetNameAt(i));
-    return table;
+    return body ? Zu_ScriptScope::NewWithNamesOf(body->GetLocalTable()) : nullptr;
 }
 
-Zu_ScriptLocalTable* CopyLocals(const Zu_ScriptLocalTable* source)
+Zu_ScriptScope* CopyLocals(const Zu_ScriptScope* source)
 {
     if (!source)
         return nullptr;
-    Zu_ScriptLocalTable* table = new Zu_ScriptLocalTable();
-    if (table)
-        table->CopyFrom(source);
-    return table;
+    auto* scope = new Zu_ScriptScope();
+    if (scope)
+        scope->CopyFrom(source);
+    return scope;
 }
 
-void DropLocals(Zu_ScriptLocalTable*& table) noexcept
+void DropLocals(Zu_ScriptScope*& scope) noexcept
 {
-    Zu_ScriptLocalTable* old = table;
-    table = nullptr;
-    delete old;
+    Zu_ScriptScope* old = scope;
+    scope = nullptr;
+    if (old)
+        old->Release();
 }
 
 // Releases a body module: its teardown, its parent link, then the reference.
@@ -83,7 +78,9 @@ Zu_JFunctionObject::Zu_JFunctionObject() noexcept
       m_pEnclosing(nullptr),
       m_nRunning(0),
       m_pCaller(nullptr),
-      m_pArguments(nullptr)
+      m_pArguments(nullptr),
+      m_pScope(nullptr),
+      m_pSpare(nullptr)
 {
 }
 
@@ -98,6 +95,11 @@ void Zu_JFunctionObject::ReleaseBodies() noexcept
     DropBody(m_pSetterBody);
     DropLocals(m_pMainLocals);
     DropLocals(m_pSetterLocals);
+    DropLocals(m_pScope);
+    while (Zu_ScriptScope* spare = m_pSpare) {
+        m_pSpare = spare->m_nextSpare;
+        spare->Release();
+    }
 }
 
 Zu_JFunctionObject* Zu_JFunctionObject::AsJFunctionObject(const Zu_Object* object) noexcept
@@ -139,6 +141,7 @@ void Zu_JFunctionObject::FromObject(const Zu_Object* source)
     m_pBound = other->m_pBound;
     m_pParent = other->m_pParent;
     m_pEnclosing = other->m_pEnclosing;
+    SetScope(other->m_pScope);
     m_pCaller = other->m_pCaller;
     SetPrototype(other->GetPrototype());
 }
@@ -559,4 +562,111 @@ bool ZuFunctionDumpResolver(const Zu_ExprOp& op, Zu_ExprDumpFunction& info)
     info.bodyName = body ? static_cast<const char*>(body->GetModuleName()) : nullptr;
     info.body = body ? &body->GetOpList() : nullptr;
     return true;
+}
+
+// ---- scopes ----
+
+void Zu_JFunctionObject::SetScope(Zu_ScriptScope* scope) noexcept
+{
+    if (scope == m_pScope)
+        return;
+    if (scope) {
+        scope->AddRef();
+        SetCycleHint(2);  // the scope's variable and the prototype's "constructor"
+    }
+    Zu_ScriptScope* old = m_pScope;
+    m_pScope = scope;
+    if (old)
+        old->Release();
+}
+
+Zu_ScriptScope* Zu_JFunctionObject::TakeSpareScope() noexcept
+{
+    Zu_ScriptScope* spare = m_pSpare;
+    if (spare) {
+        m_pSpare = spare->m_nextSpare;
+        spare->m_nextSpare = nullptr;
+    }
+    return spare;
+}
+
+void Zu_JFunctionObject::GiveSpareScope(Zu_ScriptScope* scope) noexcept
+{
+    if (!scope)
+        return;
+    if (scope->GetRefCount() != 1) {
+        scope->Release();  // a function made during the activation keeps it
+        return;
+    }
+    scope->ClearValues();
+    scope->SetOuter(nullptr);
+    scope->m_nextSpare = m_pSpare;
+    m_pSpare = scope;
+}
+
+bool Zu_JFunctionObject::HasClosedPrototypePair() const noexcept
+{
+    const Zu_Variant* member = FindOwnMember(PrototypeName());
+    if (!member || member->Deref().GetType() != ZU_VT_OBJECT)
+        return false;
+    const Zu_JObjectObject* proto = AsJObjectObject(member->Deref().m_val.objVal);
+    if (!proto || proto == this || proto->GetRefCount() != 1)
+        return false;
+    const Zu_Variant* back = proto->FindOwnMember(ConstructorName());
+    return back && back->Deref().GetType() == ZU_VT_OBJECT && back->Deref().m_val.objVal == this;
+}
+
+void Zu_JFunctionObject::OnLastReference() const
+{
+    if (m_pScope && m_pScope->BreakLocalCycles(0))
+        return;  // this object may be gone
+    Zu_JObjectObject::OnLastReference();
+}
+
+// ---- function values from compiled templates ----
+
+Zu_JFunctionObject* Zu_JFunctionObject::Instantiate(const Zu_JFunctionObject& tmpl,
+                                                    Zu_Object* global, Zu_Object* parent,
+                                                    Zu_ScriptScope* scope, int32_t& status)
+{
+    status = ZU_E_NOTAVAILABLE;
+    if (!global)
+        return nullptr;
+    Zu_Variant functionCtor, objectCtor, objectProto;
+    if (global->GetVariable(Zu_XString("Function"), functionCtor, 0) != 0 ||
+        global->GetVariable(Zu_XString("Object"), objectCtor, 0) != 0)
+        return nullptr;
+    Zu_Object* objectCtorObject = objectCtor.Deref().ToObject();
+    if (!objectCtorObject)
+        return nullptr;
+    objectCtorObject->GetVariable(PrototypeName(), objectProto, 0);
+
+    auto* f = new Zu_JFunctionObject();
+    auto* proto = new Zu_JObjectObject();
+    Zu_ObjectPtr keepF(f), keepProto(proto);
+    if (!f || !proto)
+        return nullptr;
+    f->FromObject(&tmpl);
+    f->SetParentObject(parent);
+    f->SetEnclosingFunction(nullptr);
+    f->SetScope(scope);
+    if (f->m_nKind != ZU_JFUNC_SETTER)
+        f->MakeExecutionContext(1);
+    if (f->m_nKind == ZU_JFUNC_SETTER || f->m_nKind == ZU_JFUNC_ACCESSOR)
+        f->MakeExecutionContext(2);
+    // The new function's prototype: copies of Object.prototype's members, "constructor" the
+    // function itself (so that f.prototype.constructor === f).
+    if (const Zu_JObjectObject* source = AsJObjectObject(objectProto.Deref().ToObject())) {
+        for (int32_t i = 0, n = source->GetMemberCount(); i < n; ++i) {
+            const Zu_Variable* member = source->PeekMemberAt(i);
+            if (member)
+                proto->AddVariable(member->m_name, member->m_value, 0);
+        }
+    }
+    proto->DefineConstructorMember(f);
+    f->AddVariable(PrototypeName(), Zu_Variant(proto), 0xFF00);
+    f->SetPrototypeFromConstructor(functionCtor.Deref().ToObject());
+    status = 0;
+    f->AddRef();  // handed to the caller with one reference
+    return f;
 }

@@ -7,6 +7,7 @@
 
 #include "ScriptLib/Zu_JObjectObject.h"
 #include "ScriptLib/Zu_ScriptModule.h"
+#include "ScriptLib/Zu_ScriptScope.h"
 #include "foundation/Zu_XStrArrayBase.h"
 #include "foundation/Zu_XString.h"
 #include "object/Zu_ObjectMap.h"
@@ -90,6 +91,16 @@ public:
     // 2: the same for the setter body; other values do nothing.
     void MakeExecutionContext(int which);
 
+    // A function value made from the compiled template tmpl: a copy whose parent link is
+    // parent and whose names see scope (null at module level), with its execution contexts
+    // made, a new "prototype" holding copies of Object.prototype's members and "constructor"
+    // the new function, and its prototype link from global's "Function". Returned with one
+    // reference for the caller; null with ZU_E_NOTAVAILABLE when global or its "Function" or
+    // "Object" constructor is missing or memory runs out.
+    static Zu_JFunctionObject* Instantiate(const Zu_JFunctionObject& tmpl, Zu_Object* global,
+                                           Zu_Object* parent, Zu_ScriptScope* scope,
+                                           int32_t& status);
+
     // ---- fields (the compiler and the interpreter fill them) ----
     void SetFunctionKind(int kind) noexcept { m_nKind = kind; }
     const Zu_XString& GetFunctionName() const noexcept { return m_strName; }
@@ -104,8 +115,25 @@ public:
     Zu_XStrArrayBase& GetSetterParams() noexcept { return m_setterParams; }
     const Zu_XStrArrayBase& GetSetterParams() const noexcept { return m_setterParams; }
     // The local tables of the outermost running activation (null until MakeExecutionContext).
-    Zu_ScriptLocalTable* GetMainLocals() const noexcept { return m_pMainLocals; }
-    Zu_ScriptLocalTable* GetSetterLocals() const noexcept { return m_pSetterLocals; }
+    Zu_ScriptScope* GetMainLocals() const noexcept { return m_pMainLocals; }
+    Zu_ScriptScope* GetSetterLocals() const noexcept { return m_pSetterLocals; }
+    // The slot holding the current table of a body, exchanged by a recursive activation.
+    Zu_ScriptScope*& LocalsSlot(bool setter) noexcept
+    {
+        return setter ? m_pSetterLocals : m_pMainLocals;
+    }
+    // The scope this function was made in (the locals of the activation that made it), whose
+    // names its bodies see; null for a function made at module level. One reference.
+    Zu_ScriptScope* GetScope() const noexcept { return m_pScope; }
+    void SetScope(Zu_ScriptScope* scope) noexcept;
+    // Spare tables for recursive activations: taken (null when there is none) and given back
+    // (kept when no function made during the activation holds it, values emptied).
+    Zu_ScriptScope* TakeSpareScope() noexcept;
+    void GiveSpareScope(Zu_ScriptScope* scope) noexcept;
+    // True when the "prototype" member is held only here and its "constructor" is this object.
+    bool HasClosedPrototypePair() const noexcept;
+    // Breaks the cycles through the scope's variables, then the prototype pair.
+    void OnLastReference() const override;
     // Moves the main body, parameters and locals into the setter fields (a setter definition).
     void MoveMainToSetter();
     // Takes other's setter fields (merge of a getter with a new setter) or main fields (merge of
@@ -156,16 +184,18 @@ private:
     Zu_XString m_strName;
     Zu_ScriptModule* m_pMainBody;         // one reference
     Zu_XStrArrayBase m_mainParams;
-    Zu_ScriptLocalTable* m_pMainLocals;   // owned
+    Zu_ScriptScope* m_pMainLocals;        // one reference
     Zu_ScriptModule* m_pSetterBody;       // one reference
     Zu_XStrArrayBase m_setterParams;
-    Zu_ScriptLocalTable* m_pSetterLocals; // owned
+    Zu_ScriptScope* m_pSetterLocals;      // one reference
     const void* m_pBound;                 // static row (kinds 1 and 2)
     Zu_Object* m_pParent;                 // not counted
     Zu_JFunctionObject* m_pEnclosing;     // not counted
     int32_t m_nRunning;
     Zu_Object* m_pCaller;                 // not counted; set during a call
     Zu_Object* m_pArguments;              // not counted; set by the activation
+    Zu_ScriptScope* m_pScope;             // one reference
+    Zu_ScriptScope* m_pSpare;             // spare tables, one reference each
 };
 
 // Registers function under its name in module's local-name table: a getter meeting a setter of

@@ -3,8 +3,16 @@
 
 #include <limits>
 
+#include "ScriptLib/Zu_JArrayObject.h"
+#include "ScriptLib/Zu_JBooleanObject.h"
+#include "ScriptLib/Zu_JDateObject.h"
+#include "ScriptLib/Zu_JErrorObject.h"
 #include "ScriptLib/Zu_JFunctionObject.h"
 #include "ScriptLib/Zu_JGlobalFunctions.h"
+#include "ScriptLib/Zu_JMathObject.h"
+#include "ScriptLib/Zu_JNumberObject.h"
+#include "ScriptLib/Zu_JRegExpObject.h"
+#include "ScriptLib/Zu_JStringObject.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
@@ -54,10 +62,14 @@ const _MAP_OBJMETHOD_INFO s_methodRows[] = {
     ZU_GLOBAL_ROW("parseFloat",         1010, 1, 1, &PlainThunk<&GF::method_parseFloat>,         "parseFloat(strNumber, [nRadix])"),
     ZU_GLOBAL_ROW("parseInt",           1011, 2, 1, &PlainThunk<&GF::method_parseInt>,           "parseInt(numString[, radix])"),
     ZU_GLOBAL_ROW("unescape",           1012, 1, 1, &PlainThunk<&GF::method_unescape>,           "unescape(strChar)"),
+    ZU_GLOBAL_ROW("Array",              1021, 1, 1, &Zu_JArrayObject::method_Array,              "Array([nSize])\nArray([varElementN[, varElementN]*])"),
     ZU_GLOBAL_ROW("Boolean",            1022, 1, 1, &PlainThunk<&GF::method_Boolean>,            "Boolean([bValue])"),
+    ZU_GLOBAL_ROW("Date",               1023, 7, 1, &Zu_JDateObject::method_Date,                "Date([varDate])\nDate(nYear, nMonth, nDate[, nHours[, nMinutes[, nSeconds[,nMs]]]])"),
+    ZU_GLOBAL_ROW("Error",              1024, 3, 1, &Zu_JErrorObject::method_Error,              "Error([nNumber[, strDescription]])"),
     ZU_GLOBAL_ROW("Function",           1025, 1, 1, &GO::method_Function,                        "Function([nArgnameN[, nArgnameN]*]'{'body'}')\nFunction( [nArgnameN [,nArgnameN]*], strBody )"),
     ZU_GLOBAL_ROW("Number",             1026, 1, 1, &PlainThunk<&GF::method_Number>,             "Number(nValue)"),
     ZU_GLOBAL_ROW("Object",             1027, 1, 1, &GO::method_Object,                          "Object([varValue])"),
+    ZU_GLOBAL_ROW("RegExp",             1028, 1, 1, &Zu_JRegExpObject::method_RegExp,            "RegExp(strPattern[,strFlags])"),
     ZU_GLOBAL_ROW("String",             1029, 1, 1, &PlainThunk<&GF::method_String>,             "String([strLiteral])"),
     ZU_GLOBAL_ROW("isAlpha",            1040, 1, 0, &PlainThunk<&GF::method_isAlpha>,            "isAlpha(nChar|strChar)"),
     ZU_GLOBAL_ROW("isNumeric",          1041, 1, 0, &PlainThunk<&GF::method_isNumeric>,          "isNumeric(nChar|strChar)"),
@@ -86,6 +98,20 @@ Zu_ObjectPtr ReadConstructor(const Zu_Object* self, const char* name)
     if (!self || self->GetVariable(Zu_XString(name), value, 0) != 0)
         return Zu_ObjectPtr();
     return Zu_ObjectPtr(HeldObject(value));
+}
+
+// result := wrapper (taken over; null fails) with its prototype from the constructor named
+// ctorName of the object a handler runs on (none when that is missing).
+int32_t ResultWrapper(const Zu_Object* self, const char* ctorName, Zu_JObjectObject* wrapper,
+                      Zu_Variant& result)
+{
+    Zu_ObjectPtr keep(wrapper);
+    if (!wrapper)
+        return ZU_E_NOTAVAILABLE;
+    Zu_ObjectPtr constructor = ReadConstructor(self, ctorName);
+    wrapper->SetPrototypeFromConstructor(constructor.GetPtr());
+    result.SetObject(wrapper, 0);
+    return ZU_S_OK;
 }
 
 // Parameter names of the Function constructor: ASCII letters, digits and "_" (a leading digit
@@ -282,8 +308,121 @@ int Zu_JGlobalObject::InitBuiltinObjects()
 
     // Array, Boolean, Date, Error, Math, Number, RegExp and String follow in that order; the
     // set-up ends at the first constructor that is not there.
-    if (!FindConstructor("Array"))
+    if (!InitBuiltinClass("Array", new Zu_JArrayObject()))
         return 0;
+    if (!InitBuiltinClass("Boolean", new Zu_JBooleanObject()))
+        return 0;
+    if (!InitBuiltinClass("Date", new Zu_JDateObject()))
+        return 0;
+    if (Zu_Object* date = FindConstructor("Date")) {
+        // Date.parse and Date.UTC: static functions, not owned children of the constructor.
+        for (const _MAP_OBJSTATIC_INFO* row = Zu_JDateObject::GetStaticRows(); row->name; ++row) {
+            auto* f = new Zu_JFunctionObject();
+            Zu_ObjectPtr keep(f);
+            if (!f)
+                continue;
+            f->SetPrototypeFromConstructor(function);
+            f->BindStaticFunction(row);
+            date->AddVariable(Zu_XString(row->name), Zu_Variant(f), ZU_ATTR_DONTENUM);
+        }
+    }
+    if (!InitBuiltinClass("Error", new Zu_JErrorObject()))
+        return 0;
+    {
+        // Math: no prototype and no copy of Object.prototype; its methods are its own members.
+        auto* math = new Zu_JMathObject();
+        Zu_ObjectPtr mathKeep(math);
+        if (!math)
+            return 0;
+        AddVariable(Zu_XString("Math"), Zu_Variant(math), 0);
+        math->DefineConstructorMember(object);
+        const int mathRows = math->GetObjMethodMapCount();
+        for (int i = 0; i < mathRows; ++i) {
+            _MAP_OBJMETHOD_INFO* row = math->GetObjMethodInfo(i);
+            if (!row || !row->name)
+                continue;
+            auto* f = new Zu_JFunctionObject();
+            Zu_ObjectPtr keep(f);
+            if (!f)
+                continue;
+            f->SetPrototypeFromConstructor(function);
+            f->BindNativeMethod(row);
+            math->AddVariable(Zu_XString(row->name), Zu_Variant(f), ZU_ATTR_DONTENUM);
+        }
+    }
+    {
+        // Number: the statics go onto the constructor before its prototype is bound.
+        Zu_Object* number = FindConstructor("Number");
+        if (!number)
+            return 0;
+        constexpr int kStaticFlags = ZU_ATTR_DONTENUM | ZU_ATTR_DONTDELETE | ZU_ATTR_READONLY;
+        const struct {
+            const char* name;
+            double value;
+        } statics[] = {
+            {"MAX_VALUE", std::numeric_limits<double>::max()},
+            {"MIN_VALUE", std::numeric_limits<double>::denorm_min()},
+            {"NaN", std::numeric_limits<double>::quiet_NaN()},
+            {"NEGATIVE_INFINITY", -std::numeric_limits<double>::infinity()},
+            {"POSITIVE_INFINITY", std::numeric_limits<double>::infinity()},
+        };
+        for (const auto& item : statics) {
+            Zu_Variant value;
+            value.AssignDouble(item.value);
+            number->AddVariable(Zu_XString(item.name), value, kStaticFlags);
+        }
+        if (!InitBuiltinClass("Number", new Zu_JNumberObject()))
+            return 0;
+    }
+    {
+        // RegExp: the statics record the last match of exec and test.
+        if (!InitBuiltinClass("RegExp", new Zu_JRegExpObject()))
+            return 0;
+        Zu_Object* regExp = FindConstructor("RegExp");
+        constexpr int kRegExpStaticFlags = ZU_ATTR_DONTENUM | ZU_ATTR_DONTDELETE | ZU_ATTR_READONLY;
+        static const char* const s_regExpStatics[] = {
+            "index", "input", "lastIndex", "lastMatch", "lastParen", "leftContext", "rightContext",
+            "$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9"};
+        for (int i = 0; i < int(sizeof s_regExpStatics / sizeof s_regExpStatics[0]); ++i) {
+            const char* name = s_regExpStatics[i];
+            Zu_Variant value;
+            if (i == 0 || i == 2)  // index, lastIndex
+                value.AssignInt32(-1);
+            else
+                value.AssignString(Zu_XString());
+            regExp->AddVariable(Zu_XString(name), value, kRegExpStaticFlags);
+        }
+    }
+    {
+        // String: fromCharCode is the constructor's one static, an owned child.
+        if (!InitBuiltinClass("String", new Zu_JStringObject()))
+            return 0;
+        auto* f = new Zu_JFunctionObject();
+        Zu_ObjectPtr keep(f);
+        if (!f)
+            return 0;
+        f->SetPrototypeFromConstructor(function);
+        f->BindStaticFunction(Zu_JStringObject::GetFromCharCodeRow());
+        FindConstructor("String")->AddVariable(Zu_XString("fromCharCode"), Zu_Variant(f),
+                                               kOwnedChild | ZU_ATTR_DONTENUM);
+    }
+    return 1;
+}
+
+int Zu_JGlobalObject::InitBuiltinClass(const char* name, Zu_JObjectObject* prototype)
+{
+    Zu_ObjectPtr keep(prototype);
+    Zu_Object* constructor = FindConstructor(name);
+    Zu_JObjectObject* object = AsJObjectObject(FindConstructor("Object"));
+    if (!constructor || !prototype || !object)
+        return 0;
+    Zu_Variant objectProto;
+    if (object->GetVariable(PrototypeName(), objectProto, 0) == 0)
+        CopyObjectPrototype(AsJObjectObject(HeldObject(objectProto)), prototype);
+    BindNativeMethods(constructor, prototype);
+    if (Zu_JObjectObject* ctor = AsJObjectObject(constructor))
+        ctor->SetPrototypeFromConstructor(FindConstructor("Function"));
+    prototype->SetPrototypeFromConstructor(object);
     return 1;
 }
 
@@ -295,12 +434,24 @@ int32_t Zu_JGlobalObject::method_Object(Zu_Object* self, const Zu_Variant* args,
     if (args && count >= 1) {
         const Zu_Variant& x = args[0].Deref();
         switch (x.GetType()) {
-        case ZU_VT_BOOLEAN:
+        case ZU_VT_BOOLEAN: {
+            Zu_Variant value;  // what Boolean(x) gives
+            GF::method_Boolean(&x, 1, value);
+            return ResultWrapper(self, "Boolean", new Zu_JBooleanObject(value.ToBoolean()), result);
+        }
         case ZU_VT_INT32:
-        case ZU_VT_DOUBLE:
-        case ZU_VT_STRING:
+        case ZU_VT_DOUBLE: {
+            Zu_Variant value;  // what Number(x) gives
+            GF::method_Number(&x, 1, value);
+            return ResultWrapper(self, "Number", new Zu_JNumberObject(value), result);
+        }
+        case ZU_VT_STRING: {
+            Zu_Variant value;  // what String(x) gives
+            GF::method_String(&x, 1, value);
+            return ResultWrapper(self, "String", new Zu_JStringObject(value.GetString()), result);
+        }
         case ZU_VT_ARRAY:
-            return ZU_E_NOTAVAILABLE;  // the wrapper classes and Array are not built in
+            return ZU_E_NOTAVAILABLE;  // Array is not built in
         case ZU_VT_OBJECT:
             if (AsJObjectObject(x.m_val.objVal)) {
                 result.SetObject(x.m_val.objVal, 0);

@@ -54,9 +54,9 @@ public:
     // ---- handlers of the constructors called as functions; self is the object the handler
     // runs on, whose members name the constructors ----
     // Object(x): a script object stays itself; no argument, a non-script object or a value
-    // without a wrapper class gives a new plain object. Boolean, number and text values need
-    // their wrapper classes, and an ARRAY value the Array constructor: ZU_E_NOTAVAILABLE
-    // (result untouched) while those are not built in.
+    // without a wrapper class gives a new plain object; a boolean or number gives its Boolean or
+    // Number wrapper. Text values need their wrapper class, and an ARRAY value the Array
+    // constructor: ZU_E_NOTAVAILABLE (result untouched) while those are not built in.
     static int32_t method_Object(Zu_Object* self, const Zu_Variant* args, int count,
                                  Zu_Variant& result);
     // Function(p1, ..., pn, body): a function "anonymous" whose body compiles on its first call.
@@ -66,6 +66,10 @@ public:
                                    Zu_Variant& result);
 
 private:
+    // One built-in class: prototype (taken over; null fails) gets copies of Object.prototype's
+    // members and its class's bound methods, and is linked with the global constructor name.
+    // 1, or 0 when the constructor or the prototype is missing.
+    int InitBuiltinClass(const char* name, Zu_JObjectObject* prototype);
     // The own member named name holding a Zu_Object, or null.
     Zu_Object* FindConstructor(const char* name) const;
     // Appends copies of Object.prototype's members to prototype (attribute byte and owned-child

@@ -15,6 +15,7 @@
 #include "ScriptLib/Zu_JObjectObject.h"
 #include "ScriptLib/Zu_JArgumentsObject.h"
 #include "ScriptLib/Zu_JFunctionObject.h"
+#include "ScriptLib/Zu_ScriptScope.h"
 #include "ScriptLib/Zu_ScriptTypes.h"
 #include "value/Zu_VarOperators.h"
 #include "value/Zu_Variant.h"
@@ -161,6 +162,19 @@ void ToArithmeticOperand(Zu_Variant& v)
     }
 }
 
+bool IsNumberKind(uint8_t type) noexcept
+{
+    return type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_DECIMAL;
+}
+
+// ===: numbers by value whatever their internal kind; other values need the same kind.
+bool StrictEqual(const Zu_Variant& a, const Zu_Variant& b)
+{
+    if (IsNumberKind(a.GetType()) && IsNumberKind(b.GetType()))
+        return a == b;
+    return a.GetType() == b.GetType() && a == b;
+}
+
 bool HoldsObject(const Zu_Variant& v)
 {
     const Zu_Variant& d = v.Deref();
@@ -184,10 +198,20 @@ bool InstanceOf(const Zu_Variant& left, const Zu_Variant& right)
         Zu_Variant proto;
         if (r->GetVariable(Zu_JObjectObject::PrototypeName(), proto, 0) < 0 || !HoldsObject(proto))
             return false;
-        Zu_Object* p = proto.Deref().ToObject();
-        if (!p->IsInstanceOf("JObjectObject"))
+        const Zu_JObjectObject* p = Zu_JObjectObject::AsJObjectObject(proto.Deref().ToObject());
+        if (!p)
             return false;
-        return l->IsInstanceOf(p->GetTypeName()) != 0;
+        // The constructor's prototype somewhere on the left operand's prototype chain.
+        const Zu_JObjectObject* link = Zu_JObjectObject::AsJObjectObject(l)->GetPrototype();
+        for (int depth = 0; link && depth < 4096; ++depth) {
+            if (link == p)
+                return true;
+            const Zu_JObjectObject* next = link->GetPrototype();
+            if (next == link)
+                break;  // Object.prototype links to itself
+            link = next;
+        }
+        return false;
     }
     if (r->IsInstanceOf("ClassObjectBase")) {
         if (scriptObject)
@@ -430,37 +454,41 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     }
     frame->m_line = m_nBaseLine;
 
-    // Function activation: the body's local table (a fresh one for a recursive run), the
-    // parameters bound, the running mark and the arguments object set until the run ends. An
-    // eval run shares the running function's current locals and binds nothing.
-    Zu_ScriptLocalTable* locals = nullptr;
-    Zu_ScriptLocalTable* privateLocals = nullptr;
+    // Function activation: the body's local table (a fresh one when the function is already
+    // running or a function made by an earlier run still holds the table), the parameters
+    // bound, nested declarations made, the running mark and the arguments object set until
+    // the run ends. An eval run shares the running function's current locals and binds nothing.
+    int32_t status = 0;
+    Zu_ScriptScope* locals = nullptr;
+    Zu_ScriptScope* freshLocals = nullptr;  // this run's table, exchanged into the function
+    Zu_ScriptScope* savedLocals = nullptr;  // the table it replaced
     Zu_JArgumentsObject* argsObject = nullptr;
     Zu_Object* outerArgs = nullptr;
     bool marked = false;
+    bool setterRun = false;
     if (function) {
-        const bool setterRun = function->GetSetterBody() == this;
-        locals = setterRun ? function->GetSetterLocals() : function->GetMainLocals();
+        setterRun = function->GetSetterBody() == this;
+        Zu_ScriptScope*& slot = function->LocalsSlot(setterRun);
+        locals = slot;
         if (mode != ZUEXPR_EXEC_EVAL) {
-            if (function->GetRunningMark() != 0 && locals) {
-                privateLocals = new Zu_ScriptLocalTable();
-                if (privateLocals) {
-                    for (int32_t i = 0, n = locals->GetCount(); i < n && privateLocals; ++i) {
-                        if (privateLocals->AddName(locals->GetNameAt(i)) < 0) {
-                            delete privateLocals;
-                            privateLocals = nullptr;
-                        }
-                    }
-                }
-                if (!privateLocals) {
+            if (locals && (function->GetRunningMark() != 0 || locals->GetRefCount() > 1)) {
+                freshLocals = function->TakeSpareScope();
+                if (!freshLocals)
+                    freshLocals = Zu_ScriptScope::NewWithNamesOf(locals);
+                if (!freshLocals) {
                     ZuExecFrameRelease(frame);
                     return ZU_E_STACKFULL;
                 }
-                locals = privateLocals;
-            } else if (function->GetRunningMark() == 0) {
+                savedLocals = slot;
+                slot = freshLocals;
+                locals = freshLocals;
+            }
+            if (function->GetRunningMark() == 0) {
                 function->SetRunningMark(1);
                 marked = true;
             }
+            if (locals)
+                locals->SetOuter(function->GetScope());
             if (count >= 0) {
                 if (!arguments)
                     count = 0;
@@ -475,19 +503,45 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 const Zu_XStrArrayBase& params =
                     setterRun ? function->GetSetterParams() : function->GetMainParams();
                 const int32_t bound = std::min<int32_t>(count, params.GetCount());
+                const Zu_ScriptLocalTable* inits = m_pLocals;
                 for (int32_t i = 0, n = locals ? locals->GetCount() : 0; i < n; ++i) {
                     Zu_Variable* item = locals->GetAt(i);
                     if (!item)
                         continue;
-                    if (i < bound)
+                    if (i < bound) {
                         item->m_value.SetValue(arguments[i].Deref());
-                    else
+                        continue;
+                    }
+                    const Zu_Variable* init = inits ? inits->GetAt(i) : nullptr;
+                    const Zu_Variant* initValue = init ? &init->m_value : nullptr;
+                    const Zu_JFunctionObject* tmpl =
+                        initValue && initValue->GetType() == ZU_VT_OBJECT
+                            ? Zu_JFunctionObject::AsJFunctionObject(initValue->m_val.objVal)
+                            : nullptr;
+                    if (tmpl) {
+                        // A nested declaration: this run's own function value.
+                        int32_t st = 0;
+                        Zu_JFunctionObject* f = Zu_JFunctionObject::Instantiate(
+                            *tmpl, context->GetGlobalObject(), context, locals, st);
+                        if (!f) {
+                            status = st;
+                            break;
+                        }
+                        item->m_value.SetObjectValue(f, 0);
+                        f->Release();
+                    } else if (initValue && initValue->GetType() != ZU_VT_EMPTY) {
+                        item->m_value.SetValue(*initValue);
+                    } else {
                         item->m_value.Reset();
+                    }
+                    item->m_value.SetAttribute(initValue ? initValue->GetAttribute() : 0);
                 }
             }
         }
     }
-    // Undoes the activation: marks cleared, the outer arguments object and locals back.
+    // Undoes the activation: marks cleared, the outer arguments object and locals back, and
+    // the cycles between this run's table and the functions made in it broken when nothing
+    // else holds them.
     auto endActivation = [&]() {
         if (argsObject) {
             function->SetArgumentsObject(outerArgs);
@@ -497,9 +551,23 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         if (marked)
             function->SetRunningMark(0);
-        delete privateLocals;
-        privateLocals = nullptr;
+        if (freshLocals) {
+            function->LocalsSlot(setterRun) = savedLocals;
+            freshLocals->BreakLocalCycles(1);
+            function->GiveSpareScope(freshLocals);
+            freshLocals = nullptr;
+        } else if (locals && mode != ZUEXPR_EXEC_EVAL) {
+            if (locals->GetRefCount() > 1)
+                locals->BreakLocalCycles(1);
+            if (locals->GetRefCount() == 1)
+                locals->SetOuter(nullptr);  // nothing made in this run needs the chain
+        }
     };
+    if (status != 0) {
+        ZuExecFrameRelease(frame);
+        endActivation();
+        return status;
+    }
     ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
 
     const bool moduleRun = !function || mode == ZUEXPR_EXEC_EVAL || mode == ZUEXPR_EXEC_WATCH ||
@@ -509,7 +577,6 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     Zu_Variant scratch;
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;
-    int32_t status = 0;
     int32_t pc = 0;
     int32_t pageIndex = -1;
     const Zu_ExprOp* page = nullptr;
@@ -841,16 +908,50 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             return STEP_STOP;
         }
         int32_t st;
-        if (rc != 0 || !HoldsObject(ctor)) {
+        Zu_Variant made;
+        if (rc != 0) {
+            st = ZU_E_NOTCLASSORPROP;  // the load reported its own failure
+        } else if (!HoldsObject(ctor)) {
             st = ZU_E_NOCONSTRUCTOR;  // nothing to construct from: no object results
         } else {
             Zu_Object* object = ctor.Deref().ToObject();
-            if (Zu_ScriptFunction::AsScriptFunction(object) || object->IsInstanceOf("ClassObjectBase")) {
-                // Construction by function objects and script classes is not in this engine.
-                status = ZU_E_NOTAVAILABLE;
-                return STEP_LEAVE;
+            Zu_Object* const base = thisObj && thisObj->IsContext() ? thisObj : context;
+            // Plain copies of the arguments.
+            const int32_t n = c == r ? 0 : r - c - 1;
+            Zu_VariantArray args;
+            for (int32_t i = 0; i < n; ++i)
+                args.Add(values[c + 1 + i].Deref());
+            const Zu_Variant* argv = n > 0 ? args.GetAt(0) : nullptr;
+            if (Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(object)) {
+                st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made);
+                if (st == 16)
+                    st = 0;
+            } else if (object->IsInstanceOf("ClassObjectBase")) {
+                auto* cls = static_cast<Zu_ClassObjectBase*>(object);
+                cls->SetBaseObject(base);
+                Zu_Object* inst = cls->CreateInstanceObject();
+                if (!inst) {
+                    st = ZU_E_NOCONSTRUCTOR;
+                } else {
+                    made.SetObjectValue(inst, 0);
+                    inst->SetRunBaseObject(base);
+                    Zu_Variant ignored;
+                    st = inst->CallMethod(Zu_XString("constructor"), argv, n, ignored);
+                    if (st == -2 || st == -5 || st == 16)
+                        st = 0;
+                }
+            } else {
+                st = ZU_E_NOTCLASSORPROP;
             }
-            st = ZU_E_NOTCLASSORPROP;
+        }
+        if (st >= 0 && made.Deref().GetType() != ZU_VT_OBJECT)
+            st = ZU_E_NOCONSTRUCTOR;
+        if (st >= 0) {
+            finish(c + 1, r);
+            plainCell(c);
+            values[c].SetValue(made.Deref());
+            frame->m_sp = c + 1;
+            return STEP_NEXT;
         }
         finish(c, r);
         ZuReportScriptErrorV(context, this, frame->m_line, st,
@@ -940,6 +1041,118 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         Zu_Variable* item = locals->GetAt(slot);
         return item ? &item->m_value : nullptr;
     };
+    // Leaving try statements on the way out of a function: the innermost finally part still
+    // to run takes over (pc moved there, true); records without one are dropped.
+    auto finallyBefore = [&](int32_t& pc) -> bool {
+        auto& tries = frame->m_tries;
+        while (!tries.empty() && tries.back().finallyPos <= 0)
+            tries.pop_back();
+        if (tries.empty())
+            return false;
+        Zu_TryRecord& t = tries.back();
+        t.catchPos = 0;
+        frame->m_returnTry = TryEndAfter(m_opList, t.finallyPos);
+        frame->m_exitJump = -1;
+        frame->LeaveScopesFor(t.finallyPos);
+        pc = t.finallyPos - 1;
+        return true;
+    };
+    // A jump to target: every try statement it leaves is dropped, and the first of them with a
+    // finally part runs it before the jump goes on.
+    auto exitTo = [&](int32_t target, int32_t& pc) {
+        auto& tries = frame->m_tries;
+        while (!tries.empty()) {
+            Zu_TryRecord& t = tries.back();
+            if (t.lastPos < 0)
+                t.lastPos = t.finallyPos > 0 ? TryEndAfter(m_opList, t.finallyPos) : t.endPos;
+            if (t.lastPos <= 0 || (target > t.startPos && target <= t.lastPos))
+                break;  // inside this statement (or its extent unknown)
+            if (t.finallyPos > 0) {
+                t.catchPos = 0;
+                frame->m_returnTry = t.lastPos;
+                frame->m_exitJump = target;
+                frame->LeaveScopesFor(t.finallyPos);
+                pc = t.finallyPos - 1;
+                return;
+            }
+            tries.pop_back();
+        }
+        frame->LeaveScopesFor(target);
+        pc = target - 1;
+    };
+    // A new plain object on the literal stack (its prototype from the global "Object").
+    auto newLiteral = [&]() -> bool {
+        Zu_Object* global = context->GetGlobalObject();
+        Zu_Variant ctor;
+        if (!global || global->GetVariable(Zu_XString("Object"), ctor, 0) != 0)
+            return false;
+        auto* object = new Zu_JObjectObject();
+        if (!object)
+            return false;
+        object->AddRef();
+        object->SetPrototypeFromConstructor(ctor.Deref().ToObject());
+        frame->m_literals.push_back(object);
+        return true;
+    };
+    // One member of an object literal: the value on top goes into the innermost literal.
+    auto literalMember = [&](const Zu_ExprOp& op, int code) -> StepOutcome {
+        int32_t& sp = frame->m_sp;
+        if (sp < 1)
+            return leave(ZU_E_NOTAVAILABLE);
+        Zu_Variant value;
+        if (int32_t rc = takeTop(value); rc != 0)
+            return takeOutcome(rc);
+        if (op.op_idx == 0 && !newLiteral())
+            return leave(ZU_E_NOTAVAILABLE);
+        if (frame->m_literals.empty())
+            return leave(ZU_E_NOTAVAILABLE);
+        Zu_Object* object = frame->m_literals.back();
+        const Zu_XString name = op.op_val.GetString();
+        Zu_JFunctionObject* f =
+            value.Deref().GetType() == ZU_VT_OBJECT
+                ? Zu_JFunctionObject::AsJFunctionObject(value.Deref().m_val.objVal)
+                : nullptr;
+        if (f) {
+            f->SetParentObject(object);
+            if (code == ZUEXPR_OP_PROP_GET) {
+                f->SetFunctionKind(ZU_JFUNC_GETTER);
+            } else if (code == ZUEXPR_OP_PROP_SET) {
+                if (f->GetMainParams().GetCount() < 1)
+                    return leave(ZU_E_ACCESSORPARAMS);
+                f->SetFunctionKind(ZU_JFUNC_SETTER);
+                f->MoveMainToSetter();
+            }
+        }
+        if ((code == ZUEXPR_OP_PROP_GET || code == ZUEXPR_OP_PROP_SET) && f) {
+            Zu_JObjectObject* owner = Zu_JObjectObject::AsJObjectObject(object);
+            Zu_Variant* existing = owner ? owner->FindOwnMember(name) : nullptr;
+            Zu_JFunctionObject* old =
+                existing && existing->Deref().GetType() == ZU_VT_OBJECT
+                    ? Zu_JFunctionObject::AsJFunctionObject(existing->Deref().m_val.objVal)
+                    : nullptr;
+            if (old) {
+                const int oldKind = old->GetFunctionKind();
+                const int newKind = f->GetFunctionKind();
+                if (oldKind == ZU_JFUNC_ACCESSOR || oldKind == newKind)
+                    return STEP_NEXT;
+                if (oldKind == ZU_JFUNC_GETTER && newKind == ZU_JFUNC_SETTER) {
+                    if (f->GetSetterParams().GetCount() != old->GetMainParams().GetCount() + 1)
+                        return leave(ZU_E_ACCESSORPARAMS);
+                    old->MergeAccessor(*f);
+                    return STEP_NEXT;
+                }
+                if (oldKind == ZU_JFUNC_SETTER && newKind == ZU_JFUNC_GETTER) {
+                    if (f->GetMainParams().GetCount() != 0)
+                        return leave(ZU_E_ACCESSORPARAMS);
+                    old->MergeAccessor(*f);
+                    return STEP_NEXT;
+                }
+            }
+        }
+        if (object->AddVariable(name, value, 0) != 0)
+            return leave(ZU_E_NOTAVAILABLE);
+        return STEP_NEXT;
+    };
     // The statement operations; pc may be moved (the loop then advances it by one).
     auto statement = [&](const Zu_ExprOp& op, int code, int32_t& pc) -> StepOutcome {
         int32_t& sp = frame->m_sp;
@@ -957,11 +1170,29 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             status = ZU_E_THROWN;
             return STEP_FAIL;
         }
-        case ZUEXPR_RV_FUNCTION:
-            // Declarations are bound before the run; expressions need function objects.
-            return op.op_pos == 1 ? leave(ZU_E_NOTAVAILABLE) : STEP_NEXT;
+        case ZUEXPR_RV_FUNCTION: {
+            // Declarations are bound before the run; an expression makes a function value.
+            if (op.op_pos != 1)
+                return STEP_NEXT;
+            const Zu_JFunctionObject* tmpl =
+                op.op_val.GetType() == ZU_VT_OBJECT
+                    ? Zu_JFunctionObject::AsJFunctionObject(op.op_val.m_val.objVal)
+                    : nullptr;
+            if (!tmpl)
+                return leave(ZU_E_NOTAVAILABLE);
+            int32_t st = 0;
+            Zu_JFunctionObject* f = Zu_JFunctionObject::Instantiate(
+                *tmpl, context->GetGlobalObject(), context, function ? locals : nullptr, st);
+            if (!f)
+                return leave(st);
+            f->SetRunBaseObject(context);
+            values[sp].SetObjectValue(f, 0);
+            f->Release();
+            frame->SetCell(sp++, ZU_REF_PLAIN, nullptr);
+            return STEP_NEXT;
+        }
         case ZUEXPR_RV_TRY: {
-            Zu_TryRecord record = {0, 0, 0};
+            Zu_TryRecord record = {0, 0, 0, pc, -1};
             if (op.op_pos > 0) {
                 const Zu_ExprOp* catchOp = m_opList.GetItem(op.op_pos + 1);
                 if (!catchOp || uint16_t(catchOp->opcode) != ZUEXPR_RV_CATCH)
@@ -1014,8 +1245,14 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 return STEP_FAIL;
             }
             if (frame->m_returnTry == pc) {
+                // A return or jump ran this finally part: on to the next one, or out.
                 frame->m_returnTry = -1;
-                returned = true;
+                const int32_t target = frame->m_exitJump;
+                frame->m_exitJump = -1;
+                if (target >= 0)
+                    exitTo(target, pc);
+                else if (!finallyBefore(pc))
+                    returned = true;
             }
             return STEP_NEXT;
         }
@@ -1044,14 +1281,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 return leave(ZU_E_VOIDRETURN);
             }
             frame->PopTo(0);
-            if (!frame->m_tries.empty() && frame->m_tries.back().finallyPos > 0) {
-                Zu_TryRecord& t = frame->m_tries.back();
-                t.catchPos = 0;
-                frame->m_returnTry = TryEndAfter(m_opList, t.finallyPos);
-                pc = t.finallyPos - 1;
-                return STEP_NEXT;
-            }
-            returned = true;
+            if (!finallyBefore(pc))
+                returned = true;
             return STEP_NEXT;
         }
         case ZUEXPR_RV_SWITCH: {
@@ -1154,7 +1385,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             Zu_Object* scope = value.Deref().ToObject();
             scope->AddRef();
             frame->m_scopes.push_back(scope);
-            frame->m_scopeMarks.push_back(frame->m_blockCount);
+            frame->m_scopeMarks.push_back(op.op_idx);
+            frame->m_scopeRanges.emplace_back(pc, op.op_pos > pc ? op.op_pos : INT32_MAX);
             return STEP_NEXT;
         }
         case ZUEXPR_RV_FORIN:
@@ -1324,6 +1556,18 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     r = ZuResolveNameValue(context, frame->m_scopes[i], name, &slot, &cell);
                     if (r <= 0 && r != -2)
                         slot.Reset();
+                }
+                if (r <= 0 && r != -2 && function) {
+                    // The scopes the running function was made in, innermost first.
+                    Zu_Variable* item = nullptr;
+                    for (Zu_ScriptScope* sc = function->GetScope(); sc && !item; sc = sc->GetOuter())
+                        item = sc->Lookup(name);
+                    if (item) {
+                        frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
+                        if (op.op_idx == 1)
+                            cells[sp - 1].flags |= ZU_REF_NOEVAL;
+                        break;
+                    }
                 }
                 if (r <= 0 && r != -2 && thisObj && thisObj != context) {
                     r = ZuResolveNameValue(context, thisObj, name, &slot, &cell);
@@ -1582,9 +1826,44 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 status = ZU_E_SUPEROUTSIDE;
                 outcome = STEP_LEAVE;
                 break;
+            case ZUEXPR_OP_ARGUMENTS: {
+                Zu_Object* args = function ? function->GetArgumentsObject() : nullptr;
+                if (args)
+                    values[sp].SetObjectValue(args, 0);
+                else
+                    values[sp].Reset();
+                frame->SetCell(sp++, args ? ZU_REF_NAME | ZU_REF_VALUE : ZU_REF_PLAIN, nameHolder);
+                break;
+            }
+            case ZUEXPR_OP_PROP_NUM:
+            case ZUEXPR_OP_PROP_STR:
+            case ZUEXPR_OP_PROP_VAR:
+            case ZUEXPR_OP_PROP_GET:
+            case ZUEXPR_OP_PROP_SET:
+                outcome = literalMember(op, code);
+                break;
+            case ZUEXPR_OP_OBJ_NEW: {
+                if (op.op_idx == 0) {
+                    if (!newLiteral()) {
+                        status = ZU_E_NOTAVAILABLE;
+                        outcome = STEP_LEAVE;
+                        break;
+                    }
+                }
+                if (frame->m_literals.empty()) {
+                    status = ZU_E_NOTAVAILABLE;
+                    outcome = STEP_LEAVE;
+                    break;
+                }
+                Zu_Object* object = frame->m_literals.back();
+                frame->m_literals.pop_back();
+                values[sp].SetObjectValue(object, 0);
+                object->Release();  // the literal stack's reference
+                frame->SetCell(sp++, ZU_REF_PLAIN, nullptr);
+                break;
+            }
             default:
-                // Object literals, arguments and the reserved operand codes need the script
-                // objects of the built-in layer.
+                // The reserved operand codes.
                 status = ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
                 break;
@@ -1601,12 +1880,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 outcome = STEP_LEAVE;
                 break;
             }
-            if (!frame->m_scopeMarks.empty() && frame->m_scopeMarks.back() == op.op_idx) {
-                Zu_Object* scope = frame->m_scopes.back();
-                frame->m_scopes.pop_back();
-                frame->m_scopeMarks.pop_back();
-                Zu_Object::Release(scope);
-            }
+            // The closing brace of a with statement ends its scope.
+            if (!frame->m_scopeRanges.empty() && frame->m_scopeRanges.back().second == pc)
+                frame->LeaveScopesFor(pc + 1);
             break;
 
         // ---- conditional operator: its jumps did the work ----
@@ -1617,7 +1893,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         case 0x5300:
             switch (code) {
             case ZUEXPR_RV_JUMP:
-                pc = op.op_pos - 1;
+                if (frame->m_tries.empty() && frame->m_scopeRanges.empty())
+                    pc = op.op_pos - 1;
+                else
+                    exitTo(op.op_pos, pc);
                 break;
             case ZUEXPR_RV_JUMPZ:
             case ZUEXPR_RV_JUMPNZ: {
@@ -1756,7 +2035,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     default: truth = x == y; break;
                     }
                 } else {
-                    if (folded) {
+                    const bool strict = code == ZUEXPR_OP_EXEQ || code == ZUEXPR_OP_EXNTEQ;
+                    if (strict) {
+                        // No conversion: kinds and values as they are.
+                    } else if (folded) {
                         ToPrimitiveOperand(values[r]);
                     } else if (!(a0.GetType() == ZU_VT_OBJECT && b0.GetType() == ZU_VT_OBJECT)) {
                         ToPrimitiveOperand(values[li]);
@@ -1770,8 +2052,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     case ZUEXPR_OP_LT: truth = a < b; break;
                     case ZUEXPR_OP_LTEQ: truth = a <= b; break;
                     case ZUEXPR_OP_NTEQ: truth = !(a == b); break;
-                    case ZUEXPR_OP_EXEQ: truth = a.GetType() == b.GetType() && a == b; break;
-                    case ZUEXPR_OP_EXNTEQ: truth = !(a.GetType() == b.GetType() && a == b); break;
+                    case ZUEXPR_OP_EXEQ: truth = StrictEqual(a, b); break;
+                    case ZUEXPR_OP_EXNTEQ: truth = !StrictEqual(a, b); break;
                     default: truth = a == b; break;
                     }
                 }
@@ -2028,6 +2310,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             if (target > 0) {
                 // The catch or finally part takes over; the error is what the hooks recorded.
                 frame->PopTo(0);
+                frame->m_returnTry = -1;
+                frame->m_exitJump = -1;
+                frame->LeaveScopesFor(target);
                 status = 0;
                 pc = target;
                 continue;

@@ -28,6 +28,7 @@ Zu_ExecFrame::Zu_ExecFrame() noexcept
       m_returnPoint(-1),
       m_line(0),
       m_returnTry(-1),
+      m_exitJump(-1),
       m_pNext(nullptr)
 {
 }
@@ -101,6 +102,18 @@ bool Zu_ExecFrame::SetBlockCount(int32_t count) noexcept
     return true;
 }
 
+void Zu_ExecFrame::LeaveScopesFor(int32_t pc) noexcept
+{
+    while (!m_scopeRanges.empty() &&
+           (pc <= m_scopeRanges.back().first || pc > m_scopeRanges.back().second)) {
+        Zu_Object* scope = m_scopes.back();
+        m_scopes.pop_back();
+        m_scopeMarks.pop_back();
+        m_scopeRanges.pop_back();
+        Zu_Object::Release(scope);
+    }
+}
+
 void Zu_ExecFrame::Reset() noexcept
 {
     PopTo(0);
@@ -111,6 +124,7 @@ void Zu_ExecFrame::Reset() noexcept
         Zu_Object::Release(object);
     m_scopes.clear();
     m_scopeMarks.clear();
+    m_scopeRanges.clear();
     m_tries.clear();
     for (int32_t i = 0; i < m_blockCount; ++i)
         m_blockValues[i].Reset();
@@ -118,6 +132,7 @@ void Zu_ExecFrame::Reset() noexcept
     m_returnPoint = -1;
     m_line = 0;
     m_returnTry = -1;
+    m_exitJump = -1;
     m_returnValue.Reset();
     if (m_capacity > kZuStackInitial) {
         void* values = ZuMemRealloc(m_values, kZuStackInitial * sizeof(Zu_Variant));
@@ -457,7 +472,7 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
             if (st < 0 || st == 16)
                 return st;
         }
-        Zu_ScriptFunction* fn = Zu_ScriptFunction::AsScriptFunction(target.ToObject());
+        Zu_ScriptFunction* fn = Zu_ScriptFunction::AsScriptFunction(target.Deref().ToObject());
         Zu_Object* collection = target.Deref().GetType() == ZU_VT_OBJECT ? target.ToObject() : nullptr;
         if (!fn && collection && collection->IsInstanceOf("ArrayBase")) {
             // a(i, j) and a[i] on a host collection: its item getter.
@@ -470,6 +485,11 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
             return ZU_E_NOTFUNCTION;
         // A member's function runs with its holder as this; a bare function with its own.
         Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder : nullptr;
+        // A bare call of a bound native function (a global function stored in a variable)
+        // runs it on the global object, whose members its handler reads.
+        if (!callThis && context && Zu_JFunctionObject::AsJFunctionObject(fn) &&
+            Zu_JFunctionObject::AsJFunctionObject(fn)->GetFunctionKind() == ZU_JFUNC_NATIVE_METHOD)
+            callThis = context->GetGlobalObject();
         fn->AddRef();
         st = fn->CallMethod(context, callThis, nullptr, args, argCount, result);
         fn->Release();

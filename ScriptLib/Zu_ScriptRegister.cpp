@@ -3,6 +3,7 @@
 
 #include "foundation/Zu_Status.h"
 #include "object/Zu_ClassObject.h"
+#include "ScriptLib/Zu_JFunctionObject.h"
 #include "object/Zu_ScriptFunction.h"
 #include "value/Zu_Variant.h"
 
@@ -28,11 +29,21 @@ int32_t Zu_ScriptModule::RegisterLocalVariables(Zu_Object* target)
         const Zu_Variant& value = entry->m_value;
         const int flags = value.GetAttribute() | ZU_ATTR_DONTENUM | ZU_ATTR_DONTDELETE;
         const Zu_Variant& held = value.Deref();
-        if (held.GetType() == ZU_VT_OBJECT && held.m_val.objVal &&
-            held.m_val.objVal->IsInstanceOf(Zu_ScriptFunction::_TypeCode())) {
-            // A declared function needs its own copy bound to the target, made by the function
-            // object; until that exists the declaration cannot be hoisted.
-            return ZU_E_NOTAVAILABLE;
+        if (const Zu_JFunctionObject* tmpl = held.GetType() == ZU_VT_OBJECT
+                                                 ? Zu_JFunctionObject::AsJFunctionObject(held.m_val.objVal)
+                                                 : nullptr) {
+            // Each target gets its own copy of a declared function, bound to the target.
+            int32_t st = 0;
+            Zu_JFunctionObject* f =
+                Zu_JFunctionObject::Instantiate(*tmpl, target->GetGlobalObject(), target, nullptr, st);
+            if (!f)
+                return st;
+            f->SetRunBaseObject(target);
+            st = target->AddVariable(entry->m_name, Zu_Variant(static_cast<Zu_Object*>(f)), flags);
+            f->Release();
+            if (st != 0)
+                return st;
+            continue;
         }
         if (value.GetAttribute() & 0x08) {  // a class name
             Zu_ClassObjectBase* classObject = target->CreateUserClassObject(entry->m_name);

@@ -1,6 +1,11 @@
 // Zu_ScriptTypes: declared-type coercion of typed script variables and boxing of primitives.
 #include "ScriptLib/Zu_ScriptTypes.h"
 
+#include "ScriptLib/Zu_JBooleanObject.h"
+#include "ScriptLib/Zu_JNumberObject.h"
+#include "ScriptLib/Zu_JStringObject.h"
+#include "object/Zu_ObjectPtr.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -152,7 +157,23 @@ int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString&
     Zu_Variant ctor;
     if (global->GetVariable(Zu_XString(ctorName), ctor, 0) < 0 || !HeldObject(ctor.Deref()))
         return 0;
-    // The Boolean, Number and String wrapper objects are not part of the library yet: without
-    // a wrapper the member read sees the primitive unchanged.
-    return 0;
+    Zu_JObjectObject* wrapper;
+    switch (v.GetType()) {
+    case ZU_VT_BOOLEAN:
+        wrapper = new Zu_JBooleanObject(v.ToBoolean() ? 1 : 0);
+        break;
+    case ZU_VT_STRING:
+        wrapper = new Zu_JStringObject(v.m_val.strVal);
+        break;
+    default:
+        wrapper = new Zu_JNumberObject(v);
+        break;
+    }
+    if (!wrapper)
+        return 0;
+    Zu_ObjectPtr keep(wrapper);
+    wrapper->SetPrototypeFromConstructor(HeldObject(ctor.Deref()));
+    value.SetObjectValue(wrapper, 0);
+    value.SetAttribute(0);
+    return 1;
 }

@@ -940,11 +940,18 @@ int32_t CompileWith(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
     int32_t status = ZuCompileParenList(module, pu);
     if (status != 0)
         return status;
-    ZuEmitOp(pu, ZUEXPR_RV_WITH, 0, 0);
+    // WITH carries the block-variable count it shadows and the index of the closing brace
+    // that ends its scope.
+    const int blocks = pu.TopContext()->savedBlockCount;
+    const int32_t withPos = ZuListCount(pu);
+    if (!ZuEmitOp(pu, ZUEXPR_RV_WITH, blocks, 0))
+        return ZU_E_NOTAVAILABLE;
     status = ZuCompileBracedBody(module, pu, ZU_E_EXPECTLBRACE, ZU_E_EXPECTRBRACE);
     if (status != 0)
         return status;
-    ZuEmitOp(pu, ZUEXPR_OP_POPBRACE, pu.TopContext()->savedBlockCount, 0);
+    if (!ZuEmitOp(pu, ZUEXPR_OP_POPBRACE, blocks, 0))
+        return ZU_E_NOTAVAILABLE;
+    pu.m_pList->GetItem(withPos)->op_pos = ZuListCount(pu) - 1;
     return 0;
 }
 

@@ -26,6 +26,8 @@ void ZuSetUserClassFactory(ZuUserClassFactory factory)
     s_userClassFactory.store(factory, std::memory_order_release);
 }
 
+void Zu_Object::OnLastReference() const {}
+
 int32_t Zu_Object::Release(const Zu_Object* object) noexcept
 {
     return object ? object->Release() : 0;

@@ -64,7 +64,17 @@ public:
         int32_t count = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (count <= 0)
             delete this;
+        else if (count <= m_cycleHint)
+            OnLastReference();  // may delete this; nothing below touches it
         return count;
+    }
+    // Marks an object that may be part of a small reference cycle: a release that leaves at
+    // most hint references calls OnLastReference, which breaks the cycle when nothing outside
+    // it holds any of its objects. The hint only grows.
+    void SetCycleHint(uint8_t hint) const noexcept
+    {
+        if (hint > m_cycleHint)
+            m_cycleHint = hint;
     }
     // Null-tolerant release: 0 for null, else the new count.
     static int32_t Release(const Zu_Object* object) noexcept;
@@ -213,6 +223,10 @@ public:
     virtual int32_t SerializeXML_StyleProperties(Zu_XmlNode* node);               // 116
     virtual int32_t SerializeXML_Contents(Zu_XmlNode* node);                      // 117
 
+    // Called by Release when no more references than the cycle hint are left; the root does
+    // nothing.
+    virtual void OnLastReference() const;
+
     // Non-virtual members.
     // zu_nullstrcmp of GetName() and name: null equals empty.
     int CompareName(const char* name) const;
@@ -228,4 +242,5 @@ public:
 
 private:
     mutable std::atomic<int32_t> m_refCount;
+    mutable uint8_t m_cycleHint = 0;
 };

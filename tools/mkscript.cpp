@@ -9,6 +9,7 @@
 
 #include "ScriptLib/Zu_JGlobalObject.h"
 #include "ScriptLib/Zu_ParseErrorObject.h"
+#include "ScriptLib/Zu_ScriptDump.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "ScriptLib/Zu_ScriptModuleContext.h"
 #include "object/Zu_LastError.h"
@@ -16,20 +17,20 @@
 
 namespace {
 
-// Keeps the first run-time failure the engine reports.
+// Records every run-time failure the engine reports and keeps it as the thread's last error
+// with its value, so that a catch part binds a thrown value; the last report is what an
+// uncaught failure prints.
 class HostContext : public Zu_ScriptModuleContext {
 public:
-    void OnScriptErrorV(int code, const char* scriptName, int line, const Zu_XString& kind,
+    void OnScriptErrorV(int code, const char*, int line, const Zu_XString& kind,
                         const Zu_Variant& value) override
     {
-        Record(code, line, kind, value);
-        Zu_ScriptModuleContext::OnScriptErrorV(code, scriptName, line, kind, value);
+        Record(code, line, kind, value, Zu_Variant::_ZuNullVariant);
     }
-    void OnScriptErrorVV(int code, const char* scriptName, int line, const Zu_XString& kind,
-                         const Zu_Variant& value1, const Zu_Variant& value2) override
+    void OnScriptErrorVV(int code, const char*, int line, const Zu_XString& kind,
+                         const Zu_Variant& value1, const Zu_Variant&) override
     {
-        Record(code, line, kind, value1);
-        Zu_ScriptModuleContext::OnScriptErrorVV(code, scriptName, line, kind, value1, value2);
+        Record(code, line, kind, value1, value1);
     }
 
     bool m_failed = false;
@@ -39,15 +40,15 @@ public:
     Zu_XString m_value;
 
 private:
-    void Record(int code, int line, const Zu_XString& kind, const Zu_Variant& value)
+    void Record(int code, int line, const Zu_XString& kind, const Zu_Variant& value,
+                const Zu_Variant& kept)
     {
-        if (m_failed)
-            return;
         m_failed = true;
         m_code = code;
         m_line = line;
         m_kind = kind;
         value.ToString(m_value);
+        ZuSetLastManagedError(code, kept);
     }
 };
 
@@ -68,11 +69,14 @@ bool ReadScript(const char* path, std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkscript FILE   (\"-\" reads standard input)\n");
+    const bool dump = argc == 3 && std::strcmp(argv[1], "--dump") == 0;
+    if (argc != 2 && !dump) {
+        std::fprintf(stderr, "usage: mkscript [--dump] FILE   (\"-\" reads standard input)\n");
         return 64;
     }
-    const char* path = argv[1];
+    const char* path = argv[dump ? 2 : 1];
+    if (dump)
+        g_zuDumpOpsSwitch = true;
     std::string source;
     if (!ReadScript(path, source)) {
         std::fprintf(stderr, "mkscript: cannot read %s\n", path);
@@ -111,6 +115,13 @@ int main(int argc, char** argv)
 
     Zu_Variant result;
     Zu_ScriptModule* module = context->GetScriptModule();
+    if (dump) {
+        Zu_XString code = module ? module->DumpCode(0) : Zu_XString();
+        std::fputs(static_cast<const char*>(code) ? static_cast<const char*>(code) : "", stdout);
+        context->Release();
+        global->Release();
+        return 0;
+    }
     status = module ? module->RegisterLocalVariables(context) : int32_t(0x85000002u);
     if (status == 0)
         status = module->ExecuteScript(context, context, nullptr, nullptr, 0, result);

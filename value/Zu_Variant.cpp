@@ -9,8 +9,9 @@
 
 constinit const Zu_Variant Zu_Variant::_ZuNullVariant;
 
+// A copy never owns: only the slot that holds an owned child tears it down.
 Zu_Variant::Zu_Variant(const Zu_Variant& source) noexcept
-    : m_type(source.m_type), m_attr(source.m_attr), m_owned(source.m_owned), m_reserved(0),
+    : m_type(source.m_type), m_attr(source.m_attr), m_owned(0), m_reserved(0),
       m_classId(source.m_classId)
 {
     m_val.raw = source.m_val.raw;

@@ -87,9 +87,11 @@ TEST_F(GlobalObject, UndefinedNaNAndInfinityComeFirstAndAreHidden)
         EXPECT_EQ(0x01, m->m_value.GetAttribute()) << m->m_name;
         EXPECT_EQ(0, m->m_value.GetOwnedChild()) << m->m_name;
     }
-    // Not enumerable, and neither is any global function or built-in constructor.
+    // Not enumerable, and neither is any global function or built-in constructor; Math is.
     Zu_XString name;
-    EXPECT_EQ(-2, global->GetNextEnumerable(-1, name, 1));
+    const int mathPos = global->GetNextEnumerable(-1, name, 1);
+    EXPECT_STREQ("Math", name);
+    EXPECT_EQ(-2, global->GetNextEnumerable(mathPos, name, 1));
 }
 
 // Every row of the global method map: bound under its name as a native-method function object.
@@ -104,8 +106,9 @@ const RowCase kRows[] = {
     {"encodeURIComponent", 1004, 1, 1}, {"escape", 1005, 1, 1},     {"eval", 1006, 1, 1},
     {"isFinite", 1007, 1, 1},   {"isInt", 1008, 1, 1},              {"isNaN", 1009, 1, 1},
     {"parseFloat", 1010, 1, 1}, {"parseInt", 1011, 2, 1},           {"unescape", 1012, 1, 1},
-    {"Boolean", 1022, 1, 1},    {"Function", 1025, 1, 1},           {"Number", 1026, 1, 1},
-    {"Object", 1027, 1, 1},     {"String", 1029, 1, 1},             {"isAlpha", 1040, 1, 0},
+    {"Array", 1021, 1, 1},
+    {"Boolean", 1022, 1, 1},    {"Date", 1023, 7, 1},               {"Error", 1024, 3, 1},              {"Function", 1025, 1, 1},           {"Number", 1026, 1, 1},
+    {"Object", 1027, 1, 1},     {"RegExp", 1028, 1, 1},             {"String", 1029, 1, 1},             {"isAlpha", 1040, 1, 0},
     {"isNumeric", 1041, 1, 0},  {"isAlphaNumeric", 1042, 1, 0},     {"isLower", 1043, 1, 0},
     {"isUpper", 1044, 1, 0},    {"isSpace", 1045, 1, 0},            {"wrapQuote", 1046, 1, 0},
     {"stripQuote", 1047, 1, 0},

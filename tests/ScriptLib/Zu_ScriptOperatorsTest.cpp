@@ -144,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Operators, ScriptRunTable, ::testing::Values(
     RunCase{"7 % 3", 0, "1"},
     RunCase{"2147483647 + 1", 0, "-2147483648"},   // INT32 sums wrap as the variant sum does
     RunCase{"1 == 2 / 2", 0, "true"},              // INT32 against DOUBLE
-    RunCase{"1 === 2 / 2", 0, "false"},
+    RunCase{"1 === 2 / 2", 0, "true"},             // numbers by value, whatever their kind
+    RunCase{"1 === 0.5 * 2", 0, "true"},
+    RunCase{"'1' === 1", 0, "false"},
     RunCase{"'1' !== 1", 0, "true"},
     RunCase{"2 < 10", 0, "true"},
     RunCase{"'2' < '10'", 0, "false"},             // texts compare as texts

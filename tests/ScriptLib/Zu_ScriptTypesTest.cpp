@@ -175,9 +175,11 @@ INSTANTIATE_TEST_SUITE_P(IndexedStores, ScriptTypes, ::testing::Values(
     TypeCase{"parseInt(1) = 2;", ZU_E_CALLEENOTOBJECT, nullptr, 0}));  // a function object
 
 INSTANTIATE_TEST_SUITE_P(Primitives, ScriptTypes, ::testing::Values(
-    // Without the wrapper objects a primitive's member read sees no object.
-    TypeCase{"'abc'.length", ZU_E_NOTOBJECT, nullptr, 0},
-    TypeCase{"x = 5; x.y", ZU_E_NOTOBJECT, nullptr, 0}));
+    // A primitive's member read boxes it; the variable keeps the primitive.
+    TypeCase{"'abc'.length", 0, "3", ZU_VT_INT32},
+    TypeCase{"x = 5; x.toFixed(1) + typeof x", 0, "5.0number", ZU_VT_STRING},
+    TypeCase{"t = true; t.toString()", 0, "true", ZU_VT_STRING},
+    TypeCase{"x = 5; x.y", 0, "undefined", ZU_VT_EMPTY}));
 
 TEST(CoerceToDeclaredType, RefusesMarkedSourcesAndKeepsTheTarget)
 {

@@ -292,7 +292,7 @@ TEST(VariantConversions, NaNIsThePositiveQuietNaN)
     EXPECT_EQ(0x7FF8000000000000ull, std::bit_cast<uint64_t>(blob.ToNumber().ToDouble(0, 0)));
 }
 
-TEST(VariantConversions, ToNumberCopiesTheWholeRecord)
+TEST(VariantConversions, ToNumberCopiesTheRecordButNotTheOwnedFlag)
 {
     Zu_Variant v;
     v.Set(int32_t(9));
@@ -301,7 +301,7 @@ TEST(VariantConversions, ToNumberCopiesTheWholeRecord)
     Zu_Variant number = v.ToNumber();
     EXPECT_EQ(ZU_VT_INT32, number.GetType());
     EXPECT_EQ(ZU_ATTR_READONLY | ZU_DECLTYPE_NUMBER, number.GetAttribute());
-    EXPECT_EQ(1, number.GetOwnedChild());
+    EXPECT_EQ(0, number.GetOwnedChild());  // a copy never owns
 }
 
 TEST(VariantConversions, ArrayHoldingItselfEnds)

@@ -299,7 +299,7 @@ TEST(VariantWriters, UnsignedKeepsTheBits)
     EXPECT_EQ(-1, v.m_val.intVal);
 }
 
-TEST(VariantWriters, CopyConstructorCopiesAttributeAndFlagButAssignmentDoesNot)
+TEST(VariantWriters, CopyConstructorCopiesAttributeButNeverTheOwnedFlag)
 {
     std::vector<std::string> log;
     HookObject* obj = new HookObject(&log);
@@ -311,7 +311,7 @@ TEST(VariantWriters, CopyConstructorCopiesAttributeAndFlagButAssignmentDoesNot)
         v.SetDeclaredClass(12);
         Zu_Variant copy(v);
         EXPECT_EQ(v.GetAttribute(), copy.GetAttribute());
-        EXPECT_EQ(1, copy.GetOwnedChild());
+        EXPECT_EQ(0, copy.GetOwnedChild());  // a dying copy must not tear the child down
         EXPECT_EQ(12u, copy.GetDeclaredClass());
         EXPECT_EQ(3, obj->GetRefCount());
 
@@ -320,7 +320,8 @@ TEST(VariantWriters, CopyConstructorCopiesAttributeAndFlagButAssignmentDoesNot)
         EXPECT_EQ(0, assigned.GetAttribute());
         EXPECT_EQ(0, assigned.GetOwnedChild());
         EXPECT_EQ(4, obj->GetRefCount());
-        copy.Set(int32_t(0));  // drops its reference as an owned child
+        copy.Set(int32_t(0));  // drops its reference only
+        EXPECT_TRUE(log.empty());
         v.SetOwnedChild(0);
     }
     EXPECT_EQ(1, obj->GetRefCount());
