@@ -400,7 +400,7 @@ int32_t Zu_JDateObject::method_getUTCMonth(const Zu_Variant*, int, Zu_Variant& r
     return GetField(*this, false, kMonth, result);
 }
 
-int32_t Zu_JDateObject::method_getYear(const Zu_Variant* args, int count, Zu_Variant& result)
+int32_t Zu_JDateObject::method_getYear(const Zu_Variant*, int, Zu_Variant& result)
 {
     const int32_t status = GetField(*this, true, kYear, result);
     if (result.GetType() == ZU_VT_INT32) {
@@ -408,8 +408,6 @@ int32_t Zu_JDateObject::method_getYear(const Zu_Variant* args, int count, Zu_Var
         if (year >= 1900 && year <= 1999)
             result.AssignInt32(year - 1900);
     }
-    (void)args;
-    (void)count;
     return status;
 }
 
@@ -429,8 +427,8 @@ int32_t SetFields(Zu_JDateObject& date, bool local, int first, int maxArgs, bool
         SetNaN(result);
         return ZU_S_OK;
     }
-    const double before = local ? Zu_JDateObject::ToLocalDateTime(date.GetTime()) : date.GetTime();
-    Fields v = FieldsOf(before);
+    const double t = date.GetTime();
+    Fields v = FieldsOf(local ? Zu_JDateObject::ToLocalDateTime(t) : t);
     const int n = count < maxArgs ? count : maxArgs;
     for (int i = 0; i < n; ++i)
         v.f[first + i] = args[i].ToInt32();
@@ -604,7 +602,7 @@ int32_t Zu_JDateObject::method_toLocaleDateString(const Zu_Variant* args, int co
         return ZU_S_OK;
     }
     Zu_XString locale = LocaleArgument(args, count, 0);
-    result.AssignString(FormatLocal(GetTime(), Zu_XString("%#x"), locale.GetLength() ? static_cast<const char*>(locale) : ""));
+    result.AssignString(FormatLocal(GetTime(), Zu_XString("%#x"), locale));
     return ZU_S_OK;
 }
 
@@ -616,7 +614,7 @@ int32_t Zu_JDateObject::method_toLocaleTimeString(const Zu_Variant* args, int co
         return ZU_S_OK;
     }
     Zu_XString locale = LocaleArgument(args, count, 0);
-    result.AssignString(FormatLocal(GetTime(), Zu_XString("%#X"), locale.GetLength() ? static_cast<const char*>(locale) : ""));
+    result.AssignString(FormatLocal(GetTime(), Zu_XString("%#X"), locale));
     return ZU_S_OK;
 }
 
@@ -631,7 +629,8 @@ int32_t Zu_JDateObject::method_toFormatString(const Zu_Variant* args, int count,
     }
     Zu_XString format = args[0].GetString();
     Zu_XString locale = LocaleArgument(args, count, 1);
-    result.AssignString(FormatLocal(GetTime(), format, locale.GetLength() ? static_cast<const char*>(locale) : nullptr));
+    const char* named = locale.GetLength() ? static_cast<const char*>(locale) : nullptr;
+    result.AssignString(FormatLocal(GetTime(), format, named));
     return ZU_S_OK;
 }
 

@@ -4,7 +4,10 @@
 
 #include "ScriptLib/Zu_ExecFrame.h"
 #include "foundation/Zu_Status.h"
+#include "ScriptLib/Zu_JArrayObject.h"
 #include "ScriptLib/Zu_JFunctionObject.h"
+#include "object/Zu_ObjectPtr.h"
+#include <cstdio>
 #include "ScriptLib/Zu_ScriptTypes.h"
 #include "object/Zu_ArrayObject.h"
 #include "object/Zu_ClassObject.h"
@@ -428,10 +431,82 @@ static int32_t LoadSlot(Zu_Object* context, Zu_Variant& slot, const Zu_RefCell& 
 }
 
 // The load or call itself; failures are not reported here.
+// An array literal whose ARRAYLIT slot is k: its elements lie below, each a value slot (or a
+// nested literal with its own elements) followed by its marker, a hole a marker alone. *low
+// becomes the literal's lowest slot.
+static int32_t BuildArrayLiteral(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
+                                 int32_t k, int32_t* low, Zu_Variant& result, int depth)
+{
+    if (depth > 256)
+        return ZU_E_STACKFULL;
+    const int32_t n = values[k].m_val.intVal;
+    struct Element {
+        int32_t slot;  // the value slot, -1 for a hole
+        bool nested;
+        Zu_Variant built;  // a nested literal's array
+    };
+    std::vector<Element, Zu_PoolAllocator<Element>> elements;
+    int32_t j = k - 1;
+    for (int32_t c = 0; c < n; ++c) {
+        if (j < 0 || !(cells[j].flags & ZU_REF_ELEMENT))
+            return ZU_E_NOTAVAILABLE;
+        const bool present = values[j].Deref().ToBoolean();
+        if (!present) {
+            elements.push_back({-1, false, Zu_Variant()});
+            --j;
+            continue;
+        }
+        int32_t v = j - 1;
+        if (v < 0)
+            return ZU_E_NOTAVAILABLE;
+        const bool nested = (cells[v].flags & ZU_REF_ARRAYLIT) && !(cells[v].flags & ZU_REF_VALUE);
+        elements.push_back({v, nested, Zu_Variant()});
+        int32_t elementLow = v;
+        if (nested) {
+            int32_t st = BuildArrayLiteral(context, values, cells, v, &elementLow,
+                                           elements.back().built, depth + 1);
+            if (st != 0)
+                return st;
+        }
+        j = elementLow - 1;
+    }
+    *low = j + 1 < k ? j + 1 : k;
+    int32_t st = 0;
+    Zu_JArrayObject* array = ZuNewArrayFromGlobal(context, st);
+    if (!array)
+        return st ? st : ZU_E_NOTAVAILABLE;
+    Zu_ObjectPtr keep(array);
+    for (size_t i = elements.size(), index = 0; i-- > 0; ++index) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%zu", index);
+        const Element& e = elements[i];
+        if (e.slot < 0) {
+            array->AddVariable(Zu_XString(name));
+            continue;
+        }
+        Zu_Variant value;
+        if (e.nested) {
+            value.SetValue(e.built);
+        } else if (cells[e.slot].flags & ZU_REF_VALUE) {
+            value.SetValue(values[e.slot].Deref());
+        } else {
+            st = LoadSlot(context, values[e.slot], cells[e.slot], value);
+        }
+        if (st < 0 || st == 16)
+            return st;
+        value.SetAttribute(0);
+        array->AddVariable(Zu_XString(name), value);
+    }
+    result.SetObjectValue(array, 0);
+    return 0;
+}
+
 static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
                                 int32_t* sp, Zu_Variant& result)
 {
     int32_t k = *sp;
+    if ((cells[k].flags & ZU_REF_ARRAYLIT) && !(cells[k].flags & ZU_REF_CALL))
+        return BuildArrayLiteral(context, values, cells, k, sp, result, 0);
     if (!(cells[k].flags & ZU_REF_CALL))
         return LoadSlot(context, values[k], cells[k], result);
 

@@ -27,12 +27,12 @@ struct Item {
     Zu_Variant value;
 };
 
-std::vector<Item> ParseItems(const char* spec)
+std::vector<Item> ParseItems(const char* list)
 {
     std::vector<Item> items;
-    if (!spec || !*spec)
+    if (!list || !*list)
         return items;
-    std::string s(spec);
+    std::string s(list);
     size_t i = 0;
     for (;;) {
         std::string token;
@@ -66,10 +66,10 @@ std::vector<Item> ParseItems(const char* spec)
     return items;
 }
 
-std::vector<Zu_Variant> ParseArgs(const char* spec)
+std::vector<Zu_Variant> ParseArgs(const char* list)
 {
     std::vector<Zu_Variant> args;
-    for (const Item& item : ParseItems(spec))
+    for (const Item& item : ParseItems(list))
         args.push_back(item.value);
     return args;
 }
@@ -124,13 +124,13 @@ protected:
     ~ArrayTest() override { global->Release(); }
 
     // An array of the global "Array" constructor holding items.
-    Zu_ObjectPtr Make(const char* spec)
+    Zu_ObjectPtr Make(const char* list)
     {
         int32_t status = -7;
         Zu_JArrayObject* array = Zu_JArrayObject::NewFromConstructorOf(global, status);
         Zu_ObjectPtr keep(array);
         EXPECT_EQ(0, status);
-        const std::vector<Item> items = ParseItems(spec);
+        const std::vector<Item> items = ParseItems(list);
         for (size_t k = 0; k < items.size(); ++k) {
             if (!items[k].hole)
                 array->SetElement(int32_t(k), items[k].value);

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -220,10 +221,11 @@ TEST_P(DateParse, GivesTimeValueOrNaN)
 {
     const ParseCase& c = GetParam();
     const double got = Zu_JDateObject::ParseDateString(Zu_XString(c.text));
-    if (std::isnan(c.value))
+    if (std::isnan(c.value)) {
         EXPECT_TRUE(std::isnan(got)) << "'" << c.text << "' gave " << got;
-    else
+    } else {
         EXPECT_EQ(c.value, got) << "'" << c.text << "'";
+    }
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -390,13 +392,17 @@ TEST(DateCalls, MissingArgumentStatuses)
     EXPECT_EQ(0.0, DateOf(date)->GetTime());
 }
 
-// A bound method copied onto another object refuses to run on it.
+// A bound method handed another object as this refuses to run on it.
 TEST(DateCalls, MethodOnAnotherObjectIsATypeError)
 {
-    ScriptHost host(Hooks::Base);
+    Zu_ObjectPtr date = MakeDate(0);
+    _MAP_OBJMETHOD_INFO* row = date->FindObjMethodInfo("setTime");
+    ASSERT_NE(nullptr, row);
+    Zu_ObjectPtr plain(new Zu_JObjectObject());
+    Zu_Variant arg = Dbl(5);
     Zu_Variant result;
-    EXPECT_EQ(ZU_E_NOTFUNCTION,
-              host.Run("var o = new Object(); o.f = new Date(0).getDate; o.f()", result));
+    EXPECT_EQ(ZU_E_NOTFUNCTION, plain->InvokeMethod(&row->info, &arg, 1, result));
+    EXPECT_EQ(ZU_VT_EMPTY, result.GetType());
 }
 
 TEST(DateCalls, MethodMapRows)
@@ -466,10 +472,11 @@ TEST_P(DateStep, MovesTheDate)
     ASSERT_EQ(ZU_VT_DOUBLE, out.result.GetType()) << c.method;
     const double want = c.refused ? At(c.start) : At(c.expected);
     EXPECT_EQ(want, DateOf(date)->GetTime()) << c.method;
-    if (c.refused)
+    if (c.refused) {
         EXPECT_TRUE(std::isnan(out.result.ToDouble())) << c.method;
-    else
+    } else {
         EXPECT_EQ(want, out.result.ToDouble()) << c.method;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalSetters, DateStep, ::testing::Values(
@@ -618,6 +625,44 @@ TEST(DateCalls, SetTimeAndGettersOnValues)
     CallOutcome value = Call(date.GetPtr(), "valueOf", {});
     EXPECT_EQ(ZU_VT_DOUBLE, value.result.GetType());
     EXPECT_EQ(-86400000.0 * 365 * 400, value.result.ToDouble());
+}
+
+}  // namespace
+
+namespace {
+
+// The global set-up: Date.prototype is a Date, and parse and UTC are static functions on the
+// constructor, hidden, not owned, linked to Function.prototype.
+TEST(DateGlobal, ConstructorCarriesTheStatics)
+{
+    ScriptHost host(Hooks::Base);
+    Zu_JObjectObject* date = Zu_JObjectObject::AsJObjectObject(
+        host.global->FindOwnMember("Date")->ToObject());
+    ASSERT_NE(nullptr, date);
+    Zu_JObjectObject* function = Zu_JObjectObject::AsJObjectObject(
+        host.global->FindOwnMember("Function")->ToObject());
+    ASSERT_NE(nullptr, function);
+    Zu_Variant* functionProto = function->FindOwnMember("prototype");
+    ASSERT_NE(nullptr, functionProto);
+    for (const char* name : {"parse", "UTC"}) {
+        const Zu_Variant* member = date->FindOwnMember(name);
+        ASSERT_NE(nullptr, member) << name;
+        EXPECT_EQ(ZU_ATTR_DONTENUM, member->GetAttribute()) << name;
+        EXPECT_EQ(0, member->GetOwnedChild()) << name;
+        Zu_JFunctionObject* f = Zu_JFunctionObject::AsJFunctionObject(member->ToObject());
+        ASSERT_NE(nullptr, f) << name;
+        EXPECT_EQ(ZU_JFUNC_NATIVE_STATIC, f->GetFunctionKind()) << name;
+        EXPECT_EQ(functionProto->ToObject(), f->GetPrototype()) << name;
+    }
+    const Zu_Variant* proto = date->FindOwnMember("prototype");
+    ASSERT_NE(nullptr, proto);
+    Zu_JDateObject* dateProto = Zu_JDateObject::AsJDateObject(proto->ToObject());
+    ASSERT_NE(nullptr, dateProto);
+    EXPECT_EQ(0.0, dateProto->GetTime());
+    const Zu_Variant* getDate = dateProto->FindOwnMember("getDate");
+    ASSERT_NE(nullptr, getDate);
+    EXPECT_EQ(ZU_ATTR_DONTENUM, getDate->GetAttribute());
+    EXPECT_NE(nullptr, dateProto->FindOwnMember("toString"));  // Object.prototype's copy
 }
 
 }  // namespace
