@@ -35,7 +35,7 @@ build)
 setup)
     deps
     build
-    ./build/tools/mkscript tools/hello.js ;;
+    ./build/tools/mkscript examples/hello.js ;;
 test)
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMK_SANITIZE=ON -DMK_BENCH=OFF >/dev/null
     cmake --build build-asan
