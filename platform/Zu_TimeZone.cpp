@@ -21,9 +21,9 @@ int32_t ZuTimeZoneSeconds()
     return int32_t(seconds);
 }
 
-int ZuTimeZoneSet(const char* spec)
+int ZuTimeZoneSet(const char* zone)
 {
-    const int rc = spec ? setenv("TZ", spec, 1) : unsetenv("TZ");
+    const int rc = zone ? setenv("TZ", zone, 1) : unsetenv("TZ");
     tzset();
     return rc == 0 ? 1 : 0;
 }

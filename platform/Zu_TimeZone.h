@@ -13,7 +13,7 @@ ZU_API int32_t ZuTimeZoneRefresh();
 // Seconds to add to local standard time to reach UTC (positive west of Greenwich), as the last
 // tzset left it; daylight saving is never applied.
 ZU_API int32_t ZuTimeZoneSeconds();
-// Sets TZ to spec (null removes it, so the system zone applies) and re-reads it. Returns 1, or 0
+// Sets TZ to zone (null removes it, so the system zone applies) and re-reads it. Returns 1, or 0
 // when the environment refused the change.
-ZU_API int ZuTimeZoneSet(const char* spec);
+ZU_API int ZuTimeZoneSet(const char* zone);
 }

@@ -23,13 +23,13 @@ namespace {
 // Switches TZ for the test and puts the machine's setting back afterwards.
 class ZoneScope {
 public:
-    explicit ZoneScope(const char* spec)
+    explicit ZoneScope(const char* zone)
     {
         const char* old = std::getenv("TZ");
         m_had = old != nullptr;
         if (old)
             m_old = old;
-        ZuTimeZoneSet(spec);
+        ZuTimeZoneSet(zone);
     }
     ~ZoneScope() { ZuTimeZoneSet(m_had ? m_old.c_str() : nullptr); }
     ZoneScope(const ZoneScope&) = delete;
