@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "ScriptLib/Zu_JGlobalObject.h"
 #include "ScriptLib/Zu_ParseErrorObject.h"
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
@@ -632,9 +633,10 @@ Zu_JFunctionObject* Zu_JFunctionObject::Instantiate(const Zu_JFunctionObject& tm
     status = ZU_E_NOTAVAILABLE;
     if (!global)
         return nullptr;
+    static const Zu_XString s_function("Function"), s_object("Object");
     Zu_Variant functionCtor, objectCtor, objectProto;
-    if (global->GetVariable(Zu_XString("Function"), functionCtor, 0) != 0 ||
-        global->GetVariable(Zu_XString("Object"), objectCtor, 0) != 0)
+    if (global->GetVariable(s_function, functionCtor, 0) != 0 ||
+        global->GetVariable(s_object, objectCtor, 0) != 0)
         return nullptr;
     Zu_Object* objectCtorObject = objectCtor.Deref().ToObject();
     if (!objectCtorObject)
@@ -656,13 +658,7 @@ Zu_JFunctionObject* Zu_JFunctionObject::Instantiate(const Zu_JFunctionObject& tm
         f->MakeExecutionContext(2);
     // The new function's prototype: copies of Object.prototype's members, "constructor" the
     // function itself (so that f.prototype.constructor === f).
-    if (const Zu_JObjectObject* source = AsJObjectObject(objectProto.Deref().ToObject())) {
-        for (int32_t i = 0, n = source->GetMemberCount(); i < n; ++i) {
-            const Zu_Variable* member = source->PeekMemberAt(i);
-            if (member)
-                proto->AddVariable(member->m_name, member->m_value, 0);
-        }
-    }
+    Zu_JGlobalObject::CopyObjectPrototype(AsJObjectObject(objectProto.Deref().ToObject()), proto);
     proto->DefineConstructorMember(f);
     f->AddVariable(PrototypeName(), Zu_Variant(proto), 0xFF00);
     f->SetPrototypeFromConstructor(functionCtor.Deref().ToObject());

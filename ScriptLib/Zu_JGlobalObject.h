@@ -65,6 +65,11 @@ public:
     static int32_t method_Function(Zu_Object* self, const Zu_Variant* args, int count,
                                    Zu_Variant& result);
 
+    // Appends copies of Object.prototype's members to prototype (attribute byte and owned-child
+    // flag 0).
+    static void CopyObjectPrototype(Zu_JObjectObject* objectPrototype,
+                                    Zu_JObjectObject* prototype);
+
 private:
     // One built-in class: prototype (taken over; null fails) gets copies of Object.prototype's
     // members and its class's bound methods, and is linked with the global constructor name.
@@ -72,8 +77,4 @@ private:
     int InitBuiltinClass(const char* name, Zu_JObjectObject* prototype);
     // The own member named name holding a Zu_Object, or null.
     Zu_Object* FindConstructor(const char* name) const;
-    // Appends copies of Object.prototype's members to prototype (attribute byte and owned-child
-    // flag 0).
-    static void CopyObjectPrototype(Zu_JObjectObject* objectPrototype,
-                                    Zu_JObjectObject* prototype);
 };
