@@ -154,6 +154,13 @@ int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Objec
                            Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
                            int32_t* sp, Zu_Variant& result, int32_t line);
 
+// eval(text) called from caller (the running module): compiles the text against the caller's
+// local names and runs it on the calling activation; result receives the text's value. 0, 16 or
+// a status (not reported).
+int32_t ZuRunEval(Zu_ScriptModule* caller, Zu_Object* context, Zu_Object* thisObj,
+                  Zu_JFunctionObject* function, const Zu_Variant* args, int32_t count,
+                  int32_t line, Zu_Variant& result);
+
 // Store of newValue through the reference at values[*sp] (a call marker: an indexed target
 // below it). 0 stored or silently ignored (read-only), else a status; on success the reference
 // slot is cleared and *sp designates it. Variables keep their attribute byte.

@@ -467,7 +467,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     bool marked = false;
     bool setterRun = false;
     if (function) {
-        setterRun = function->GetSetterBody() == this;
+        setterRun = function->GetSetterBody() == (m_pEvalCaller ? m_pEvalCaller : this);
         Zu_ScriptScope*& slot = function->LocalsSlot(setterRun);
         locals = slot;
         if (mode != ZUEXPR_EXEC_EVAL) {
@@ -487,8 +487,12 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 function->SetRunningMark(1);
                 marked = true;
             }
-            if (locals)
+            if (locals) {
                 locals->SetOuter(function->GetScope());
+                // Names an eval of an earlier run added end with that run.
+                if (const int32_t own = GetLocalCount(); locals->GetCount() > own)
+                    locals->RemoveAt(own, locals->GetCount() - own);
+            }
             if (count >= 0) {
                 if (!arguments)
                     count = 0;
@@ -570,6 +574,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     }
     ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
 
+    const int32_t bodyLocalCount = (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
     const bool moduleRun = !function || mode == ZUEXPR_EXEC_EVAL || mode == ZUEXPR_EXEC_WATCH ||
                            mode == ZUEXPR_EXEC_WATCH2;
     const bool watch = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
@@ -1558,8 +1563,11 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                         slot.Reset();
                 }
                 if (r <= 0 && r != -2 && function) {
-                    // The scopes the running function was made in, innermost first.
-                    Zu_Variable* item = nullptr;
+                    // Names an eval added to this run's table, then the scopes the running
+                    // function was made in, innermost first.
+                    Zu_Variable* item = locals && locals->GetCount() > bodyLocalCount
+                                            ? locals->Lookup(name)
+                                            : nullptr;
                     for (Zu_ScriptScope* sc = function->GetScope(); sc && !item; sc = sc->GetOuter())
                         item = sc->Lookup(name);
                     if (item) {

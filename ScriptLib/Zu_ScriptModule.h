@@ -14,6 +14,7 @@
 
 class Zu_ParseUtil;
 class Zu_JFunctionObject;
+class Zu_JErrorObject;
 
 // Execution modes of Zu_ScriptModule::ExecuteScript.
 enum _ZUEXPR_EXECTYPE : int32_t {
@@ -98,12 +99,27 @@ public:
     // Function definitions: the body is scanned and skipped and one ZUEXPR_RV_FUNCTION record
     // (EMPTY op_val) is emitted until function objects exist.
     int32_t CompileFunction(Zu_ParseUtil& pu, int mode);
+    // A class declaration from just after the word class (the last token ZUEXPR_RV_FINAL when
+    // final preceded): ZUEXPR_RV_CLASS ... ZUEXPR_RV_CLASS_CREATE, the name declared with attribute 8.
+    int32_t CompileClassBody(Zu_ParseUtil& pu);
     // Marks the value of the expression just compiled as not used.
     static void DiscardExpressionValue(Zu_ParseUtil& pu);
     // Slot of name in the local-name table, added with attr when absent; -1 when it cannot be made.
     int32_t DeclareLocal(const Zu_XString& name, uint8_t attr);
     // Line mark for the current line when it differs from the last one marked.
     void EmitLineMark(Zu_ParseUtil& pu);
+
+    // ---- eval (Zu_ScriptEval.cpp) ----
+    // Source and base line of an eval module (the text is taken as it stands, never as a
+    // "Script" document); clears parsed.
+    void SetEvalSource(const Zu_XString& text, int baseLine, int type);
+    // Compiles this eval module's text against caller's local names (the operations go to this
+    // module) and moves the variables and functions it declares into the running activation:
+    // function's current local table, or scope (the context at module level) when function is
+    // null. 0 at once when already compiled or without caller or scope; else 0 or a status.
+    int32_t CompileForContext(Zu_ScriptModule* caller, Zu_Object* scope, Zu_JFunctionObject* function);
+    // The module whose local names an eval module was compiled against (null otherwise).
+    Zu_ScriptModule* GetEvalCaller() const noexcept { return m_pEvalCaller; }
 
     // ---- interpreter (Zu_ScriptInterp.cpp) ----
     // Runs the operation list on a value stack (function null: the included modules first).
@@ -112,6 +128,12 @@ public:
     int32_t ExecuteScript(Zu_Object* context, Zu_Object* thisObj, Zu_JFunctionObject* function,
                           const Zu_Variant* arguments, int count, Zu_Variant& result,
                           _ZUEXPR_EXECTYPE mode = ZUEXPR_EXEC_NORMAL);
+
+    // A script Error object for a host: prototype from scope's global "Error", number code,
+    // name, message and description as given. Reference count 0 (the caller takes the first);
+    // null without a global object or without "Error".
+    static Zu_JErrorObject* CreateErrorObject(Zu_Object* scope, int32_t code, const Zu_XString& name,
+                                              const Zu_XString& message);
 
     // ---- what the compiler produced ----
     Zu_ExprOpList& GetOpList() noexcept { return m_opList; }
@@ -155,4 +177,5 @@ private:
     Zu_Object* m_pContext;                 // not owned
     Zu_ObjectArrayObject* m_includes;      // one reference; null until the first include
     Zu_ScriptModule* m_pIncluding;         // not owned
+    Zu_ScriptModule* m_pEvalCaller = nullptr;  // not owned; outlives the eval module
 };

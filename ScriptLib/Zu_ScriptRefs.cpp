@@ -501,8 +501,24 @@ static int32_t BuildArrayLiteral(Zu_Object* context, Zu_Variant* values, Zu_RefC
     return 0;
 }
 
+namespace {
+// Where a call is made: what an eval needs of the calling code.
+struct CallSite {
+    Zu_ScriptModule* module;
+    Zu_Object* thisObj;
+    Zu_JFunctionObject* function;
+    int32_t line;
+};
+
+bool IsEvalName(const Zu_XString& name) noexcept
+{
+    const char* text = name;
+    return text && std::strcmp(text, "eval") == 0;
+}
+}  // namespace
+
 static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
-                                int32_t* sp, Zu_Variant& result)
+                                int32_t* sp, Zu_Variant& result, const CallSite& site)
 {
     int32_t k = *sp;
     if ((cells[k].flags & ZU_REF_ARRAYLIT) && !(cells[k].flags & ZU_REF_CALL))
@@ -521,9 +537,14 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
     Zu_Object* holder = cell.holder;
     int32_t st;
     result.Reset();
+    // A holder without a run-base object runs on the context while the call lasts, so that
+    // natives calling back into script (a sort comparator) find it.
+    RunBaseLoan loan(holder != context ? holder : nullptr, context);
     if ((cell.flags & ZU_REF_METHOD) && holder) {
-        RunBaseLoan loan(holder, context);
-        if (cell.flags & ZU_REF_BYNAME) {
+        if ((cell.flags & ZU_REF_BYNAME) && IsEvalName(callee.GetString())) {
+            st = ZuRunEval(site.module, context, site.thisObj, site.function, args, argCount,
+                           site.line, result);
+        } else if (cell.flags & ZU_REF_BYNAME) {
             st = holder->CallMethod(callee.GetString(), args, argCount, result);
         } else if (callee.GetType() == ZU_VT_OBJMETHOD) {
             st = holder->InvokeMethod(callee.m_val.funcInfo.method, args, argCount, result);
@@ -538,7 +559,7 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
         } else if (cell.flags & ZU_REF_CALL) {
             // f(a)(b): the callee is a delayed call, made first; its slots go with this call's.
             int32_t low = calleeIndex;
-            st = InvokeUnreported(context, values, cells, &low, target);
+            st = InvokeUnreported(context, values, cells, &low, target, site);
             *sp = low;
             if (st < 0 || st == 16)
                 return st;
@@ -558,6 +579,10 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
         }
         if (!fn)
             return ZU_E_NOTFUNCTION;
+        if (Zu_JFunctionObject* jf = Zu_JFunctionObject::AsJFunctionObject(fn);
+            jf && IsEvalName(jf->GetFunctionName()))
+            return ZuRunEval(site.module, context, site.thisObj, site.function, args, argCount,
+                             site.line, result);
         // A member's function runs with its holder as this; a bare function with its own.
         Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder : nullptr;
         // A bare call of a bound native function (a global function stored in a variable)
@@ -640,9 +665,8 @@ int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Objec
                            Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
                            int32_t* sp, Zu_Variant& result, int32_t line)
 {
-    (void)thisObj;
-    (void)function;  // the caller argument of calls: the running function, once bodies run
-    int32_t st = InvokeUnreported(context, values, cells, sp, result);
+    const CallSite site{module, thisObj, function, line};
+    int32_t st = InvokeUnreported(context, values, cells, sp, result, site);
     if (st == 0 || st == 16)
         return st;
     return ReportCallFailure(context, module, line, st, values[*sp], result);

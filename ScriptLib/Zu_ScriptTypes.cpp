@@ -2,8 +2,10 @@
 #include "ScriptLib/Zu_ScriptTypes.h"
 
 #include "ScriptLib/Zu_JBooleanObject.h"
+#include "ScriptLib/Zu_JErrorObject.h"
 #include "ScriptLib/Zu_JNumberObject.h"
 #include "ScriptLib/Zu_JStringObject.h"
+#include "ScriptLib/Zu_ScriptModule.h"
 #include "object/Zu_ObjectPtr.h"
 
 #include <cmath>
@@ -176,4 +178,23 @@ int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString&
     value.SetObjectValue(wrapper, 0);
     value.SetAttribute(0);
     return 1;
+}
+
+Zu_JErrorObject* Zu_ScriptModule::CreateErrorObject(Zu_Object* scope, int32_t code,
+                                                    const Zu_XString& name,
+                                                    const Zu_XString& message)
+{
+    Zu_Object* global = scope ? scope->GetGlobalObject() : nullptr;
+    Zu_Variant constructor;
+    if (!global || global->GetVariable(Zu_XString("Error"), constructor, 0) < 0)
+        return nullptr;
+    Zu_JErrorObject* error = new Zu_JErrorObject();
+    if (!error)
+        return nullptr;
+    error->SetPrototypeFromConstructor(constructor.Deref().ToObject());
+    error->SetNumber(code);
+    error->SetErrorName(name);
+    error->SetMessage(message);
+    error->SetDescription(message);
+    return error;
 }

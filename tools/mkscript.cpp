@@ -7,30 +7,33 @@
 #include <iterator>
 #include <string>
 
+#include "ScriptLib/Zu_JErrorObject.h"
 #include "ScriptLib/Zu_JGlobalObject.h"
 #include "ScriptLib/Zu_ParseErrorObject.h"
 #include "ScriptLib/Zu_ScriptDump.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "ScriptLib/Zu_ScriptModuleContext.h"
+#include "foundation/Zu_Status.h"
 #include "object/Zu_LastError.h"
 #include "value/Zu_Variant.h"
 
 namespace {
 
-// Records every run-time failure the engine reports and keeps it as the thread's last error
-// with its value, so that a catch part binds a thrown value; the last report is what an
+// Records every run-time failure the engine reports and keeps it as the thread's last error:
+// a thrown value as it is, any other failure as an Error object (number, kind as its name, the
+// reported text as its message), so that a catch part binds both; the last report is what an
 // uncaught failure prints.
 class HostContext : public Zu_ScriptModuleContext {
 public:
     void OnScriptErrorV(int code, const char*, int line, const Zu_XString& kind,
                         const Zu_Variant& value) override
     {
-        Record(code, line, kind, value, Zu_Variant::_ZuNullVariant);
+        Record(code, line, kind, value, false);
     }
     void OnScriptErrorVV(int code, const char*, int line, const Zu_XString& kind,
                          const Zu_Variant& value1, const Zu_Variant&) override
     {
-        Record(code, line, kind, value1, value1);
+        Record(code, line, kind, value1, true);
     }
 
     bool m_failed = false;
@@ -40,14 +43,22 @@ public:
     Zu_XString m_value;
 
 private:
-    void Record(int code, int line, const Zu_XString& kind, const Zu_Variant& value,
-                const Zu_Variant& kept)
+    void Record(int code, int line, const Zu_XString& kind, const Zu_Variant& value, bool text)
     {
         m_failed = true;
         m_code = code;
         m_line = line;
         m_kind = kind;
         value.ToString(m_value);
+        if (code == ZU_E_THROWN) {
+            ZuSetLastManagedError(code, value);
+            return;
+        }
+        Zu_JErrorObject* error =
+            Zu_ScriptModule::CreateErrorObject(this, code, kind, text ? m_value : Zu_XString());
+        Zu_Variant kept;
+        if (error)
+            kept.SetObjectValue(error, 0);
         ZuSetLastManagedError(code, kept);
     }
 };

@@ -3,12 +3,16 @@
 // hooks would.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "ScriptLib/Zu_JErrorObject.h"
 #include "ScriptLib/Zu_JGlobalObject.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "ScriptLib/Zu_ScriptModuleContext.h"
+#include "foundation/Zu_Status.h"
 #include "object/Zu_LastError.h"
 #include "value/Zu_Variant.h"
 #include "value/Zu_VariantArray.h"
@@ -32,8 +36,9 @@ struct ReportRecord {
 };
 
 // What the hooks make of a report: the base context's (clear the last error), the root's
-// (record the code with an EMPTY value) or a host's that records the code and the value.
-enum class Hooks { Base, Root, Recording };
+// (record the code with an EMPTY value), a host's that records the code and the value, or one
+// that records a thrown value as it is and any other failure as an Error object (as mkscript).
+enum class Hooks { Base, Root, Recording, ErrorObjects };
 
 class ReportingContext : public Zu_ScriptModuleContext {
 public:
@@ -77,8 +82,19 @@ private:
             ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);  // forget the failure
         else if (m_hooks == Hooks::Root)
             ZuSetLastManagedError(code, Zu_Variant::_ZuNullVariant);
+        else if (m_hooks == Hooks::ErrorObjects && code != ZU_E_THROWN)
+            KeepErrorObject(code);
         else
             ZuSetLastManagedError(code, value);
+    }
+    void KeepErrorObject(int code)
+    {
+        const ReportRecord& r = reports.back();
+        Zu_Variant error;
+        if (Zu_JErrorObject* e = Zu_ScriptModule::CreateErrorObject(
+                this, code, Zu_XString(r.kind.c_str()), Zu_XString(r.values == 2 ? r.value.c_str() : "")))
+            error.SetObjectValue(e, 0);
+        ZuSetLastManagedError(code, error);
     }
     Hooks m_hooks;
 };
@@ -115,3 +131,21 @@ public:
     Zu_JGlobalObject* global;
     ReportingContext ctx;
 };
+
+// One row of a script table: the source, the run's status and, when it succeeds and text is
+// given, the result's text.
+struct ScriptRunCase {
+    const char* source;
+    int32_t status;
+    const char* text;
+};
+
+inline void ExpectScriptCase(const ScriptRunCase& c, Hooks hooks)
+{
+    ScriptHost host(hooks);
+    Zu_Variant result;
+    ASSERT_EQ(c.status, host.Run(c.source, result)) << c.source;
+    if (c.text) {
+        EXPECT_EQ(c.text, TextOf(result)) << c.source;
+    }
+}
