@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScriptLib/Zu_ScriptModule.h"
+#include "object/Zu_ScriptFunction.h"
 #include "foundation/Zu_XString.h"
 #include "object/Zu_Object.h"
 #include "platform/Zu_Platform.h"
@@ -136,6 +137,10 @@ public:
     Zu_Variant m_returnValue;
     Zu_ExecFrame* m_pNext;       // free-list link
 };
+
+// The function test of every resolved name and callee: the engine's own function class is
+// answered without a hierarchy walk, a host's function class by the full test.
+Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept;
 
 // One record for a run of the calling thread (from its free list, or new); null without memory.
 Zu_ExecFrame* ZuExecFrameAcquire() noexcept;

@@ -60,6 +60,7 @@ void Zu_JArgumentsObject::SetCallArguments(Zu_Variant* args, int32_t count,
     m_args = bound ? args : nullptr;
     m_count = bound ? count : 0;
     m_callee = callee;
+    SetParameterSlots(nullptr, 0);
 }
 
 void Zu_JArgumentsObject::ClearCallArguments() noexcept
@@ -67,6 +68,7 @@ void Zu_JArgumentsObject::ClearCallArguments() noexcept
     m_args = nullptr;
     m_count = 0;
     m_callee = nullptr;
+    SetParameterSlots(nullptr, 0);
 }
 
 int32_t Zu_JArgumentsObject::IndexOfName(const Zu_XString& name) const noexcept
@@ -83,7 +85,13 @@ int32_t Zu_JArgumentsObject::IndexOfName(const Zu_XString& name) const noexcept
 
 Zu_Variant* Zu_JArgumentsObject::GetArgumentAt(int32_t index) const noexcept
 {
-    return index >= 0 && index < m_count ? &m_args[index] : nullptr;
+    if (index < 0 || index >= m_count)
+        return nullptr;
+    if (index < m_paramCount) {
+        if (Zu_Variable* param = m_params->GetAt(index))
+            return &param->m_value;
+    }
+    return &m_args[index];
 }
 
 // ---- named variables ----

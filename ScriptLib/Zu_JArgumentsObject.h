@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ScriptLib/Zu_JObjectObject.h"
+#include "ScriptLib/Zu_ScriptModule.h"
 #include "foundation/Zu_XString.h"
 #include "object/Zu_ObjectMap.h"
 #include "platform/Zu_Platform.h"
@@ -38,12 +39,21 @@ public:
     void SetCallArguments(Zu_Variant* args, int32_t count, Zu_JFunctionObject* callee) noexcept;
     // Back to the state outside a call: no arguments, count 0, callee null. Own members stay.
     void ClearCallArguments() noexcept;
+    // Indexes below count stand for the running body's parameter variables (slots 0..count-1
+    // of locals, not owned), so that a parameter and its index name are one value. Cleared
+    // with the call's arguments.
+    void SetParameterSlots(Zu_ScriptLocalTable* locals, int32_t count) noexcept
+    {
+        m_params = locals;
+        m_paramCount = locals ? count : 0;
+    }
     Zu_Variant* GetArguments() const noexcept { return m_args; }
     int32_t GetArgumentCount() const noexcept { return m_count; }
     Zu_JFunctionObject* GetCallee() const noexcept { return m_callee; }
     // The index name stands for: 0..count-1, or -1 when name is no index name of this call.
     int32_t IndexOfName(const Zu_XString& name) const noexcept;
-    // The caller's value at index (a BYREF slot is not followed), or null outside [0, count).
+    // The value at index (a parameter's variable, else the caller's value; a BYREF slot is not
+    // followed), or null outside [0, count).
     Zu_Variant* GetArgumentAt(int32_t index) const noexcept;
 
     // ---- overrides ----
@@ -74,4 +84,6 @@ private:
     Zu_Variant* m_args;            // the caller's array; not owned
     int32_t m_count;
     Zu_JFunctionObject* m_callee;  // not counted
+    Zu_ScriptLocalTable* m_params = nullptr;  // not owned
+    int32_t m_paramCount = 0;
 };

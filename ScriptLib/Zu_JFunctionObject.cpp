@@ -2,8 +2,11 @@
 // apply and call, copies, text form and the class's member maps.
 #include "ScriptLib/Zu_JFunctionObject.h"
 
+#include "ScriptLib/Zu_JArgumentsObject.h"
+
 #include <cstdio>
 #include <limits>
+#include <typeinfo>
 
 #include "ScriptLib/Zu_JGlobalObject.h"
 #include "ScriptLib/Zu_ParseErrorObject.h"
@@ -79,7 +82,7 @@ Zu_JFunctionObject::Zu_JFunctionObject() noexcept
       m_pEnclosing(nullptr),
       m_nRunning(0),
       m_pCaller(nullptr),
-      m_pArguments(nullptr),
+      m_arguments{nullptr, -1, nullptr, nullptr, 0},
       m_pScope(nullptr),
       m_pSpare(nullptr)
 {
@@ -105,7 +108,12 @@ void Zu_JFunctionObject::ReleaseBodies() noexcept
 
 Zu_JFunctionObject* Zu_JFunctionObject::AsJFunctionObject(const Zu_Object* object) noexcept
 {
-    if (!object || !object->IsInstanceOf(Zu_ScriptFunction::_TypeCode()))
+    if (!object)
+        return nullptr;
+    // Calls ask this for every callee: the exact class is answered without a hierarchy walk.
+    if (typeid(*object) == typeid(Zu_JFunctionObject))
+        return static_cast<Zu_JFunctionObject*>(const_cast<Zu_Object*>(object));
+    if (!object->IsInstanceOf(Zu_ScriptFunction::_TypeCode()))
         return nullptr;
     return dynamic_cast<Zu_JFunctionObject*>(const_cast<Zu_Object*>(object));
 }
@@ -186,7 +194,7 @@ int Zu_JFunctionObject::ConvToString(Zu_XString& out) const
 int Zu_JFunctionObject::GetObjectByName(const Zu_XString& name, Zu_Variant* holder,
                                         _InvokeFuncInfo& info, ZU_OBJECT_RELATION relation) const
 {
-    if (!m_pArguments && zu_nullstrcmp(name, "arguments") == 0)
+    if (m_arguments.count < 0 && zu_nullstrcmp(name, "arguments") == 0)
         return -1;
     return Zu_JObjectObject::GetObjectByName(name, holder, info, relation);
 }
@@ -453,11 +461,34 @@ int32_t Zu_JFunctionObject::prop_caller(Zu_Variant& out)
 
 int32_t Zu_JFunctionObject::prop_arguments(Zu_Variant& out)
 {
-    if (m_pArguments)
-        out.SetObjectValue(m_pArguments, 0);
+    if (Zu_Object* arguments = GetArgumentsObject())
+        out.SetObjectValue(arguments, 0);
     else
         out.Reset();
     return 0;
+}
+
+Zu_Object* Zu_JFunctionObject::GetArgumentsObject() noexcept
+{
+    if (m_arguments.object || m_arguments.count < 0)
+        return m_arguments.object;
+    auto* arguments = new Zu_JArgumentsObject();
+    if (!arguments)
+        return nullptr;
+    arguments->AddRef();
+    arguments->SetCallArguments(m_arguments.values, m_arguments.count, this);
+    arguments->SetParameterSlots(m_arguments.params, m_arguments.bound);
+    m_arguments.object = arguments;
+    return arguments;
+}
+
+void Zu_JFunctionObject::LeaveCall(const CallArguments& outer) noexcept
+{
+    if (Zu_Object* object = m_arguments.object) {
+        static_cast<Zu_JArgumentsObject*>(object)->SetCallArguments(nullptr, 0, nullptr);
+        object->Release();
+    }
+    m_arguments = outer;
 }
 
 int32_t Zu_JFunctionObject::prop_ignore(const Zu_Variant&) { return 0; }

@@ -145,9 +145,29 @@ public:
     int32_t GetRunningMark() const noexcept { return m_nRunning; }
     void SetRunningMark(int32_t mark) noexcept { m_nRunning = mark; }
     Zu_Object* GetCaller() const noexcept { return m_pCaller; }
-    // The arguments object of the current call (a plain link, cleared when the call ends).
-    Zu_Object* GetArgumentsObject() const noexcept { return m_pArguments; }
-    void SetArgumentsObject(Zu_Object* arguments) noexcept { m_pArguments = arguments; }
+    // The arguments object of the current call, made on first use (null outside a call or
+    // without memory); it is detached from the call when the call ends.
+    Zu_Object* GetArgumentsObject() noexcept;
+    // A call's arguments as the activation records them; count < 0 outside a call.
+    struct CallArguments {
+        Zu_Variant* values;
+        int32_t count;
+        Zu_Object* object;        // one reference once made
+        Zu_ScriptScope* params;   // the run's locals: slots 0..bound-1 are the parameters
+        int32_t bound;
+    };
+    // This call's argument values (and its parameter variables) become current; returns the
+    // outer call's, for LeaveCall.
+    CallArguments EnterCall(Zu_Variant* values, int32_t count, Zu_ScriptScope* params,
+                            int32_t bound) noexcept
+    {
+        CallArguments outer = m_arguments;
+        m_arguments = CallArguments{values, count, nullptr, params, bound};
+        return outer;
+    }
+    // Ends the current call's arguments (an object made for it is detached and released) and
+    // puts the outer call's back.
+    void LeaveCall(const CallArguments& outer) noexcept;
 
     // ---- script members ----
     int32_t prop_length(Zu_Variant& out);
@@ -193,7 +213,7 @@ private:
     Zu_JFunctionObject* m_pEnclosing;     // not counted
     int32_t m_nRunning;
     Zu_Object* m_pCaller;                 // not counted; set during a call
-    Zu_Object* m_pArguments;              // not counted; set by the activation
+    CallArguments m_arguments;            // the running call's; set by the activation
     Zu_ScriptScope* m_pScope;             // one reference
     Zu_ScriptScope* m_pSpare;             // spare tables, one reference each
 };

@@ -90,7 +90,7 @@ const Zu_XString& TypeofText(const Zu_Variant& value)
     case ZU_VT_DECIMAL:
         return s_texts[3];
     case ZU_VT_OBJECT:
-        return Zu_ScriptFunction::AsScriptFunction(v.ToObject()) ? s_texts[4] : s_texts[5];
+        return ZuScriptFunctionOf(v.ToObject()) ? s_texts[4] : s_texts[5];
     case ZU_VT_NULL:
     case ZU_VT_ARRAY:
     case ZU_VT_DATE:
@@ -194,7 +194,7 @@ bool InstanceOf(const Zu_Variant& left, const Zu_Variant& right)
     Zu_Object* l = left.Deref().ToObject();
     Zu_Object* r = right.Deref().ToObject();
     const bool scriptObject = l->IsInstanceOf("JObjectObject");
-    if (scriptObject && Zu_ScriptFunction::AsScriptFunction(r)) {
+    if (scriptObject && ZuScriptFunctionOf(r)) {
         Zu_Variant proto;
         if (r->GetVariable(Zu_JObjectObject::PrototypeName(), proto, 0) < 0 || !HoldsObject(proto))
             return false;
@@ -236,7 +236,7 @@ bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightF
             return cls && strcmp(static_cast<const char*>(cls->GetClassName()),
                                  static_cast<const char*>(static_cast<Zu_ClassObjectBase*>(ro)->GetClassName())) == 0;
         }
-        if (!Zu_ScriptFunction::AsScriptFunction(ro))
+        if (!ZuScriptFunctionOf(ro))
             return false;
         const char* name = ro->GetName();
         name = name ? name : "";
@@ -462,8 +462,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     Zu_ScriptScope* locals = nullptr;
     Zu_ScriptScope* freshLocals = nullptr;  // this run's table, exchanged into the function
     Zu_ScriptScope* savedLocals = nullptr;  // the table it replaced
-    Zu_JArgumentsObject* argsObject = nullptr;
-    Zu_Object* outerArgs = nullptr;
+    Zu_JFunctionObject::CallArguments outerArgs{nullptr, -1, nullptr, nullptr, 0};
+    bool inCall = false;
     bool marked = false;
     bool setterRun = false;
     if (function) {
@@ -496,17 +496,12 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             if (count >= 0) {
                 if (!arguments)
                     count = 0;
-                argsObject = new Zu_JArgumentsObject();
-                if (argsObject) {
-                    argsObject->AddRef();
-                    argsObject->SetCallArguments(const_cast<Zu_Variant*>(arguments), count,
-                                                 function);
-                    outerArgs = function->GetArgumentsObject();
-                    function->SetArgumentsObject(argsObject);
-                }
                 const Zu_XStrArrayBase& params =
                     setterRun ? function->GetSetterParams() : function->GetMainParams();
                 const int32_t bound = std::min<int32_t>(count, params.GetCount());
+                outerArgs = function->EnterCall(const_cast<Zu_Variant*>(arguments), count, locals,
+                                                locals ? bound : 0);
+                inCall = true;
                 const Zu_ScriptLocalTable* inits = m_pLocals;
                 for (int32_t i = 0, n = locals ? locals->GetCount() : 0; i < n; ++i) {
                     Zu_Variable* item = locals->GetAt(i);
@@ -547,11 +542,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     // the cycles between this run's table and the functions made in it broken when nothing
     // else holds them.
     auto endActivation = [&]() {
-        if (argsObject) {
-            function->SetArgumentsObject(outerArgs);
-            argsObject->SetCallArguments(nullptr, 0, nullptr);
-            argsObject->Release();
-            argsObject = nullptr;
+        if (inCall) {
+            function->LeaveCall(outerArgs);
+            inCall = false;
         }
         if (marked)
             function->SetRunningMark(0);

@@ -293,7 +293,7 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     case 3: {
         uint32_t flags = ZU_REF_NAME | ZU_REF_VALUE;
         const Zu_Variant& stored = value->Deref();
-        if (Zu_Object* held = stored.ToObject(); held && Zu_ScriptFunction::AsScriptFunction(held))
+        if (Zu_Object* held = stored.ToObject(); held && ZuScriptFunctionOf(held))
             flags = ZU_REF_FUNCTION | ZU_REF_NAME | ZU_REF_VALUE;
         if ((stored.GetAttribute() & ZU_ATTR_READONLY) || r == 2)
             flags |= ZU_REF_READONLY;
@@ -396,7 +396,7 @@ static int32_t LoadSlot(Zu_Object* context, Zu_Variant& slot, const Zu_RefCell& 
                 st = 0;
         } else if (flags & ZU_REF_NAME) {
             // An accessor member: call its function with the holder as this.
-            Zu_ScriptFunction* fn = Zu_ScriptFunction::AsScriptFunction(slot.Deref().ToObject());
+            Zu_ScriptFunction* fn = ZuScriptFunctionOf(slot.Deref().ToObject());
             if (!fn)
                 return ZU_E_NOTFUNCTION;
             st = fn->CallMethod(context, cell.holder, nullptr, nullptr, 0, result);
@@ -501,6 +501,13 @@ static int32_t BuildArrayLiteral(Zu_Object* context, Zu_Variant* values, Zu_RefC
     return 0;
 }
 
+Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept
+{
+    if (Zu_JFunctionObject* function = Zu_JFunctionObject::AsJFunctionObject(object))
+        return function;
+    return object ? Zu_ScriptFunction::AsScriptFunction(object) : nullptr;
+}
+
 namespace {
 // Where a call is made: what an eval needs of the calling code.
 struct CallSite {
@@ -568,7 +575,9 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
             if (st < 0 || st == 16)
                 return st;
         }
-        Zu_ScriptFunction* fn = Zu_ScriptFunction::AsScriptFunction(target.Deref().ToObject());
+        Zu_Object* const callee = target.Deref().ToObject();
+        Zu_JFunctionObject* const jf = Zu_JFunctionObject::AsJFunctionObject(callee);
+        Zu_ScriptFunction* fn = jf ? jf : Zu_ScriptFunction::AsScriptFunction(callee);
         Zu_Object* collection = target.Deref().GetType() == ZU_VT_OBJECT ? target.ToObject() : nullptr;
         if (!fn && collection && collection->IsInstanceOf("ArrayBase")) {
             // a(i, j) and a[i] on a host collection: its item getter.
@@ -579,16 +588,16 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
         }
         if (!fn)
             return ZU_E_NOTFUNCTION;
-        if (Zu_JFunctionObject* jf = Zu_JFunctionObject::AsJFunctionObject(fn);
-            jf && IsEvalName(jf->GetFunctionName()))
+        const bool native = jf && (jf->GetFunctionKind() == ZU_JFUNC_NATIVE_METHOD ||
+                                   jf->GetFunctionKind() == ZU_JFUNC_NATIVE_STATIC);
+        if (native && IsEvalName(jf->GetFunctionName()))
             return ZuRunEval(site.module, context, site.thisObj, site.function, args, argCount,
                              site.line, result);
         // A member's function runs with its holder as this; a bare function with its own.
         Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder : nullptr;
         // A bare call of a bound native function (a global function stored in a variable)
         // runs it on the global object, whose members its handler reads.
-        if (!callThis && context && Zu_JFunctionObject::AsJFunctionObject(fn) &&
-            Zu_JFunctionObject::AsJFunctionObject(fn)->GetFunctionKind() == ZU_JFUNC_NATIVE_METHOD)
+        if (!callThis && context && native && jf->GetFunctionKind() == ZU_JFUNC_NATIVE_METHOD)
             callThis = context->GetGlobalObject();
         fn->AddRef();
         st = fn->CallMethod(context, callThis, nullptr, args, argCount, result);
@@ -791,7 +800,7 @@ int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell
         if (flags & ZU_REF_BYNAME) {
             st = holder->SetProperty(slot.GetString(), newValue);
         } else if (flags & ZU_REF_NAME) {
-            Zu_ScriptFunction* fn = Zu_ScriptFunction::AsScriptFunction(slot.Deref().ToObject());
+            Zu_ScriptFunction* fn = ZuScriptFunctionOf(slot.Deref().ToObject());
             if (!fn)
                 return ZU_E_NOTFUNCTION;
             Zu_Variant ignored;

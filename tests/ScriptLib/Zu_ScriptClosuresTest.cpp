@@ -30,6 +30,19 @@ INSTANTIATE_TEST_SUITE_P(Functions, ScriptCases, ::testing::Values(
     ScriptRunCase{"function r(n) { function h() { return n; } return n ? r(n - 1) + h() : 0; } r(4)",
                0, "10"}));  // each recursive run has its own n
 
+// A parameter and its index name in arguments are one value; indexes past the passed count
+// are own members; a kept arguments object is detached from the finished call.
+INSTANTIATE_TEST_SUITE_P(Arguments, ScriptCases, ::testing::Values(
+    ScriptRunCase{"function h(x) { arguments[0] = 9; return x; } h(1)", 0, "9"},
+    ScriptRunCase{"function h(x) { x = 7; return arguments[0]; } h(1)", 0, "7"},
+    ScriptRunCase{"function h(x, y) { arguments[1] = 3; return typeof y + arguments.length; } h(1)",
+                  0, "undefined1"},
+    ScriptRunCase{"function h(x) { return arguments[1] + arguments.length; } h(1, 2)", 0, "4"},
+    ScriptRunCase{"function h(x) { return arguments; } var a = h(1); a.length", 0, "0"},
+    ScriptRunCase{"function h(n) { return n ? arguments[0] + h(n - 1) : 0; } h(3)", 0, "6"},
+    ScriptRunCase{"function mk(x) { return function () { return x; }; } var f = mk(5); f()", 0,
+                  "5"}));  // a captured parameter keeps its value after the call
+
 INSTANTIATE_TEST_SUITE_P(Closures, ScriptCases, ::testing::Values(
     // Two counters made by one function keep their own variables.
     ScriptRunCase{"function mk() { var n = 0; return function () { return ++n; }; }\n"
