@@ -409,16 +409,18 @@ int32_t CompileObjectLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu)
                 int next = pu.NextToken(&nextLen);
                 if (next < 0)
                     return next;
+                // "get: value" and "set: value" are plain members of those names.
                 if (next == ZUEXPR_OP_PAREN) {
                     pu.m_nPos = namePos;  // a method named get or set: compiled from its name on
                     pu.m_nLine = nameLine;
+                    isFunction = true;
                 } else if (next == ZUEXPR_OP_VAR) {
                     name = TokenText(pu, nextLen);
                     memberOp = isGet ? ZUEXPR_OP_PROP_GET : ZUEXPR_OP_PROP_SET;
-                } else {
+                    isFunction = true;
+                } else if (next != ZUEXPR_OP_COLON) {
                     return ZU_E_EXPECTIDENT;
                 }
-                isFunction = true;
             } else {
                 ZuTakeToken(pu, len);
             }
@@ -637,6 +639,13 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
             if (status != 0)
                 return status;
             ZuEmitOp(pu, ZUEXPR_OP_FUNCCALL, 0, argCount);
+            // A pending new takes this argument list as its own: new X(a).m() constructs X
+            // first, and a later call, index or member applies to the new object.
+            if (stack.GetCount() > 0 && stack.GetAtPtr(stack.GetCount() - 1)->op == ZUEXPR_OP_NEW) {
+                const OpEntry entry = *stack.GetAtPtr(stack.GetCount() - 1);
+                stack.RemoveAt(stack.GetCount() - 1);
+                EmitOperator(pu, entry);
+            }
             prev = ZUEXPR_MASK_SS_POP;
             continue;
         }

@@ -272,3 +272,191 @@ int32_t DeclareLocalFunction(Zu_ScriptModule& module, Zu_JFunctionObject* functi
     item->m_value.SetAttribute(attr);
     return slot;
 }
+
+// ---- class declarations ----
+
+namespace {
+
+Zu_XString TokenText(const Zu_ParseUtil& pu, int len) { return Zu_XString(pu.m_pSource + pu.m_nPos, len); }
+
+// var or const member; the keyword of keywordLen bytes is at the position.
+int32_t CompileClassData(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool isConst, int keywordLen, int access,
+                         const Zu_XString& className)
+{
+    ZuTakeToken(pu, keywordLen);
+    int len = 0;
+    int tok = ZuPeek(pu, len);
+    if (tok < 0)
+        return tok;
+    if (tok != ZUEXPR_OP_VAR)
+        return ZU_E_EXPECTIDENT;
+    const Zu_XString name = TokenText(pu, len);
+    if (zu_nullstrcmp(name, className) == 0)
+        return ZU_E_DUPMEMBER;  // the class name belongs to the constructor
+    const int32_t nameLine = pu.m_nLine;
+    ZuTakeToken(pu, len);
+    tok = ZuPeek(pu, len);
+    if (tok < 0)
+        return tok;
+    if (isConst && tok != ZUEXPR_OP_SET)
+        return ZU_E_SYNTAX;
+    if (tok == ZUEXPR_OP_COLON) {
+        ZuTakeToken(pu, len);
+        const int32_t before = ZuListCount(pu);
+        if (module.CompileExpression(pu, -ZUEXPR_OP_SET) != 0 || ZuListCount(pu) == before)
+            return ZU_E_BADDECLARATION;
+        ZuEmitOp(pu, ZUEXPR_RV_STRICT_TYPE_C, 0, 0)->op_val.AssignString(name);
+        tok = ZuPeek(pu, len);
+        if (tok < 0)
+            return tok;
+    }
+    const int code = isConst ? ZUEXPR_RV_CLASS_CONST : ZUEXPR_RV_CLASS_VAR;
+    if (tok == ZUEXPR_OP_SET) {
+        ZuTakeToken(pu, len);
+        // The member operation takes its value from the stack: an empty value is refused.
+        int32_t status = ZuCompileValue(module, pu);
+        if (status != 0)
+            return status;
+        if (pu.m_nLastToken == ZUEXPR_RV_SEMICOL)
+            ZuTakeToken(pu, 1);
+        ZuEmitOp(pu, code, 1, access)->op_val.AssignString(name);
+        return 0;
+    }
+    if (tok == ZUEXPR_RV_SEMICOL)
+        ZuTakeToken(pu, len);
+    else if (tok != 0 && pu.m_nLine == nameLine)
+        return ZU_E_EXPECTSEMICOLON;
+    ZuEmitOp(pu, code, 0, access)->op_val.AssignString(name);
+    return 0;
+}
+
+// function member (method, accessor or constructor); the keyword is at the position.
+int32_t CompileClassMethod(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen, int access,
+                           const Zu_XString& className)
+{
+    ZuTakeToken(pu, keywordLen);
+    int len = 0;
+    int tok = ZuPeek(pu, len);
+    if (tok < 0)
+        return tok;
+    if (tok != ZUEXPR_OP_VAR)
+        return ZU_E_EXPECTIDENT;
+    Zu_XString name = TokenText(pu, len);
+    int code = ZUEXPR_RV_CLASS_FUNC;
+    const bool isGet = zu_nullstrcmp(name, "get") == 0;
+    if (isGet || zu_nullstrcmp(name, "set") == 0) {
+        const int32_t pos = pu.m_nPos, line = pu.m_nLine;
+        ZuTakeToken(pu, len);
+        int next = ZuPeek(pu, len);
+        if (next < 0)
+            return next;
+        if (next == ZUEXPR_OP_PAREN) {
+            pu.m_nPos = pos;  // a method named get or set
+            pu.m_nLine = line;
+        } else if (next == ZUEXPR_OP_VAR) {
+            name = TokenText(pu, len);  // the accessor is compiled from its name on
+            code = isGet ? ZUEXPR_RV_CLASS_GET : ZUEXPR_RV_CLASS_SET;
+        } else {
+            return ZU_E_EXPECTIDENT;
+        }
+    }
+    if (code == ZUEXPR_RV_CLASS_FUNC && zu_nullstrcmp(name, className) == 0)
+        code = ZUEXPR_RV_CLASS_CTOR;
+
+    const int32_t saved = pu.m_nSuperState;
+    pu.m_nSuperState = code == ZUEXPR_RV_CLASS_CTOR ? 0 : -1;
+    const int32_t before = ZuListCount(pu);
+    int32_t status = module.CompileFunction(pu, 1);
+    pu.m_nSuperState = saved;
+    if (status != 0)
+        return status;
+    if (ZuListCount(pu) == before)
+        return ZU_E_SYNTAX;
+    ZuEmitOp(pu, code, 1, access)->op_val.AssignString(name);
+    return 0;
+}
+
+}  // namespace
+
+int32_t Zu_ScriptModule::CompileClassBody(Zu_ParseUtil& pu)
+{
+    if (pu.m_nEvalFlag)
+        return ZU_E_NOCONSTRUCTOR;  // 0x85000004: an eval text declares no class
+    const int modifier = pu.m_nLastToken == ZUEXPR_RV_FINAL ? 1 : 0;
+    int len = 0;
+    int tok = ZuPeek(pu, len);
+    if (tok < 0)
+        return tok;
+    if (tok != ZUEXPR_OP_VAR)
+        return ZU_E_EXPECTIDENT;
+    const Zu_XString className = TokenText(pu, len);
+    ZuTakeToken(pu, len);
+    const int32_t classPos = ZuListCount(pu);
+    ZuEmitOp(pu, ZUEXPR_RV_CLASS, modifier, 0)->op_val.AssignString(className);
+
+    tok = ZuPeek(pu, len);
+    if (tok < 0)
+        return tok;
+    if (tok == ZUEXPR_RV_EXTENDS) {
+        ZuTakeToken(pu, len);
+        tok = ZuPeek(pu, len);
+        if (tok < 0)
+            return tok;
+        if (tok != ZUEXPR_OP_VAR)
+            return ZU_E_EXPECTIDENT;
+        ZuEmitOp(pu, ZUEXPR_RV_EXTENDS, 0, 0)->op_val.AssignString(TokenText(pu, len));
+        ZuTakeToken(pu, len);
+        tok = ZuPeek(pu, len);
+        if (tok < 0)
+            return tok;
+    }
+    if (tok != ZUEXPR_OP_BRACE)
+        return ZU_E_SYNTAX;
+    ZuTakeToken(pu, len);
+
+    for (;;) {
+        tok = ZuPeek(pu, len);
+        if (tok < 0)
+            return tok;
+        int access = 0;
+        bool modified = false;
+        if (tok == ZUEXPR_RV_PUBLIC || tok == ZUEXPR_RV_PROTECTED || tok == ZUEXPR_RV_PRIVATE) {
+            access = tok == ZUEXPR_RV_PRIVATE ? 3 : tok == ZUEXPR_RV_PROTECTED ? 1 : 0;
+            modified = true;
+            ZuTakeToken(pu, len);
+            tok = ZuPeek(pu, len);
+            if (tok < 0)
+                return tok;
+        }
+        if (tok == ZUEXPR_RV_STATIC) {
+            access |= 4;
+            modified = true;
+            ZuTakeToken(pu, len);
+            tok = ZuPeek(pu, len);
+            if (tok < 0)
+                return tok;
+        }
+        int32_t status = 0;
+        if (tok == ZUEXPR_RV_VAR || tok == ZUEXPR_RV_CONST) {
+            status = CompileClassData(*this, pu, tok == ZUEXPR_RV_CONST, len, access, className);
+        } else if (tok == ZUEXPR_RV_FUNCTION) {
+            status = CompileClassMethod(*this, pu, len, access, className);
+        } else if (modified) {
+            return ZU_E_SYNTAX;  // a modifier must lead to a member
+        } else if (tok == ZUEXPR_RV_SEMICOL) {
+            ZuTakeToken(pu, len);
+        } else if (tok == ZUEXPR_OP_POPBRACE) {
+            ZuTakeToken(pu, len);
+            ZuOpAt(pu, classPos)->op_pos = ZuListCount(pu);
+            ZuEmitOp(pu, ZUEXPR_RV_CLASS_CREATE, 0, 0);
+            if (DeclareLocal(className, 8) < 0)
+                return ZU_E_NOTAVAILABLE;
+            pu.m_nLastToken = ZUEXPR_OP_POPBRACE;
+            return 0;
+        } else {
+            return ZU_E_SYNTAX;
+        }
+        if (status != 0)
+            return status;
+    }
+}

@@ -96,8 +96,9 @@ public:
     int32_t CompileExpression(Zu_ParseUtil& pu, int stop);
     int32_t CompileExpressionList(Zu_ParseUtil& pu);
     int32_t CompileStatements(Zu_Object* compileContext, Zu_ParseUtil& pu);
-    // Function definitions: the body is scanned and skipped and one ZUEXPR_RV_FUNCTION record
-    // (EMPTY op_val) is emitted until function objects exist.
+    // A function definition from after the word function (or from a member name): one
+    // ZUEXPR_RV_FUNCTION record holding the function object, whose body module is compiled at
+    // once; mode 0 statement, 1 expression or member, 2 getter, 3 setter statement.
     int32_t CompileFunction(Zu_ParseUtil& pu, int mode);
     // A class declaration from just after the word class (the last token ZUEXPR_RV_FINAL when
     // final preceded): ZUEXPR_RV_CLASS ... ZUEXPR_RV_CLASS_CREATE, the name declared with attribute 8.

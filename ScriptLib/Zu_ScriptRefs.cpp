@@ -264,7 +264,7 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
         return -1;
     ZU_OBJECT_RELATION relation = owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL;
     Zu_ClassObjectBase* searchedClass = searched->GetClassObjectBase();
-    if (!owner && caller && caller->IsInstanceOf("ClassObjectBase")) {
+    if (!owner && caller && caller->IsInstanceOf(Zu_ClassObjectBase::_TypeCode())) {
         // A class object reaches the members of its base class objects as related.
         int guard = 0;
         for (const Zu_ClassObjectBase* c = static_cast<Zu_ClassObjectBase*>(caller)->GetBaseClassObject();

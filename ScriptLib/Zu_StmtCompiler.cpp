@@ -995,6 +995,24 @@ int32_t CompileFunctionStatement(Zu_ScriptModule& module, Zu_ParseUtil& pu, int 
     return module.CompileFunction(pu, mode);
 }
 
+// [final] class ...: the keyword is at the position. The class compiler learns from the last
+// token whether final preceded.
+int32_t CompileClassStatement(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keyword, int keywordLen)
+{
+    ZuTakeToken(pu, keywordLen);
+    if (keyword == ZUEXPR_RV_FINAL) {
+        int len = 0;
+        int tok = ZuPeek(pu, len);
+        if (tok < 0)
+            return tok;
+        if (tok != ZUEXPR_RV_CLASS)
+            return ZU_E_EXPECTSEMICOLON;  // final alone is a reserved word like the others
+        ZuTakeToken(pu, len);
+    }
+    pu.m_nLastToken = keyword;
+    return module.CompileClassBody(pu);
+}
+
 }  // namespace
 
 // ---- the statement loop ----
@@ -1094,8 +1112,9 @@ int32_t Zu_ScriptModule::CompileStatements(Zu_Object* compileContext, Zu_ParseUt
             break;
         case ZUEXPR_RV_CLASS:
         case ZUEXPR_RV_FINAL:
-            // Class declarations are built by the class compiler, which this build lacks.
-            return ZU_E_NOTAVAILABLE;
+            status = CompileClassStatement(*this, pu, tok, len);
+            endsBody = false;  // a class declaration is no one-statement body
+            break;
         case ZUEXPR_RV_CASE:
             status = ZuCompileCase(*this, pu);
             endsBody = false;

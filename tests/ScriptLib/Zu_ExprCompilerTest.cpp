@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ExprCompileError, ::testing::Values(
     BadExpr{"x = a +", ZU_E_SYNTAX},
     BadExpr{"x = = 1;", ZU_E_SYNTAX},
     BadExpr{"x = 1[0];", ZU_E_SYNTAX},
-    BadExpr{"x = {get: 1};", ZU_E_EXPECTIDENT},
+    BadExpr{"x = {get 1};", ZU_E_EXPECTIDENT},
     BadExpr{"x = o. delete;", ZU_E_EXPECTIDENT},  // a keyword only with a blank after the dot
     BadExpr{"o.eval;", ZU_E_BADEVAL},
     BadExpr{"x = 1 y = 2;", ZU_E_EXPECTSEMICOLON},

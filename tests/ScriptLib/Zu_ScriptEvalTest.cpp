@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Scope, EvalCases, ::testing::Values(
 
 INSTANTIATE_TEST_SUITE_P(Failures, EvalCases, ::testing::Values(
     EvalCase{"eval('1 +')", ZU_E_SYNTAX, nullptr},
+    EvalCase{"eval('class A {}')", ZU_E_NOCONSTRUCTOR, nullptr},  // no class in an eval text
     EvalCase{"var r; try { eval('1 +'); } catch (e) { r = e.name + ' ' + e.number; } r", 0,
              "NativeError -2063597562"},  // 0x85000006
     EvalCase{"var r; try { eval('nothing'); } catch (e) { r = e.name + ':' + e.message; } r", 0,

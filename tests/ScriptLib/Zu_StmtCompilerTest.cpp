@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Statements, StmtCompileError, ::testing::Values(
     BadStmt{"throw;", ZU_E_THROWNOVALUE, 1},
     BadStmt{"f(x));", ZU_E_SYNTAX, 1},
     BadStmt{", x;", ZU_E_SYNTAX, 1},
-    BadStmt{"class A {}", ZU_E_NOTAVAILABLE, 1}));
+    BadStmt{"x;\nclass A implements I {}", ZU_E_SYNTAX, 2}));
 
 INSTANTIATE_TEST_SUITE_P(SwitchTryInclude, StmtCompileError, ::testing::Values(
     BadStmt{"switch (x) { default: a(); }", ZU_E_BADSWITCH, 1},
