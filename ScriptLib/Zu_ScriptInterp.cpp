@@ -1,22 +1,23 @@
 // Zu_ScriptInterp: Zu_ScriptModule::ExecuteScript, the interpreter: one activation's entry,
 // the dispatch loop over the operation list, the operand operations and the exits.
 #include <algorithm>
-#include <cstring>
-
-#include "ScriptLib/Zu_ExecFrame.h"
-#include "ScriptLib/Zu_ScriptModule.h"
-#include "foundation/Zu_Status.h"
-#include "object/Zu_LastError.h"
 #include <cmath>
+#include <cstring>
 #include <limits>
 
-#include "object/Zu_ClassObject.h"
-#include "object/Zu_ScriptFunction.h"
-#include "ScriptLib/Zu_JObjectObject.h"
+#include "ScriptLib/Zu_ExecFrame.h"
 #include "ScriptLib/Zu_JArgumentsObject.h"
 #include "ScriptLib/Zu_JFunctionObject.h"
+#include "ScriptLib/Zu_JObjectObject.h"
+#include "ScriptLib/Zu_ScriptModule.h"
+#include "ScriptLib/Zu_ScriptModuleContext.h"
 #include "ScriptLib/Zu_ScriptScope.h"
 #include "ScriptLib/Zu_ScriptTypes.h"
+#include "foundation/Zu_Status.h"
+#include "object/Zu_ClassObject.h"
+#include "object/Zu_LastError.h"
+#include "object/Zu_ScriptFunction.h"
+#include "platform/heap/ZuMemAlloc.h"
 #include "value/Zu_VarOperators.h"
 #include "value/Zu_Variant.h"
 #include "value/Zu_VariantArray.h"
@@ -441,8 +442,13 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
     ActivationDepth depth;
     if (!depth.Ok()) {
-        ZuReportScriptError(context, this, m_nBaseLine, ZU_E_STACKFULL,
-                            ZuScriptErrorKind(ZU_E_STACKFULL), Zu_Variant::_ZuNullVariant);
+        // Reported at the body's first line (the run that overflows has not marked one yet),
+        // with the name of the function it would have run.
+        Zu_Variant name;
+        if (function)
+            name.AssignString(function->GetFunctionName());
+        ZuReportScriptError(context, this, m_nBaseLine + 1, ZU_E_STACKFULL,
+                            ZuScriptErrorKind(ZU_E_STACKFULL), name);
         return ZU_E_STACKFULL;
     }
     Zu_ExecFrame* frame = ZuExecFrameAcquire();
@@ -568,6 +574,22 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
 
     const int32_t bodyLocalCount = (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
+    // Module-level names found among the context's variables are kept per operation, so a
+    // later run of the operation skips the member maps and the hash lookup.
+    Zu_ScriptModuleContext* const contextVars =
+        mode == ZUEXPR_EXEC_NORMAL && context->IsContext() &&
+                context->IsInstanceOf(Zu_ScriptModuleContext::_TypeCode())
+            ? static_cast<Zu_ScriptModuleContext*>(context)
+            : nullptr;
+    if (contextVars && m_nNameCacheSize != opCount) {
+        ZuMemFree(m_pNameCache);
+        m_pNameCache = static_cast<NameCacheEntry*>(ZuMemAlloc(sizeof(NameCacheEntry) * size_t(opCount)));
+        m_nNameCacheSize = m_pNameCache ? opCount : 0;
+        if (m_pNameCache)
+            std::memset(m_pNameCache, 0, sizeof(NameCacheEntry) * size_t(opCount));
+    }
+    NameCacheEntry* const nameCache = contextVars ? m_pNameCache : nullptr;
+    const uint32_t contextSerial = contextVars ? contextVars->GetSerial() : 0;
     const bool moduleRun = !function || mode == ZUEXPR_EXEC_EVAL || mode == ZUEXPR_EXEC_WATCH ||
                            mode == ZUEXPR_EXEC_WATCH2;
     const bool watch = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
@@ -601,6 +623,30 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         if (k < 0 || (cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL)))
             return 0;
         return resolveTop(k);
+    };
+    // Resolves a bare name on the context (the last step of every name search) for the
+    // operation at pc, through its cached variable when it has one.
+    auto resolveOnContext = [&](const Zu_XString& name, Zu_Variant& slot, Zu_RefCell& cell) -> int {
+        NameCacheEntry* entry = nameCache ? &nameCache[pc] : nullptr;
+        if (entry && entry->serial == contextSerial) {
+            const Zu_Variant& stored = entry->variable->m_value;
+            uint32_t flags = ZU_REF_NAME | ZU_REF_VALUE;
+            if (Zu_Object* held = stored.ToObject(); held && ZuScriptFunctionOf(held))
+                flags |= ZU_REF_FUNCTION;
+            if (stored.GetAttribute() & ZU_ATTR_READONLY)
+                flags |= ZU_REF_READONLY;
+            slot.SetReference(&entry->variable->m_value);
+            cell.flags = flags;
+            cell.holder = context;
+            return 1;
+        }
+        const int r = ZuResolveNameValue(context, context, name, &slot, &cell);
+        if (entry && r == 1 && cell.holder == context && slot.IsByRef()) {
+            Zu_Variable* variable = contextVars->FindVariableEntry(name);
+            if (variable && &slot.Deref() == &variable->m_value)
+                *entry = NameCacheEntry{contextSerial, variable};
+        }
+        return r;
     };
     // Looks name up as a member of the object in slot k (the base), per the member rules of
     // PROPERTY and one-index ARRAYIDX. Returns STEP_NEXT or STEP_FAIL with status set.
@@ -1576,7 +1622,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                         slot.Reset();
                 }
                 if (r <= 0 && r != -2) {
-                    r = ZuResolveNameValue(context, context, name, &slot, &cell);
+                    r = resolveOnContext(name, slot, cell);
                     if (r <= 0 && r != -2)
                         slot.Reset();
                 }
@@ -1640,7 +1686,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     break;
                 }
                 // Module level: locals live on the context.
-                r = ZuResolveNameValue(context, context, name, &slot, &cell);
+                r = resolveOnContext(name, slot, cell);
                 if (r <= 0) {
                     slot.AssignString(name);
                     frame->SetCell(sp, ZU_REF_NAME, nameHolder);

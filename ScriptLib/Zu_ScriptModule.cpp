@@ -44,6 +44,7 @@ Zu_ScriptModule::Zu_ScriptModule() noexcept
 
 Zu_ScriptModule::~Zu_ScriptModule()
 {
+    ZuMemFree(m_pNameCache);
     m_opList.Clear();
     ClearLocalVariables();
     m_pContext = nullptr;

@@ -179,4 +179,12 @@ private:
     Zu_ObjectArrayObject* m_includes;      // one reference; null until the first include
     Zu_ScriptModule* m_pIncluding;         // not owned
     Zu_ScriptModule* m_pEvalCaller = nullptr;  // not owned; outlives the eval module
+    // Per operation: the context variable a module-level name resolved to, under the context's
+    // serial (the interpreter's; made at the first run against a context).
+    struct NameCacheEntry {
+        uint32_t serial;
+        Zu_Variable* variable;
+    };
+    NameCacheEntry* m_pNameCache = nullptr;  // pool block of m_nNameCacheSize entries
+    int32_t m_nNameCacheSize = 0;
 };

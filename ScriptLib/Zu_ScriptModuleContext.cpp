@@ -1,6 +1,8 @@
 // Zu_ScriptModuleContext: module loading, context variables and the base error hooks.
 #include "ScriptLib/Zu_ScriptModuleContext.h"
 
+#include <atomic>
+
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
 #include "object/Zu_LastError.h"
@@ -9,9 +11,16 @@
 // The type-name text; its address is the type code.
 static const char s_typeNameScriptModuleContext[] = "ScriptModuleContext";
 
+namespace {
+std::atomic<uint32_t> g_contextSerials{0};
+}
+
 Zu_ScriptModuleContext::Zu_ScriptModuleContext() noexcept
-    : m_pModule(nullptr), m_pGlobalObject(nullptr), m_pVariables(nullptr)
+    : m_pModule(nullptr), m_pGlobalObject(nullptr), m_pVariables(nullptr),
+      m_nSerial(g_contextSerials.fetch_add(1, std::memory_order_relaxed) + 1)
 {
+    if (m_nSerial == 0)  // after 2^32 contexts
+        m_nSerial = g_contextSerials.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Zu_ScriptModuleContext::~Zu_ScriptModuleContext()

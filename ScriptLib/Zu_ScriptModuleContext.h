@@ -56,10 +56,20 @@ public:
     const Zu_XString& GetScriptName() const noexcept { return m_strName; }
     // Number of context variables (0 before the first).
     int32_t GetVariableCount() const noexcept { return m_pVariables ? m_pVariables->GetCount() : 0; }
+    // The context variable of that name, or null. Variables are never removed while the context
+    // lives, so the entry stays valid for the context's lifetime.
+    Zu_Variable* FindVariableEntry(const Zu_XString& name) const noexcept
+    {
+        return m_pVariables ? m_pVariables->Lookup(name) : nullptr;
+    }
+    // A number no other context of this process has had (never 0): names resolved against one
+    // context are kept per operation under it.
+    uint32_t GetSerial() const noexcept { return m_nSerial; }
 
 protected:
     Zu_XString m_strName;
     Zu_ScriptModule* m_pModule;         // one reference
     Zu_Object* m_pGlobalObject;         // not owned
     Zu_ScriptLocalTable* m_pVariables;  // owned; made on first use; nodes never move
+    uint32_t m_nSerial;
 };

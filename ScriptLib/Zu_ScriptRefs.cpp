@@ -1,22 +1,22 @@
 // Zu_ScriptRefs: the activation record and its per-thread pool, name resolution into reference
 // cells, the load and call of a pending reference, and the run-time error report.
+#include <cstdio>
 #include <cstring>
 
 #include "ScriptLib/Zu_ExecFrame.h"
-#include "foundation/Zu_Status.h"
 #include "ScriptLib/Zu_JArrayObject.h"
 #include "ScriptLib/Zu_JFunctionObject.h"
-#include "object/Zu_ObjectPtr.h"
-#include <cstdio>
 #include "ScriptLib/Zu_ScriptTypes.h"
+#include "foundation/Zu_Status.h"
 #include "object/Zu_ArrayObject.h"
 #include "object/Zu_ClassObject.h"
 #include "object/Zu_ErrorInfo.h"
 #include "object/Zu_LastError.h"
-#include "value/Zu_VariantArray.h"
 #include "object/Zu_ObjectMap.h"
+#include "object/Zu_ObjectPtr.h"
 #include "object/Zu_ScriptFunction.h"
 #include "platform/heap/ZuMemAlloc.h"
+#include "value/Zu_VariantArray.h"
 
 // ---- activation record ----
 

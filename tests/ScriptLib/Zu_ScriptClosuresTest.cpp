@@ -43,6 +43,18 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ScriptCases, ::testing::Values(
     ScriptRunCase{"function mk(x) { return function () { return x; }; } var f = mk(5); f()", 0,
                   "5"}));  // a captured parameter keeps its value after the call
 
+// Module-level names are kept per operation once found among the context's variables: a
+// nearer scope met by the same operation later still comes first.
+INSTANTIATE_TEST_SUITE_P(ModuleNames, ScriptCases, ::testing::Values(
+    ScriptRunCase{"var x = 1; function g(o) { with (o) { return x; } } '' + g({}) + g({x: 5}) + g({})",
+                  0, "151"},
+    ScriptRunCase{"var x = 1; function f(x) { return x; } function h() { return x; }"
+                  " '' + h() + f(7) + h()", 0, "171"},
+    ScriptRunCase{"var n = 0; function inc() { n = n + 1; } for (var i = 0; i < 3; i++) inc(); n", 0,
+                  "3"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 2; i++) { s += typeof later; eval('var later = 1'); } s",
+                  0, "undefinednumber"}));
+
 INSTANTIATE_TEST_SUITE_P(Closures, ScriptCases, ::testing::Values(
     // Two counters made by one function keep their own variables.
     ScriptRunCase{"function mk() { var n = 0; return function () { return ++n; }; }\n"
@@ -92,5 +104,17 @@ INSTANTIATE_TEST_SUITE_P(ExitPaths, ScriptCases, ::testing::Values(
                " if (i == 1) break; n += y; } } typeof y + n", 0, "undefined1"},
     ScriptRunCase{"var o = {y: 5}; function f() { with (o) { return y; } } f() + typeof y", 0,
                "5undefined"}));
+
+TEST(ScriptRecursion, EndlessRecursionFailsWithAStatusAtTheBody)
+{
+    ScriptHost host(Hooks::Recording);
+    Zu_Variant result;
+    EXPECT_EQ(ZU_E_STACKFULL, host.Run("var n = 0;\nfunction r() { ++n; return r(); }\nr()", result));
+    ASSERT_FALSE(host.ctx.reports.empty());
+    EXPECT_EQ(int(ZU_E_STACKFULL), host.ctx.reports[0].code);
+    EXPECT_EQ(2, host.ctx.reports[0].line);
+    EXPECT_EQ("r", host.ctx.reports[0].value);
+    EXPECT_EQ(1u, host.ctx.reports.size());  // the outer calls do not report it again
+}
 
 }  // namespace
