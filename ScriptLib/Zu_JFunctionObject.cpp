@@ -95,6 +95,11 @@ Zu_JFunctionObject::~Zu_JFunctionObject()
 
 void Zu_JFunctionObject::ReleaseBodies() noexcept
 {
+    if (Zu_JObjectObject* pending = m_pPendingObjectProto) {
+        m_pPendingObjectProto = nullptr;
+        SetPendingMembers(false);
+        pending->Release();
+    }
     DropBody(m_pMainBody);
     DropBody(m_pSetterBody);
     DropLocals(m_pMainLocals);
@@ -638,6 +643,8 @@ void Zu_JFunctionObject::GiveSpareScope(Zu_ScriptScope* scope) noexcept
 
 bool Zu_JFunctionObject::HasClosedPrototypePair() const noexcept
 {
+    if (HasPendingMembers())
+        return false;  // no prototype object yet
     const Zu_Variant* member = FindOwnMember(PrototypeName());
     if (!member || member->Deref().GetType() != ZU_VT_OBJECT)
         return false;
@@ -657,6 +664,22 @@ void Zu_JFunctionObject::OnLastReference() const
 
 // ---- function values from compiled templates ----
 
+void Zu_JFunctionObject::MakePendingMembers()
+{
+    // Copies of Object.prototype's members, "constructor" this function (so that
+    // f.prototype.constructor === f).
+    Zu_JObjectObject* source = m_pPendingObjectProto;
+    m_pPendingObjectProto = nullptr;
+    if (auto* proto = new Zu_JObjectObject()) {
+        Zu_ObjectPtr keep(proto);
+        Zu_JGlobalObject::CopyObjectPrototype(source, proto);
+        proto->DefineConstructorMember(this);
+        AddVariable(PrototypeName(), Zu_Variant(proto), 0xFF00);
+    }
+    if (source)
+        source->Release();
+}
+
 Zu_JFunctionObject* Zu_JFunctionObject::Instantiate(const Zu_JFunctionObject& tmpl,
                                                     Zu_Object* global, Zu_Object* parent,
                                                     Zu_ScriptScope* scope, int32_t& status)
@@ -675,9 +698,8 @@ Zu_JFunctionObject* Zu_JFunctionObject::Instantiate(const Zu_JFunctionObject& tm
     objectCtorObject->GetVariable(PrototypeName(), objectProto, 0);
 
     auto* f = new Zu_JFunctionObject();
-    auto* proto = new Zu_JObjectObject();
-    Zu_ObjectPtr keepF(f), keepProto(proto);
-    if (!f || !proto)
+    Zu_ObjectPtr keepF(f);
+    if (!f)
         return nullptr;
     f->FromObject(&tmpl);
     f->SetParentObject(parent);
@@ -687,11 +709,13 @@ Zu_JFunctionObject* Zu_JFunctionObject::Instantiate(const Zu_JFunctionObject& tm
         f->MakeExecutionContext(1);
     if (f->m_nKind == ZU_JFUNC_SETTER || f->m_nKind == ZU_JFUNC_ACCESSOR)
         f->MakeExecutionContext(2);
-    // The new function's prototype: copies of Object.prototype's members, "constructor" the
-    // function itself (so that f.prototype.constructor === f).
-    Zu_JGlobalObject::CopyObjectPrototype(AsJObjectObject(objectProto.Deref().ToObject()), proto);
-    proto->DefineConstructorMember(f);
-    f->AddVariable(PrototypeName(), Zu_Variant(proto), 0xFF00);
+    // The new function's "prototype" is made when its members are first used (most function
+    // values never need one).
+    if (Zu_JObjectObject* source = AsJObjectObject(objectProto.Deref().ToObject())) {
+        source->AddRef();
+        f->m_pPendingObjectProto = source;
+    }
+    f->SetPendingMembers(true);
     f->SetPrototypeFromConstructor(functionCtor.Deref().ToObject());
     status = 0;
     f->AddRef();  // handed to the caller with one reference

@@ -134,6 +134,12 @@ public:
     bool HasClosedPrototypePair() const noexcept;
     // Breaks the cycles through the scope's variables, then the prototype pair.
     void OnLastReference() const override;
+
+protected:
+    // A function value's "prototype" object, made when a member is first used.
+    void MakePendingMembers() override;
+
+public:
     // Moves the main body, parameters and locals into the setter fields (a setter definition).
     void MoveMainToSetter();
     // Takes other's setter fields (merge of a getter with a new setter) or main fields (merge of
@@ -216,6 +222,7 @@ private:
     CallArguments m_arguments;            // the running call's; set by the activation
     Zu_ScriptScope* m_pScope;             // one reference
     Zu_ScriptScope* m_pSpare;             // spare tables, one reference each
+    Zu_JObjectObject* m_pPendingObjectProto = nullptr;  // one reference while members are pending
 };
 
 // Registers function under its name in module's local-name table: a getter meeting a setter of

@@ -182,6 +182,8 @@ namespace {
 // The script object a member of owner holds, or null.
 Zu_JObjectObject* MemberObject(const Zu_JObjectObject* owner, const Zu_XString& name)
 {
+    if (owner->HasPendingMembers())
+        return nullptr;  // nothing made yet: no link to follow, and none made for the question
     const Zu_Variant* member = owner->FindOwnMember(name);
     if (!member)
         return nullptr;
@@ -221,6 +223,7 @@ void Zu_JObjectObject::OnLastReference() const
 
 Zu_JMemberTable* Zu_JObjectObject::GetMemberTable()
 {
+    EnsureMembers();
     if (!m_members)
         m_members = new Zu_JMemberTable();
     return m_members;
@@ -228,16 +231,21 @@ Zu_JMemberTable* Zu_JObjectObject::GetMemberTable()
 
 int32_t Zu_JObjectObject::GetMemberCount() const noexcept
 {
+    EnsureMembers();
     return m_members ? m_members->GetCount() : 0;
 }
 
 Zu_Variable* Zu_JObjectObject::PeekMemberAt(int32_t pos) const noexcept
 {
+    EnsureMembers();
     return m_members ? m_members->GetAt(pos) : nullptr;
 }
 
 Zu_Variant* Zu_JObjectObject::FindOwnMember(const char* name) const noexcept
 {
+    // The pending member is a function's "prototype": other names are not made for a lookup.
+    if (m_pendingMembers && zu_nullstrcmp(name, PrototypeName()) == 0)
+        EnsureMembers();
     if (!m_members)
         return nullptr;
     Zu_Variable* member = m_members->Lookup(name ? name : "");

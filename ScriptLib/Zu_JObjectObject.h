@@ -120,6 +120,10 @@ public:
     Zu_Variant* FindOwnMember(const char* name) const noexcept;
     // The table, made on first use; null only when no memory is left.
     Zu_JMemberTable* GetMemberTable();
+    // True while members that a subclass makes on first use are still pending (the member table
+    // is then untouched). The pending member is a function value's "prototype": a lookup of that
+    // name, and every other member access above, makes them first.
+    bool HasPendingMembers() const noexcept { return m_pendingMembers; }
 
     // ---- Object.prototype methods ----
     int32_t method_isPrototypeOf(const Zu_Variant* args, int count, Zu_Variant& result);
@@ -136,12 +140,26 @@ public:
     // The digits of x in radix 2..36 (integer part, then a bounded fraction).
     static Zu_XString FormatRadix(double x, int radix);
 
+protected:
+    // Marks members as made on first use: the next member access calls MakePendingMembers.
+    void SetPendingMembers(bool pending) noexcept { m_pendingMembers = pending; }
+    // Makes the pending members (the flag is already cleared when this runs).
+    virtual void MakePendingMembers() {}
+
 private:
     // Releases both fields, the fields nulled before anything is released (a release may
     // re-enter this object).
     void ReleaseMembers() noexcept;
+    void EnsureMembers() const
+    {
+        if (m_pendingMembers) {
+            m_pendingMembers = false;
+            const_cast<Zu_JObjectObject*>(this)->MakePendingMembers();
+        }
+    }
 
     Zu_JMemberTable* m_members;     // owned; null until the first member is written
     Zu_JObjectObject* m_prototype;  // one reference, unless it is the self-link
     Zu_Object* m_runBase;           // not counted
+    mutable bool m_pendingMembers = false;
 };
