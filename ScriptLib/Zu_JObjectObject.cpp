@@ -15,7 +15,7 @@ namespace {
 
 // Depth of the chain walks running on this thread. A walk recurses through each prototype's own
 // override, so the bound must live outside any one object.
-thread_local int t_chainDepth = 0;
+ZU_HOT_TLS thread_local int t_chainDepth = 0;
 
 struct ChainStep {
     bool ok;

@@ -28,7 +28,7 @@ namespace {
 enum StepOutcome { STEP_NEXT, STEP_LEAVE, STEP_FAIL, STEP_STOP };
 
 // Nesting of runs on this thread (script recursion is recursion of ExecuteScript).
-thread_local int32_t t_activationDepth = 0;
+ZU_HOT_TLS thread_local int32_t t_activationDepth = 0;
 
 class ActivationDepth {
 public:
@@ -654,7 +654,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         Zu_RefCell& cell = cells[k];
         Zu_Variant& base = values[k];
         // A primitive base becomes its wrapper object, which the cell then owns.
-        ZuBoxPrimitiveValue(context, base, name);
+        if (const uint8_t held = base.Deref().GetType(); held != ZU_VT_OBJECT && held != ZU_VT_ARRAY)
+            ZuBoxPrimitiveValue(context, base, name);
         Zu_Object* object = base.Deref().ToObject();
         const uint8_t type = base.Deref().GetType();
         if ((type != ZU_VT_OBJECT && type != ZU_VT_ARRAY) || !object) {

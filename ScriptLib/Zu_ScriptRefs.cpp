@@ -2,6 +2,7 @@
 // cells, the load and call of a pending reference, and the run-time error report.
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "ScriptLib/Zu_ExecFrame.h"
 #include "ScriptLib/Zu_JArrayObject.h"
@@ -166,7 +167,7 @@ struct FramePool {
         }
     }
 };
-thread_local FramePool t_framePool;
+ZU_HOT_TLS thread_local FramePool t_framePool;
 }  // namespace
 
 Zu_ExecFrame* ZuExecFrameAcquire() noexcept
@@ -256,6 +257,16 @@ static bool OnSuperChain(const Zu_Object* object, const Zu_Object* start)
     return false;
 }
 
+// Whether a caller is a class object; the script objects and contexts that make most lookups
+// are answered without the type walk.
+static bool IsClassObject(const Zu_Object* caller)
+{
+    const std::type_info& type = typeid(*caller);
+    if (type == typeid(Zu_JObjectObject) || type == typeid(Zu_JFunctionObject) || caller->IsContext())
+        return false;
+    return caller->IsInstanceOf(Zu_ClassObjectBase::_TypeCode()) != 0;
+}
+
 static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
                      Zu_Variant* value, Zu_RefCell* cell, int depth)
 {
@@ -264,7 +275,7 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
         return -1;
     ZU_OBJECT_RELATION relation = owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL;
     Zu_ClassObjectBase* searchedClass = searched->GetClassObjectBase();
-    if (!owner && caller && caller->IsInstanceOf(Zu_ClassObjectBase::_TypeCode())) {
+    if (!owner && caller && IsClassObject(caller)) {
         // A class object reaches the members of its base class objects as related.
         int guard = 0;
         for (const Zu_ClassObjectBase* c = static_cast<Zu_ClassObjectBase*>(caller)->GetBaseClassObject();
@@ -503,9 +514,15 @@ static int32_t BuildArrayLiteral(Zu_Object* context, Zu_Variant* values, Zu_RefC
 
 Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept
 {
-    if (Zu_JFunctionObject* function = Zu_JFunctionObject::AsJFunctionObject(object))
-        return function;
-    return object ? Zu_ScriptFunction::AsScriptFunction(object) : nullptr;
+    if (!object)
+        return nullptr;
+    // The two classes most names hold are answered by their exact type.
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(Zu_JFunctionObject))
+        return static_cast<Zu_JFunctionObject*>(const_cast<Zu_Object*>(object));
+    if (type == typeid(Zu_JObjectObject))
+        return nullptr;
+    return Zu_ScriptFunction::AsScriptFunction(object);
 }
 
 namespace {

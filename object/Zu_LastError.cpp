@@ -12,8 +12,8 @@ struct LastError {
 
 // Plain pointers and flags: they stay readable while other thread-local objects are destroyed,
 // so a hook that reports an error from such a destructor is safe.
-thread_local LastError* t_entry = nullptr;
-thread_local bool t_exiting = false;
+ZU_HOT_TLS thread_local LastError* t_entry = nullptr;
+ZU_HOT_TLS thread_local bool t_exiting = false;
 
 // Its destructor frees the thread's entry at thread exit. Errors reported after that (from
 // destructors that run later in the exit) are dropped rather than leaked.

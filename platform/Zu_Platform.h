@@ -18,6 +18,11 @@ typedef char16_t zu_wchar;
 
 // Class-level operator new/delete routed to the pool, for every class the library allocates.
 // The allocation functions are noexcept: an exhausted pool makes `new` yield null, never throw.
+// Thread-local variables on the interpreter's hot paths: the initial-exec model reads them
+// without a call into the dynamic linker (the library is loaded with the program, or early
+// enough for the small static block these few need).
+#define ZU_HOT_TLS __attribute__((tls_model("initial-exec")))
+
 #define ZU_POOL_NEW_DELETE                                                              \
     static void* operator new(size_t size) noexcept { return ZuMemAlloc(size); }       \
     static void* operator new[](size_t size) noexcept { return ZuMemAlloc(size); }     \
