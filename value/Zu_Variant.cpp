@@ -65,16 +65,6 @@ void Zu_Variant::AddRefHeld() noexcept
     }
 }
 
-void Zu_Variant::Reset() noexcept
-{
-    Clear();
-    m_type = 0;
-    m_attr = 0;
-    m_owned = 0;
-    m_reserved = 0;
-    m_classId = 0;
-}
-
 void Zu_Variant::CopyFrom(const Zu_Variant& source) noexcept
 {
     // Take the new reference before the old one goes: the source may live inside what this
@@ -126,20 +116,6 @@ void Zu_Variant::SetObjectValue(const Zu_Object* object, int flag) noexcept
     m_val.objVal = obj;
     if (type == ZU_VT_OBJECT)
         m_owned = uint8_t(flag & 0xFF);
-}
-
-void Zu_Variant::SetReference(const Zu_Variant* target) noexcept
-{
-    if (!target)
-        return;
-    const Zu_Variant* to = &target->Deref();
-    // A reference to itself would make every reader loop; refuse it.
-    if (to == this)
-        return;
-    Clear();
-    m_type = ZU_VT_BYREF;
-    m_classId = 0;
-    m_val.refVal = const_cast<Zu_Variant*>(to);
 }
 
 void Zu_Variant::SetStrValue(const char* text, int length)

@@ -114,7 +114,15 @@ public:
         m_val.raw = 0;
     }
     // Release, then every field zero (EMPTY).
-    void Reset() noexcept;
+    void Reset() noexcept
+    {
+        Clear();
+        m_type = 0;
+        m_attr = 0;
+        m_owned = 0;
+        m_reserved = 0;
+        m_classId = 0;
+    }
 
     // Accessors of the record.
     uint8_t GetType() const noexcept { return m_type; }
@@ -134,7 +142,19 @@ public:
     // Raw setters: write this variant itself, never through a BYREF.
     void SetValue(const Zu_Variant& source) noexcept;                    // attr and flag kept
     void SetObjectValue(const Zu_Object* object, int flag) noexcept;     // attr kept
-    void SetReference(const Zu_Variant* target) noexcept;                // attr and flag kept
+    void SetReference(const Zu_Variant* target) noexcept                 // attr and flag kept
+    {
+        if (!target)
+            return;
+        const Zu_Variant* to = &target->Deref();
+        // A reference to itself would make every reader loop; refuse it.
+        if (to == this)
+            return;
+        Clear();
+        m_type = ZU_VT_BYREF;
+        m_classId = 0;
+        m_val.refVal = const_cast<Zu_Variant*>(to);
+    }
     void SetStrValue(const char* text, int length);                      // attr and flag 0
     void SetObjPropValue(Zu_Object::_InvokeFuncInfo info) noexcept;
     void SetObjMethodValue(Zu_Object::_InvokeFuncInfo info) noexcept;
@@ -240,7 +260,11 @@ public:
     // Element 0's ToDouble(0, 0) of a one-element array, else NaN.
     double ArrayToDouble() const;
     // The object of an OBJECT or ARRAY variant (no reference added), else null.
-    Zu_Object* ToObject() const;
+    Zu_Object* ToObject() const
+    {
+        const Zu_Variant& v = Deref();
+        return v.m_type == ZU_VT_OBJECT || v.m_type == ZU_VT_ARRAY ? v.m_val.objVal : nullptr;
+    }
     int IsCompatibleToString() const;
     int IsCompatibleToInteger() const;
     int IsCompatibleToDouble() const;

@@ -686,12 +686,6 @@ Zu_XString Zu_Variant::ArrayToString()
     return text;
 }
 
-Zu_Object* Zu_Variant::ToObject() const
-{
-    const Zu_Variant& v = Deref();
-    return v.m_type == ZU_VT_OBJECT || v.m_type == ZU_VT_ARRAY ? v.m_val.objVal : nullptr;
-}
-
 // ---- compatibility and type tests ----
 
 int Zu_Variant::IsCompatibleToString() const
