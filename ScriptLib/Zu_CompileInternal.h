@@ -56,6 +56,8 @@ Zu_ExprOp* ZuOpAt(Zu_ParseUtil& pu, int32_t index);
 // Appends list's operations to the target list; jump targets inside it move with it.
 void ZuAppendRelocated(Zu_ParseUtil& pu, const Zu_ExprOpList& list);
 
+// The text of the token of len bytes at the position.
+inline Zu_XString ZuTokenText(const Zu_ParseUtil& pu, int len) { return Zu_XString(pu.m_pSource + pu.m_nPos, len); }
 // Count of operations in the target list.
 inline int32_t ZuListCount(const Zu_ParseUtil& pu) { return pu.m_pList->GetCount(); }
 // The token at the position without taking it.
@@ -70,6 +72,13 @@ int32_t ZuExpect(Zu_ParseUtil& pu, int tok, int32_t code);
 int32_t ZuCompileValue(Zu_ScriptModule& module, Zu_ParseUtil& pu);
 // "(" expression list ")" that must emit something; the ")" is taken.
 int32_t ZuCompileParenList(Zu_ScriptModule& module, Zu_ParseUtil& pu);
+
+// A name token of len bytes at the position that may be the word get or set of an accessor.
+// Neither word: accessor 0 and nothing taken. Otherwise accessor is 1 (get) or 2 (set), the word
+// is taken and the token after it is peeked and returned (its length in nextLen): for
+// ZUEXPR_OP_PAREN the position goes back to the word (a function or method named so); for
+// ZUEXPR_OP_VAR the accessor's name is at the position. A negative result is the tokeniser's.
+int ZuAccessorWord(Zu_ParseUtil& pu, const char* name, int len, int& accessor, int& nextLen);
 
 // Token helpers.
 inline bool ZuIsLiteralOp(int code) { return ZuExprOpFamily(code) == 0x1100 && code != ZUEXPR_OP_REGEXP; }

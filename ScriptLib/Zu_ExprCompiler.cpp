@@ -63,8 +63,6 @@ bool IsFoldingFamily(int code)
     return family == 0x3300 || family == 0x3400 || family == 0x3500 || family == 0x3600;
 }
 
-Zu_XString TokenText(const Zu_ParseUtil& pu, int len) { return Zu_XString(pu.m_pSource + pu.m_nPos, len); }
-
 void ReduceOperators(Zu_ParseUtil& pu, OpStack& stack, int level);
 
 }  // namespace
@@ -222,7 +220,7 @@ void CompileLiteral(Zu_ParseUtil& pu, int tok, int len)
         op->op_val.AssignNull();
         break;
     case ZUEXPR_OP_STRING:
-        op->op_val.AssignString(TokenText(pu, len).UnQuoteStr());
+        op->op_val.AssignString(ZuTokenText(pu, len).UnQuoteStr());
         break;
     default:  // ZUEXPR_OP_NUMBER
         pu.GetNumberValue(op->op_val);
@@ -242,7 +240,7 @@ int32_t CompileRegExp(Zu_ParseUtil& pu)
         pu.m_nPos = valid;  // the literal runs into a malformed byte
         return ZU_E_INVALIDCHAR;
     }
-    ZuEmitOp(pu, ZUEXPR_OP_REGEXP, 0, 0)->op_val.AssignString(TokenText(pu, len));
+    ZuEmitOp(pu, ZUEXPR_OP_REGEXP, 0, 0)->op_val.AssignString(ZuTokenText(pu, len));
     ZuTakeToken(pu, len);
     return 0;
 }
@@ -390,39 +388,30 @@ int32_t CompileObjectLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu)
         int memberOp = 0;
         bool isFunction = false;
         if (tok == ZUEXPR_OP_NUMBER) {
-            name = TokenText(pu, len);
+            name = ZuTokenText(pu, len);
             memberOp = ZUEXPR_OP_PROP_NUM;
             ZuTakeToken(pu, len);
         } else if (tok == ZUEXPR_OP_STRING) {
-            name = TokenText(pu, len).UnQuoteStr();
+            name = ZuTokenText(pu, len).UnQuoteStr();
             memberOp = ZUEXPR_OP_PROP_STR;
             ZuTakeToken(pu, len);
         } else if (tok == ZUEXPR_OP_VAR) {
-            name = TokenText(pu, len);
+            name = ZuTokenText(pu, len);
             memberOp = ZUEXPR_OP_PROP_VAR;
-            const bool isGet = zu_nullstrcmp(name, "get") == 0;
-            if (isGet || zu_nullstrcmp(name, "set") == 0) {
-                const int32_t namePos = pu.m_nPos;
-                const int32_t nameLine = pu.m_nLine;
+            int accessor = 0, nextLen = 0;
+            const int next = ZuAccessorWord(pu, name, len, accessor, nextLen);
+            if (next < 0)
+                return next;
+            if (!accessor) {
                 ZuTakeToken(pu, len);
-                int nextLen = 0;
-                int next = pu.NextToken(&nextLen);
-                if (next < 0)
-                    return next;
-                // "get: value" and "set: value" are plain members of those names.
-                if (next == ZUEXPR_OP_PAREN) {
-                    pu.m_nPos = namePos;  // a method named get or set: compiled from its name on
-                    pu.m_nLine = nameLine;
-                    isFunction = true;
-                } else if (next == ZUEXPR_OP_VAR) {
-                    name = TokenText(pu, nextLen);
-                    memberOp = isGet ? ZUEXPR_OP_PROP_GET : ZUEXPR_OP_PROP_SET;
-                    isFunction = true;
-                } else if (next != ZUEXPR_OP_COLON) {
-                    return ZU_E_EXPECTIDENT;
-                }
-            } else {
-                ZuTakeToken(pu, len);
+            } else if (next == ZUEXPR_OP_PAREN) {
+                isFunction = true;  // a method named get or set: compiled from its name on
+            } else if (next == ZUEXPR_OP_VAR) {
+                name = ZuTokenText(pu, nextLen);
+                memberOp = accessor == 1 ? ZUEXPR_OP_PROP_GET : ZUEXPR_OP_PROP_SET;
+                isFunction = true;
+            } else if (next != ZUEXPR_OP_COLON) {
+                return ZU_E_EXPECTIDENT;  // "get: value" and "set: value" are plain members
             }
         } else {
             return ZU_E_BADNUMBER;
@@ -544,7 +533,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
                 CompileLiteral(pu, tok, len);
                 break;
             case ZUEXPR_OP_VAR: {
-                Zu_XString name = TokenText(pu, len);
+                Zu_XString name = ZuTokenText(pu, len);
                 ZuTakeToken(pu, len);
                 status = CompileIdentifier(*this, pu, name, declMode);
                 break;
@@ -608,7 +597,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
             }
             default:
                 if (IsTypeWordOperand(tok)) {
-                    ZuEmitOp(pu, tok, 0, 0)->op_val.AssignString(TokenText(pu, len));
+                    ZuEmitOp(pu, tok, 0, 0)->op_val.AssignString(ZuTokenText(pu, len));
                     ZuTakeToken(pu, len);
                     break;
                 }
@@ -687,7 +676,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
                 return nameTok;
             if (nameTok != ZUEXPR_OP_VAR)
                 return ZU_E_EXPECTIDENT;
-            Zu_XString name = TokenText(pu, nameLen);
+            Zu_XString name = ZuTokenText(pu, nameLen);
             if (zu_nullstrcmp(name, "eval") == 0)
                 return ZU_E_BADEVAL;
             ZuEmitOp(pu, ZUEXPR_OP_PROPERTY, 0, 0)->op_val.AssignString(name);

@@ -273,11 +273,26 @@ int32_t DeclareLocalFunction(Zu_ScriptModule& module, Zu_JFunctionObject* functi
     return slot;
 }
 
+// get and set before a name or a parameter list.
+int ZuAccessorWord(Zu_ParseUtil& pu, const char* name, int len, int& accessor, int& nextLen)
+{
+    nextLen = 0;
+    accessor = zu_nullstrcmp(name, "get") == 0 ? 1 : zu_nullstrcmp(name, "set") == 0 ? 2 : 0;
+    if (!accessor)
+        return 0;
+    const int32_t pos = pu.m_nPos, line = pu.m_nLine;
+    ZuTakeToken(pu, len);
+    const int next = ZuPeek(pu, nextLen);
+    if (next == ZUEXPR_OP_PAREN) {
+        pu.m_nPos = pos;
+        pu.m_nLine = line;
+    }
+    return next;
+}
+
 // ---- class declarations ----
 
 namespace {
-
-Zu_XString TokenText(const Zu_ParseUtil& pu, int len) { return Zu_XString(pu.m_pSource + pu.m_nPos, len); }
 
 // var or const member; the keyword of keywordLen bytes is at the position.
 int32_t CompileClassData(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool isConst, int keywordLen, int access,
@@ -290,7 +305,7 @@ int32_t CompileClassData(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool isConst
         return tok;
     if (tok != ZUEXPR_OP_VAR)
         return ZU_E_EXPECTIDENT;
-    const Zu_XString name = TokenText(pu, len);
+    const Zu_XString name = ZuTokenText(pu, len);
     if (zu_nullstrcmp(name, className) == 0)
         return ZU_E_DUPMEMBER;  // the class name belongs to the constructor
     const int32_t nameLine = pu.m_nLine;
@@ -341,24 +356,17 @@ int32_t CompileClassMethod(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywor
         return tok;
     if (tok != ZUEXPR_OP_VAR)
         return ZU_E_EXPECTIDENT;
-    Zu_XString name = TokenText(pu, len);
+    Zu_XString name = ZuTokenText(pu, len);
     int code = ZUEXPR_RV_CLASS_FUNC;
-    const bool isGet = zu_nullstrcmp(name, "get") == 0;
-    if (isGet || zu_nullstrcmp(name, "set") == 0) {
-        const int32_t pos = pu.m_nPos, line = pu.m_nLine;
-        ZuTakeToken(pu, len);
-        int next = ZuPeek(pu, len);
-        if (next < 0)
-            return next;
-        if (next == ZUEXPR_OP_PAREN) {
-            pu.m_nPos = pos;  // a method named get or set
-            pu.m_nLine = line;
-        } else if (next == ZUEXPR_OP_VAR) {
-            name = TokenText(pu, len);  // the accessor is compiled from its name on
-            code = isGet ? ZUEXPR_RV_CLASS_GET : ZUEXPR_RV_CLASS_SET;
-        } else {
-            return ZU_E_EXPECTIDENT;
-        }
+    int accessor = 0, nextLen = 0;
+    const int next = ZuAccessorWord(pu, name, len, accessor, nextLen);
+    if (next < 0)
+        return next;
+    if (accessor && next == ZUEXPR_OP_VAR) {
+        name = ZuTokenText(pu, nextLen);  // the accessor is compiled from its name on
+        code = accessor == 1 ? ZUEXPR_RV_CLASS_GET : ZUEXPR_RV_CLASS_SET;
+    } else if (accessor && next != ZUEXPR_OP_PAREN) {
+        return ZU_E_EXPECTIDENT;
     }
     if (code == ZUEXPR_RV_CLASS_FUNC && zu_nullstrcmp(name, className) == 0)
         code = ZUEXPR_RV_CLASS_CTOR;
@@ -389,7 +397,7 @@ int32_t Zu_ScriptModule::CompileClassBody(Zu_ParseUtil& pu)
         return tok;
     if (tok != ZUEXPR_OP_VAR)
         return ZU_E_EXPECTIDENT;
-    const Zu_XString className = TokenText(pu, len);
+    const Zu_XString className = ZuTokenText(pu, len);
     ZuTakeToken(pu, len);
     const int32_t classPos = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_RV_CLASS, modifier, 0)->op_val.AssignString(className);
@@ -404,7 +412,7 @@ int32_t Zu_ScriptModule::CompileClassBody(Zu_ParseUtil& pu)
             return tok;
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
-        ZuEmitOp(pu, ZUEXPR_RV_EXTENDS, 0, 0)->op_val.AssignString(TokenText(pu, len));
+        ZuEmitOp(pu, ZUEXPR_RV_EXTENDS, 0, 0)->op_val.AssignString(ZuTokenText(pu, len));
         ZuTakeToken(pu, len);
         tok = ZuPeek(pu, len);
         if (tok < 0)

@@ -42,8 +42,6 @@ bool HasLabel(const Context* context, const Zu_XString& label)
     return false;
 }
 
-Zu_XString TokenText(const Zu_ParseUtil& pu, int len) { return Zu_XString(pu.m_pSource + pu.m_nPos, len); }
-
 // A conditional jump for the condition just compiled: a comparison becomes the jump itself,
 // anything else gets a JUMPZ. The index of the jump.
 int32_t EmitConditionJump(Zu_ParseUtil& pu)
@@ -261,7 +259,7 @@ int32_t CompileVarLet(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keyword, in
         }
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
-        Zu_XString name = TokenText(pu, len);
+        Zu_XString name = ZuTokenText(pu, len);
         ZuTakeToken(pu, len);
         int32_t slot = isVar ? module.DeclareLocal(name, 0) : pu.m_blockNames.Add(name);
         if (slot < 0)
@@ -322,7 +320,7 @@ int32_t CompileConst(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
             return tok;
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
-        Zu_XString name = TokenText(pu, len);
+        Zu_XString name = ZuTokenText(pu, len);
         const Zu_ScriptLocalTable* locals = module.GetLocalTable();
         if (locals && locals->FindIndex(name) >= 0)
             return ZU_E_REDECLARED;  // the record carries the name
@@ -524,7 +522,7 @@ int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
                 if (status != 0)
                     return status;
             } else if (tok == ZUEXPR_OP_VAR) {
-                Zu_XString name = TokenText(pu, len);
+                Zu_XString name = ZuTokenText(pu, len);
                 ZuTakeToken(pu, len);
                 int32_t slot = isVar ? module.DeclareLocal(name, 0) : pu.m_blockNames.Add(name);
                 if (slot < 0)
@@ -663,7 +661,7 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
         ZuTakeToken(pu, len);
         tok = ZuPeek(pu, len);
         if (tok == ZUEXPR_OP_VAR) {
-            key.name = TokenText(pu, len);
+            key.name = ZuTokenText(pu, len);
             ZuTakeToken(pu, len);
             tok = ZuPeek(pu, len);
         }
@@ -671,7 +669,7 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
             ZuTakeToken(pu, len);
             tok = ZuPeek(pu, len);
             if (tok == ZUEXPR_OP_VAR) {
-                value.name = TokenText(pu, len);
+                value.name = ZuTokenText(pu, len);
                 ZuTakeToken(pu, len);
                 tok = ZuPeek(pu, len);
             }
@@ -690,7 +688,7 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
     } else if (declared) {
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
-        key.name = TokenText(pu, len);
+        key.name = ZuTokenText(pu, len);
         if ((status = DeclareForInName(module, pu, isVar, key)) != 0)
             return status;
     }
@@ -815,7 +813,7 @@ int32_t ReadJumpLabel(Zu_ParseUtil& pu, Zu_XString& label)
     if (tok < 0)
         return tok;
     if (tok == ZUEXPR_OP_VAR && !OnLaterLine(pu)) {
-        label = TokenText(pu, len);
+        label = ZuTokenText(pu, len);
         ZuTakeToken(pu, len);
         tok = ZuPeek(pu, len);
         if (tok < 0)
@@ -974,23 +972,14 @@ int32_t CompileFunctionStatement(Zu_ScriptModule& module, Zu_ParseUtil& pu, int 
         return tok;
     int mode = 0;
     if (tok == ZUEXPR_OP_VAR) {
-        Zu_XString name = TokenText(pu, len);
-        const bool isGet = zu_nullstrcmp(name, "get") == 0;
-        if (isGet || zu_nullstrcmp(name, "set") == 0) {
-            const int32_t pos = pu.m_nPos, line = pu.m_nLine;
-            ZuTakeToken(pu, len);
-            int next = ZuPeek(pu, len);
-            if (next < 0)
-                return next;
-            if (next == ZUEXPR_OP_PAREN) {
-                pu.m_nPos = pos;  // a plain function named get or set
-                pu.m_nLine = line;
-            } else if (next == ZUEXPR_OP_VAR) {
-                mode = isGet ? 2 : 3;
-            } else {
-                return ZU_E_EXPECTIDENT;
-            }
-        }
+        int accessor = 0, nextLen = 0;
+        const int next = ZuAccessorWord(pu, ZuTokenText(pu, len), len, accessor, nextLen);
+        if (next < 0)
+            return next;
+        if (accessor && next == ZUEXPR_OP_VAR)
+            mode = accessor + 1;  // 2 getter, 3 setter
+        else if (accessor && next != ZUEXPR_OP_PAREN)
+            return ZU_E_EXPECTIDENT;
     }
     return module.CompileFunction(pu, mode);
 }
