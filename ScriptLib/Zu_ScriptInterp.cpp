@@ -1,6 +1,7 @@
 // Zu_ScriptInterp: Zu_ScriptModule::ExecuteScript, the interpreter: one activation's entry,
 // the dispatch loop over the operation list, the operand operations and the exits.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -411,6 +412,1029 @@ int32_t TryEndAfter(const Zu_ExprOpList& list, int32_t finallyPos)
     return -1;
 }
 
+// a op b for two numbers (INT32 or DOUBLE) as the variant operators give it: INT32 sums and
+// differences wrap, an INT32 product is a DOUBLE, an INT32 remainder by 0 is NaN, and a NaN
+// result is the operators' own (positive, quiet) NaN. False, out untouched, for other operands
+// and operators.
+bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out)
+{
+    constexpr double kNaN = std::bit_cast<double>(uint64_t(0x7FF8000000000000ull));
+    const uint8_t ta = a.GetType();
+    const uint8_t tb = b.GetType();
+    if (ta == ZU_VT_INT32 && tb == ZU_VT_INT32) {
+        const int32_t x = a.m_val.intVal, y = b.m_val.intVal;
+        switch (code) {
+        case ZUEXPR_OP_ADD:
+            out.AssignInt32(int32_t(uint32_t(x) + uint32_t(y)));
+            return true;
+        case ZUEXPR_OP_MIN:
+            out.AssignInt32(int32_t(uint32_t(x) - uint32_t(y)));
+            return true;
+        case ZUEXPR_OP_MUL:
+            out.AssignDouble(double(x) * double(y));
+            return true;
+        case ZUEXPR_OP_MOD:
+            if (y == 0)
+                out.AssignDouble(kNaN);
+            else
+                out.AssignInt32(y == -1 ? 0 : x % y);  // INT32_MIN % -1 traps as a division
+            return true;
+        case ZUEXPR_OP_DIV:
+            break;  // as two doubles
+        default:
+            return false;
+        }
+    }
+    if ((ta != ZU_VT_INT32 && ta != ZU_VT_DOUBLE) || (tb != ZU_VT_INT32 && tb != ZU_VT_DOUBLE))
+        return false;
+    const double x = ta == ZU_VT_DOUBLE ? a.m_val.dblVal : double(a.m_val.intVal);
+    const double y = tb == ZU_VT_DOUBLE ? b.m_val.dblVal : double(b.m_val.intVal);
+    double d;
+    switch (code) {
+    case ZUEXPR_OP_ADD: d = x + y; break;
+    case ZUEXPR_OP_MIN: d = x - y; break;
+    case ZUEXPR_OP_MUL: d = x * y; break;
+    case ZUEXPR_OP_DIV: d = x / y; break;
+    case ZUEXPR_OP_MOD: d = std::fmod(x, y); break;
+    default: return false;
+    }
+    out.AssignDouble(d == d ? d : kNaN);
+    return true;
+}
+
+// What the steps of one run share. The dispatch loop's own state (pc, the current page, the
+// stack blocks) stays in its locals, out of reach of the steps, so that it can live in
+// registers; the steps read the stack blocks from the frame, which only the loop grows.
+struct ScriptRun {
+    Zu_ScriptModule* module;
+    const Zu_ExprOpList& ops;
+    Zu_Object* context;
+    Zu_Object* thisObj;
+    Zu_JFunctionObject* function;
+    Zu_ScriptScope* locals;
+    Zu_ExecFrame* frame;
+    _ZUEXPR_EXECTYPE mode;
+    bool watch;
+    bool returned = false;  // a return ended the run: its value is the result
+    int32_t status = 0;
+    Zu_Variant scratch;
+
+    ScriptRun(Zu_ScriptModule* module_, Zu_Object* context_, Zu_Object* thisObj_,
+              Zu_JFunctionObject* function_, Zu_ScriptScope* locals_, Zu_ExecFrame* frame_,
+              _ZUEXPR_EXECTYPE mode_, bool watch_) noexcept
+        : module(module_), ops(module_->GetOpList()), context(context_), thisObj(thisObj_),
+          function(function_), locals(locals_), frame(frame_), mode(mode_), watch(watch_)
+    {
+    }
+
+    // Turns the pending reference at slot k (the top) into a value in place. Negative: failure
+    // (already reported); 16: stop, scratch holding the value.
+    int32_t ResolveTop(int32_t k)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        uint32_t lowBit = cells[k].flags & 0x0001;
+        int32_t low = k;
+        int32_t rc = ZuInvokeScriptCall(module, context, thisObj, function, values, cells, &low,
+                                        scratch, frame->m_line);
+        frame->PopTo(low);
+        if (rc < 0 || rc == 16)
+            return rc;
+        values[low].SetValue(scratch);
+        scratch.Reset();
+        frame->SetCell(low, ZU_REF_VALUE | lowBit, nullptr);
+        frame->m_sp = low + 1;
+        return 0;
+    }
+    // Makes the top a value when it is pending.
+    [[gnu::always_inline]] int32_t ResolveIfPending()
+    {
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t k = frame->m_sp - 1;
+        if (k < 0 || (cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL)))
+            return 0;
+        return ResolveTop(k);
+    }
+    // Looks name up as a member of the object in slot k (the base), per the member rules of
+    // PROPERTY and one-index ARRAYIDX. Returns STEP_NEXT or STEP_FAIL with status set.
+    StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        Zu_RefCell& cell = cells[k];
+        Zu_Variant& base = values[k];
+        // A primitive base becomes its wrapper object, which the cell then owns.
+        if (const uint8_t held = base.Deref().GetType(); held != ZU_VT_OBJECT && held != ZU_VT_ARRAY)
+            ZuBoxPrimitiveValue(context, base, name);
+        Zu_Object* object = base.Deref().ToObject();
+        const uint8_t type = base.Deref().GetType();
+        if ((type != ZU_VT_OBJECT && type != ZU_VT_ARRAY) || !object) {
+            Zu_Variant text(name);
+            ZuReportScriptError(context, module, frame->m_line, ZU_E_NOTOBJECT, TypeErrorKind(), text);
+            status = ZU_E_NOTOBJECT;
+            return STEP_FAIL;
+        }
+        Zu_Object* caller = (cell.flags & ZU_REF_NOASSIGN) && cell.holder ? cell.holder : context;
+        uint32_t lowBit = cell.flags & 0x0001;
+        // The cell keeps a counted object alive while the slot refers to its member; an object
+        // with no count is owned elsewhere (a host's own object) and is not counted here.
+        const bool counted = object->GetRefCount() > 0;
+        if (counted)
+            object->AddRef();
+        if (cell.flags & ZU_REF_OWNED)
+            Zu_Object::Release(cell.holder);
+        cell.flags = 0;
+        cell.holder = nullptr;
+        int r = ZuResolveNameValue(caller, nullptr, name, &base, &cell);
+        if (r == -2) {
+            if (counted)
+                object->Release();
+            base.Reset();
+            Zu_Variant text(name);
+            ZuReportScriptError(context, module, frame->m_line, ZU_E_UNDEFINED, TypeErrorKind(), text);
+            status = ZU_E_UNDEFINED;
+            return STEP_FAIL;
+        }
+        if (r <= 0 || (r > 3 && r != 0x11 && r != 0x12 && r != 0x14 && (r < 0x101 || r > 0x103))) {
+            base.AssignString(name);
+            cell.flags = ZU_REF_NAME | ZU_REF_VOID;
+            cell.holder = object;
+        } else if (r >= 1 && r <= 3 && counted && object->GetRefCount() == 1 && base.IsByRef()) {
+            // Only this slot holds the object: keep the member's value, not a reference into it.
+            Zu_Variant copy(base.Deref());
+            base.SetValue(copy);
+            base.SetAttribute(0);
+        }
+        if (counted) {
+            if (cell.holder != object)
+                object->Release();
+            else
+                cell.flags |= ZU_REF_OWNED;
+        }
+        cell.flags |= lowBit;
+        if (opIdx == 1)
+            cell.flags |= ZU_REF_NOEVAL;
+        return STEP_NEXT;
+    }
+
+    // The slot's cell becomes a plain result (an owned holder released).
+    [[gnu::always_inline]] void PlainCell(int32_t k)
+    {
+        Zu_RefCell* const cells = frame->m_cells;
+        Zu_RefCell& cell = cells[k];
+        if (cell.flags & ZU_REF_OWNED) {
+            Zu_Object* holder = cell.holder;
+            cell.holder = nullptr;
+            Zu_Object::Release(holder);
+        }
+        cell.flags = ZU_REF_PLAIN;
+        cell.holder = nullptr;
+    }
+    // Slots newSp .. hi are cleared; the stack ends at newSp.
+    [[gnu::always_inline]] void Finish(int32_t newSp, int32_t hi)
+    {
+        for (int32_t i = hi; i >= newSp; --i)
+            frame->ClearSlot(i);
+        frame->m_sp = newSp;
+    }
+    // Loads the pending reference at slot k into out (the slot stays). 0, 16 or a status.
+    int32_t LoadInto(int32_t k, Zu_Variant& out)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t low = k;
+        return ZuInvokeScriptCall(module, context, thisObj, function, values, cells, &low, out,
+                                  frame->m_line);
+    }
+    // loadInto as a step: STEP_NEXT when loaded; a stop keeps the loaded value as the result.
+    StepOutcome LoadStep(int32_t k, Zu_Variant& out)
+    {
+        int32_t rc = LoadInto(k, out);
+        if (rc == 16) {
+            scratch.SetValue(out);
+            status = 16;
+            return STEP_STOP;
+        }
+        if (rc < 0) {
+            status = rc;
+            return STEP_FAIL;
+        }
+        return STEP_NEXT;
+    }
+    // Takes the top as a value into out (a reference resolved first) and pops it.
+    int32_t TakeTop(Zu_Variant& out)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t k = frame->m_sp - 1;
+        if (!(cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+            int32_t rc = ResolveTop(k);
+            if (rc != 0)
+                return rc;
+            k = frame->m_sp - 1;
+        }
+        TakeValue(out, values[k]);
+        frame->PopTo(k);
+        return 0;
+    }
+    // Assignment and compound assignment: T at ti (a reference), V at r or in op_val.
+    StepOutcome Assign(const Zu_ExprOp& op, int code, bool folded, int32_t r, int32_t ti)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        const bool used = !(op.op_idx & 1);
+        const Zu_Variant* v = folded ? &op.op_val : &values[r];
+        Zu_Variant old;
+        if (code != ZUEXPR_OP_SET) {
+            if (cells[ti].flags & ZU_REF_VALUE) {
+                TakeValue(old, values[ti]);
+            } else {
+                // A reference, or an indexed target (its item getter with the same indexes).
+                if (StepOutcome step = LoadStep(ti, old); step != STEP_NEXT)
+                    return step;
+            }
+        }
+        if (!folded) {
+            if (used && (IsClassObjectValue(*v) ||
+                         ((cells[ti].flags & ZU_REF_VALUE) && IsClassObjectValue(values[ti])))) {
+                status = ZU_E_BADSTORE;
+                return STEP_LEAVE;
+            }
+            if (cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC)) {
+                status = ZU_E_BADSTORE;
+                return STEP_LEAVE;
+            }
+        }
+        Zu_Variant n;
+        const Zu_Variant& a0 = old;
+        const Zu_Variant& b0 = v->Deref();
+        if ((code == ZUEXPR_OP_ADDSET || code == ZUEXPR_OP_MINSET) &&
+            a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
+            const uint32_t x = uint32_t(a0.m_val.intVal), y = uint32_t(b0.m_val.intVal);
+            n.AssignInt32(int32_t(code == ZUEXPR_OP_ADDSET ? x + y : x - y));
+        } else {
+            switch (code) {
+            case ZUEXPR_OP_SET:
+                n.SetValue(*v);
+                break;
+            case ZUEXPR_OP_LANDSET:
+                n.SetValue(IsTrue(old) ? *v : old);
+                break;
+            case ZUEXPR_OP_LORSET:
+                n.SetValue(IsTrue(old) ? old : *v);
+                break;
+            case ZUEXPR_OP_LXORSET:
+                n.AssignBoolean(IsTrue(*v) != IsTrue(old));
+                break;
+            case ZUEXPR_OP_ADDSET:
+                ToPrimitiveOperand(old);
+                if (!folded)
+                    ToPrimitiveOperand(values[r]);
+                Var_Add(old, *v, n);
+                break;
+            default:
+                ToArithmeticOperand(old);
+                if (!folded)
+                    ToArithmeticOperand(values[r]);
+                switch (code) {
+                case ZUEXPR_OP_MINSET: Var_Sub(old, *v, n); break;
+                case ZUEXPR_OP_MULSET: Var_Mul(old, *v, n); break;
+                case ZUEXPR_OP_DIVSET: Var_Div(old, *v, n); break;
+                case ZUEXPR_OP_MODSET: Var_Mod(old, *v, n); break;
+                case ZUEXPR_OP_ANDSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_AND)); break;
+                case ZUEXPR_OP_ORSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_OR)); break;
+                case ZUEXPR_OP_XORSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_XOR)); break;
+                case ZUEXPR_OP_LSHSET: Var_Shift(old, *v, n, ZU_SHIFT_LEFT); break;
+                case ZUEXPR_OP_RSHSET: Var_Shift(old, *v, n, ZU_SHIFT_RIGHT); break;
+                case ZUEXPR_OP_ZRSHSET: Var_Shift(old, *v, n, ZU_SHIFT_URIGHT); break;
+                default:
+                    status = ZU_E_SYNTAX;
+                    return STEP_LEAVE;
+                }
+                break;
+            }
+        }
+        if (!folded) {
+            frame->ClearSlot(r);
+            frame->m_sp = r;
+        }
+        // The name of an unresolved target, for the report when it cannot be created.
+        Zu_Variant targetText;
+        if ((cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME)
+            targetText.SetValue(values[ti]);
+        int32_t tsp = ti;
+        int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, n);
+        if (st == 0) {
+            if (used) {
+                frame->PopTo(tsp + 1);
+                values[tsp].SetValue(n);
+                frame->SetCell(tsp, ZU_REF_PLAIN, nullptr);
+                frame->m_sp = tsp + 1;
+            } else {
+                frame->PopTo(tsp);
+            }
+            return STEP_NEXT;
+        }
+        if (st == ZU_E_UNRESOLVED)
+            ZuReportScriptError(context, module, frame->m_line, st, TypeErrorKind(), targetText);
+        else
+            ZuReportScriptErrorV(context, module, frame->m_line, st, KindText(2));
+        status = st;
+        return STEP_FAIL;
+    }
+
+    // ++ and -- (prefix and postfix) on the top reference.
+    StepOutcome Increment(const Zu_ExprOp& op, int code)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        if (watch) {
+            status = ZU_E_SYNTAX;
+            return STEP_LEAVE;
+        }
+        const int32_t k = frame->m_sp - 1;
+        if (k < 0) {
+            status = ZU_E_NOTAVAILABLE;
+            return STEP_LEAVE;
+        }
+        const bool up = code == ZUEXPR_OP_SININC || code == ZUEXPR_OP_SININC2;
+        const bool prefix = code == ZUEXPR_OP_SININC || code == ZUEXPR_OP_SINDEC;
+        const uint32_t flags = cells[k].flags;
+        Zu_Variant old;
+        if (!(flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+            if (StepOutcome step = LoadStep(k, old); step != STEP_NEXT)
+                return step;
+        } else {
+            if (!values[k].IsByRef()) {
+                status = ZU_E_BADSTORE;
+                return STEP_LEAVE;
+            }
+            Zu_Variant& target = values[k].Deref();
+            if (target.GetType() == ZU_VT_INT32 && (target.GetAttribute() & 0xF0) == 0 &&
+                !(flags & (ZU_REF_READONLY | ZU_REF_NOASSIGN))) {
+                // An untyped INT32 variable: in place, wrapping as the variant sum does.
+                const int32_t before = target.m_val.intVal;
+                const int32_t after = int32_t(uint32_t(before) + (up ? 1u : 0xFFFFFFFFu));
+                target.m_val.intVal = after;
+                if (op.op_idx & 1) {
+                    frame->PopTo(k);
+                } else {
+                    values[k].AssignInt32(prefix ? after : before);
+                    PlainCell(k);
+                }
+                return STEP_NEXT;
+            }
+            TakeValue(old, target);
+        }
+        ToArithmeticOperand(old);
+        Zu_Variant next;
+        const Zu_Variant one{int32_t(1)};
+        if (up)
+            Var_Add(old, one, next);
+        else
+            Var_Sub(old, one, next);
+        if (next.GetType() != ZU_VT_INT32 && next.GetType() != ZU_VT_DOUBLE) {
+            old.AssignDouble(std::numeric_limits<double>::quiet_NaN());
+            next.AssignDouble(std::numeric_limits<double>::quiet_NaN());
+        }
+        int32_t tsp = k;
+        int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, next);
+        if (st != 0) {
+            status = st;
+            return STEP_LEAVE;
+        }
+        frame->PopTo(tsp + 1);
+        if (op.op_idx & 1) {
+            frame->PopTo(tsp);
+        } else {
+            values[tsp].SetValue(prefix ? next : old);
+            frame->SetCell(tsp, ZU_REF_PLAIN, nullptr);
+            frame->m_sp = tsp + 1;
+        }
+        return STEP_NEXT;
+    }
+
+    // new: the constructor reference at r (or below a call marker at r).
+    StepOutcome Construct(int32_t r)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t c = r;
+        if (cells[r].flags & ZU_REF_CALL) {
+            const int32_t n = values[r].m_val.intVal;
+            c = r - n - 1;
+            if (n < 0 || c < 0) {
+                status = ZU_E_NOTAVAILABLE;
+                return STEP_LEAVE;
+            }
+        }
+        Zu_Variant ctor;
+        const uint32_t f = cells[c].flags;
+        int32_t rc = 0;
+        if ((f & ZU_REF_VALUE) || (c == r && (f & ZU_REF_NOEVAL)))
+            TakeValue(ctor, values[c]);
+        else
+            rc = LoadInto(c, ctor);
+        if (rc == 16) {
+            scratch.SetValue(ctor);
+            status = 16;
+            return STEP_STOP;
+        }
+        int32_t st;
+        Zu_Variant made;
+        if (rc != 0) {
+            st = ZU_E_NOTCLASSORPROP;  // the load reported its own failure
+        } else if (!HoldsObject(ctor)) {
+            st = ZU_E_NOCONSTRUCTOR;  // nothing to construct from: no object results
+        } else {
+            Zu_Object* object = ctor.Deref().ToObject();
+            Zu_Object* const base = thisObj && thisObj->IsContext() ? thisObj : context;
+            // Plain copies of the arguments.
+            const int32_t n = c == r ? 0 : r - c - 1;
+            Zu_VariantArray args;
+            for (int32_t i = 0; i < n; ++i)
+                args.Add(values[c + 1 + i].Deref());
+            const Zu_Variant* argv = n > 0 ? args.GetAt(0) : nullptr;
+            if (Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(object)) {
+                st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made);
+                if (st == 16)
+                    st = 0;
+            } else if (object->IsInstanceOf("ClassObjectBase")) {
+                auto* cls = static_cast<Zu_ClassObjectBase*>(object);
+                cls->SetBaseObject(base);
+                Zu_Object* inst = cls->CreateInstanceObject();
+                if (!inst) {
+                    st = ZU_E_NOCONSTRUCTOR;
+                } else {
+                    made.SetObjectValue(inst, 0);
+                    inst->SetRunBaseObject(base);
+                    Zu_Variant ignored;
+                    st = inst->CallMethod(Zu_XString("constructor"), argv, n, ignored);
+                    if (st == -2 || st == -5 || st == 16)
+                        st = 0;
+                }
+            } else {
+                st = ZU_E_NOTCLASSORPROP;
+            }
+        }
+        if (st >= 0 && made.Deref().GetType() != ZU_VT_OBJECT)
+            st = ZU_E_NOCONSTRUCTOR;
+        if (st >= 0) {
+            Finish(c + 1, r);
+            PlainCell(c);
+            values[c].SetValue(made.Deref());
+            frame->m_sp = c + 1;
+            return STEP_NEXT;
+        }
+        Finish(c, r);
+        ZuReportScriptErrorV(context, module, frame->m_line, st,
+                             st == ZU_E_NOTCLASSORPROP ? TypeErrorKind() : KindText(2));
+        status = st;
+        return STEP_FAIL;
+    }
+    StepOutcome Leave(int32_t code)
+    {
+        status = code;
+        return STEP_LEAVE;
+    }
+    StepOutcome TakeOutcome(int32_t rc)
+    {
+        status = rc;
+        return rc == 16 ? STEP_STOP : STEP_FAIL;
+    }
+    // for-in / for each: [key target,] target, cursor, object on the stack.
+    StepOutcome ForIn(const Zu_ExprOp& op, int32_t& pc)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t& sp = frame->m_sp;
+        const int32_t items = op.op_idx == 3 ? 4 : 3;
+        if (sp < items)
+            return Leave(ZU_E_NOTAVAILABLE);
+        if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+            if (int32_t rc = ResolveTop(sp - 1); rc != 0)
+                return TakeOutcome(rc);
+        }
+        if (!HoldsObject(values[sp - 1]))
+            return Leave(ZU_E_NOTOBJECT);
+        Zu_Object* object = values[sp - 1].Deref().ToObject();
+        const int32_t objIndex = sp - 1, cursorIndex = sp - 2, target = sp - 3;
+        const int32_t base = sp - items;
+        Zu_Variant& cursor = values[cursorIndex].Deref();
+        Zu_XString name;
+        const int next = object->GetNextEnumerable(cursor.ToInt32(), name, 1);
+        if (next <= -2) {
+            frame->PopTo(base);
+            pc = op.op_pos - 1;
+            return STEP_NEXT;
+        }
+        Zu_Variant item;
+        if (op.op_idx == 1) {
+            item.AssignString(name);
+        } else {
+            Zu_Variant found;
+            Zu_RefCell cell = {0, nullptr};
+            int r = ZuResolveNameValue(context, object, name, &found, &cell);
+            if (r <= 0)
+                return Leave(ZU_E_UNRESOLVED);
+            if (cell.flags & ZU_REF_VALUE) {
+                TakeValue(item, found);
+            } else {
+                // Load through a spare slot above the object.
+                values[sp] = found;
+                frame->SetCell(sp, cell.flags, cell.holder);
+                int32_t rc = LoadInto(sp, item);
+                values[sp].Reset();
+                frame->SetCell(sp, 0, nullptr);
+                if (rc < 0 || rc == 16)
+                    return TakeOutcome(rc);
+            }
+        }
+        (void)objIndex;
+        // Stores through the targets; the slots above a target go first.
+        frame->PopTo(target + 1);
+        int32_t tsp = target;
+        int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, item);
+        if (st == 0 && op.op_idx == 3) {
+            Zu_Variant key;
+            key.AssignString(name);
+            frame->PopTo(target);
+            tsp = target - 1;
+            st = ZuAccessPropertyValue(context, values, cells, &tsp, key);
+        }
+        if (st != 0)
+            return Leave(st);
+        // The cursor variable outlives its slot.
+        cursor.AssignInt32(next);
+        frame->PopTo(base);
+        return STEP_NEXT;
+    }
+    // Local slot of the running function's table for this body (main or setter), or null.
+    Zu_Variant* FunctionLocal(int32_t slot)
+    {
+        if (!function)
+            return nullptr;
+        if (!locals || slot < 0 || slot >= locals->GetCount())
+            return nullptr;
+        Zu_Variable* item = locals->GetAt(slot);
+        return item ? &item->m_value : nullptr;
+    }
+    // Leaving try statements on the way out of a function: the innermost finally part still
+    // to run takes over (pc moved there, true); records without one are dropped.
+    bool FinallyBefore(int32_t& pc)
+    {
+        auto& tries = frame->m_tries;
+        while (!tries.empty() && tries.back().finallyPos <= 0)
+            tries.pop_back();
+        if (tries.empty())
+            return false;
+        Zu_TryRecord& t = tries.back();
+        t.catchPos = 0;
+        frame->m_returnTry = TryEndAfter(ops, t.finallyPos);
+        frame->m_exitJump = -1;
+        frame->LeaveScopesFor(t.finallyPos);
+        pc = t.finallyPos - 1;
+        return true;
+    }
+    // A jump to target: every try statement it leaves is dropped, and the first of them with a
+    // finally part runs it before the jump goes on.
+    void ExitTo(int32_t target, int32_t& pc)
+    {
+        auto& tries = frame->m_tries;
+        while (!tries.empty()) {
+            Zu_TryRecord& t = tries.back();
+            if (t.lastPos < 0)
+                t.lastPos = t.finallyPos > 0 ? TryEndAfter(ops, t.finallyPos) : t.endPos;
+            if (t.lastPos <= 0 || (target > t.startPos && target <= t.lastPos))
+                break;  // inside this statement (or its extent unknown)
+            if (t.finallyPos > 0) {
+                t.catchPos = 0;
+                frame->m_returnTry = t.lastPos;
+                frame->m_exitJump = target;
+                frame->LeaveScopesFor(t.finallyPos);
+                pc = t.finallyPos - 1;
+                return;
+            }
+            tries.pop_back();
+        }
+        frame->LeaveScopesFor(target);
+        pc = target - 1;
+    }
+    // A new plain object on the literal stack (its prototype from the global "Object").
+    bool NewLiteral()
+    {
+        Zu_Object* global = context->GetGlobalObject();
+        Zu_Variant ctor;
+        if (!global || global->GetVariable(Zu_XString("Object"), ctor, 0) != 0)
+            return false;
+        auto* object = new Zu_JObjectObject();
+        if (!object)
+            return false;
+        object->AddRef();
+        object->SetPrototypeFromConstructor(ctor.Deref().ToObject());
+        frame->m_literals.push_back(object);
+        return true;
+    }
+    // One member of an object literal: the value on top goes into the innermost literal.
+    StepOutcome LiteralMember(const Zu_ExprOp& op, int code)
+    {
+        int32_t& sp = frame->m_sp;
+        if (sp < 1)
+            return Leave(ZU_E_NOTAVAILABLE);
+        Zu_Variant value;
+        if (int32_t rc = TakeTop(value); rc != 0)
+            return TakeOutcome(rc);
+        if (op.op_idx == 0 && !NewLiteral())
+            return Leave(ZU_E_NOTAVAILABLE);
+        if (frame->m_literals.empty())
+            return Leave(ZU_E_NOTAVAILABLE);
+        Zu_Object* object = frame->m_literals.back();
+        const Zu_XString name = op.op_val.GetString();
+        Zu_JFunctionObject* f =
+            value.Deref().GetType() == ZU_VT_OBJECT
+                ? Zu_JFunctionObject::AsJFunctionObject(value.Deref().m_val.objVal)
+                : nullptr;
+        if (f) {
+            f->SetParentObject(object);
+            if (code == ZUEXPR_OP_PROP_GET) {
+                f->SetFunctionKind(ZU_JFUNC_GETTER);
+            } else if (code == ZUEXPR_OP_PROP_SET) {
+                if (f->GetMainParams().GetCount() < 1)
+                    return Leave(ZU_E_ACCESSORPARAMS);
+                f->SetFunctionKind(ZU_JFUNC_SETTER);
+                f->MoveMainToSetter();
+            }
+        }
+        if ((code == ZUEXPR_OP_PROP_GET || code == ZUEXPR_OP_PROP_SET) && f) {
+            Zu_JObjectObject* owner = Zu_JObjectObject::AsJObjectObject(object);
+            Zu_Variant* existing = owner ? owner->FindOwnMember(name) : nullptr;
+            Zu_JFunctionObject* old =
+                existing && existing->Deref().GetType() == ZU_VT_OBJECT
+                    ? Zu_JFunctionObject::AsJFunctionObject(existing->Deref().m_val.objVal)
+                    : nullptr;
+            if (old) {
+                const int oldKind = old->GetFunctionKind();
+                const int newKind = f->GetFunctionKind();
+                if (oldKind == ZU_JFUNC_ACCESSOR || oldKind == newKind)
+                    return STEP_NEXT;
+                if (oldKind == ZU_JFUNC_GETTER && newKind == ZU_JFUNC_SETTER) {
+                    if (f->GetSetterParams().GetCount() != old->GetMainParams().GetCount() + 1)
+                        return Leave(ZU_E_ACCESSORPARAMS);
+                    old->MergeAccessor(*f);
+                    return STEP_NEXT;
+                }
+                if (oldKind == ZU_JFUNC_SETTER && newKind == ZU_JFUNC_GETTER) {
+                    if (f->GetMainParams().GetCount() != 0)
+                        return Leave(ZU_E_ACCESSORPARAMS);
+                    old->MergeAccessor(*f);
+                    return STEP_NEXT;
+                }
+            }
+        }
+        if (object->AddVariable(name, value, 0) != 0)
+            return Leave(ZU_E_NOTAVAILABLE);
+        return STEP_NEXT;
+    }
+    // The statement operations; pc may be moved (the loop then advances it by one).
+    StepOutcome Statement(const Zu_ExprOp& op, int code, int32_t& pc)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t& sp = frame->m_sp;
+        switch (code) {
+        case ZUEXPR_RV_THROW: {
+            if (sp < 1)
+                return Leave(ZU_E_NOTAVAILABLE);
+            Zu_Variant thrown;
+            if (int32_t rc = TakeTop(thrown); rc != 0) {
+                if (rc == 16)
+                    scratch.SetValue(values[sp - 1]);
+                return TakeOutcome(rc);
+            }
+            ZuReportScriptError(context, module, frame->m_line, ZU_E_THROWN, KindText(1), thrown);
+            status = ZU_E_THROWN;
+            return STEP_FAIL;
+        }
+        case ZUEXPR_RV_FUNCTION: {
+            // Declarations are bound before the run; an expression makes a function value.
+            if (op.op_pos != 1)
+                return STEP_NEXT;
+            const Zu_JFunctionObject* tmpl =
+                op.op_val.GetType() == ZU_VT_OBJECT
+                    ? Zu_JFunctionObject::AsJFunctionObject(op.op_val.m_val.objVal)
+                    : nullptr;
+            if (!tmpl)
+                return Leave(ZU_E_NOTAVAILABLE);
+            int32_t st = 0;
+            Zu_JFunctionObject* f = Zu_JFunctionObject::Instantiate(
+                *tmpl, context->GetGlobalObject(), context, function ? locals : nullptr, st);
+            if (!f)
+                return Leave(st);
+            f->SetRunBaseObject(context);
+            values[sp].SetObjectValue(f, 0);
+            f->Release();
+            frame->SetCell(sp++, ZU_REF_PLAIN, nullptr);
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_TRY: {
+            Zu_TryRecord record = {0, 0, 0, pc, -1};
+            if (op.op_pos > 0) {
+                const Zu_ExprOp* catchOp = ops.GetItem(op.op_pos + 1);
+                if (!catchOp || uint16_t(catchOp->opcode) != ZUEXPR_RV_CATCH)
+                    return Leave(ZU_E_NOCATCH);
+                record.catchPos = op.op_pos;
+                record.finallyPos = catchOp->op_pos;
+                // Without a finally part, the jump past the catch part leads to TRYEND.
+                const Zu_ExprOp* jump = ops.GetItem(op.op_pos - 1);
+                if (record.finallyPos <= 0 && jump && uint16_t(jump->opcode) == ZUEXPR_RV_JUMP)
+                    record.endPos = jump->op_pos;
+            } else {
+                record.finallyPos = -op.op_pos;
+            }
+            frame->m_tries.push_back(record);
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_CATCH: {
+            if (!frame->m_tries.empty())
+                frame->m_tries.back().catchPos = 0;
+            const int32_t last = ZuLastManagedError();
+            const Zu_Variant& caught = ZuLastManagedErrorValue();
+            const bool bindable = last == ZU_E_THROWN ||
+                                  (HoldsObject(caught) &&
+                                   caught.Deref().ToObject()->IsInstanceOf("JErrorObject"));
+            if (bindable) {
+                if (op.op_idx >= 0 && op.op_idx < frame->m_blockCount)
+                    frame->m_blockValues[op.op_idx].SetValue(caught);
+                ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
+                return STEP_NEXT;
+            }
+            if (last == 0)
+                ZuReportScriptErrorV(context, module, frame->m_line, ZU_E_NOTAVAILABLE, KindText(2));
+            const int32_t fin = frame->m_tries.empty() ? 0 : frame->m_tries.back().finallyPos;
+            if (fin <= 0)
+                return Leave(ZU_E_NOTAVAILABLE);
+            pc = fin - 1;
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_FINALLY:
+            if (!frame->m_tries.empty())
+                frame->m_tries.pop_back();
+            return STEP_NEXT;
+        case ZUEXPR_RV_TRYEND: {
+            if (!frame->m_tries.empty() && frame->m_tries.back().finallyPos <= 0 &&
+                frame->m_tries.back().endPos == pc)
+                frame->m_tries.pop_back();
+            if (int32_t pending = ZuLastManagedError(); pending != 0) {
+                // The finally part ran for an error no catch part took: pass it on.
+                status = pending;
+                return STEP_FAIL;
+            }
+            if (frame->m_returnTry == pc) {
+                // A return or jump ran this finally part: on to the next one, or out.
+                frame->m_returnTry = -1;
+                const int32_t target = frame->m_exitJump;
+                frame->m_exitJump = -1;
+                if (target >= 0)
+                    ExitTo(target, pc);
+                else if (!FinallyBefore(pc))
+                    returned = true;
+            }
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_RETURN: {
+            if (!function)
+                return Leave(ZU_E_BADRETURN);
+            if (frame->m_returnPoint >= 0) {
+                // The return-check block converts the value and really returns.
+                if (op.op_idx == 1 && sp > 0 &&
+                    !(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                    if (int32_t rc = ResolveTop(sp - 1); rc != 0)
+                        return TakeOutcome(rc);
+                }
+                pc = frame->m_returnPoint;
+                frame->m_returnPoint = -1;
+                return STEP_NEXT;
+            }
+            Zu_Variant& value = frame->m_returnValue;
+            value.Reset();
+            if (op.op_idx == 1) {
+                if (sp < 1)
+                    return Leave(ZU_E_NOTAVAILABLE);
+                if (int32_t rc = TakeTop(value); rc != 0)
+                    return TakeOutcome(rc);
+            } else if (op.op_idx != 0 && sp > 0) {
+                return Leave(ZU_E_VOIDRETURN);
+            }
+            frame->PopTo(0);
+            if (!FinallyBefore(pc))
+                returned = true;
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_SWITCH: {
+            if (sp < (op.op_idx == 0 ? 2 : 1))
+                return Leave(ZU_E_NOTAVAILABLE);
+            Zu_Variant caseValue;
+            if (op.op_idx == 0) {
+                if (int32_t rc = TakeTop(caseValue); rc != 0)
+                    return TakeOutcome(rc);
+            }
+            if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                if (int32_t rc = ResolveTop(sp - 1); rc != 0)
+                    return TakeOutcome(rc);
+                cells[sp - 1].flags = ZU_REF_PLAIN;
+            }
+            const Zu_Variant& subject = values[sp - 1].Deref();
+            bool match;
+            if (op.op_idx == 2) {
+                const uint8_t t = subject.GetType();
+                match = (t == ZU_VT_INT32 || t == ZU_VT_DOUBLE || t == ZU_VT_DECIMAL) &&
+                        subject.ToInt32() == op.op_val.ToInt32();
+            } else {
+                match = subject == (op.op_idx == 1 ? op.op_val.Deref() : caseValue.Deref());
+            }
+            if (match) {
+                frame->PopTo(sp - 1);
+                pc = op.op_pos - 1;
+            }
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_VAR:
+        case ZUEXPR_RV_CONST: {
+            if (sp < 1)
+                return Leave(ZU_E_NOTAVAILABLE);
+            Zu_Variant value;
+            if (int32_t rc = TakeTop(value); rc != 0)
+                return TakeOutcome(rc);
+            if (function) {
+                Zu_Variant* local = FunctionLocal(op.op_pos);
+                if (!local)
+                    return Leave(ZU_E_NOTAVAILABLE);
+                if (int32_t st = CoerceToDeclaredType(*local, value); st != 0) {
+                    ZuReportScriptErrorV(context, module, frame->m_line, st, TypeErrorKind());
+                    status = st;
+                    return STEP_FAIL;
+                }
+                return STEP_NEXT;
+            }
+            const Zu_XString& name = op.op_val.m_val.strVal;
+            const int32_t k = sp;
+            int found = ZuResolveNameValue(context, context, name, &values[k], &cells[k]);
+            if (found <= 0) {
+                values[k].Reset();
+                frame->SetCell(k, 0, nullptr);
+                Zu_Variant text(name);
+                ZuReportScriptError(context, module, frame->m_line, ZU_E_UNRESOLVED, TypeErrorKind(), text);
+                status = ZU_E_UNRESOLVED;
+                return STEP_FAIL;
+            }
+            if (!(cells[k].flags & ZU_REF_NAME) || cells[k].holder != context) {
+                values[k].Reset();
+                frame->SetCell(k, 0, nullptr);
+                ZuReportScriptErrorV(context, module, frame->m_line, ZU_E_NOTAVAILABLE, KindText(2));
+                status = ZU_E_NOTAVAILABLE;
+                return STEP_FAIL;
+            }
+            // A declaration also initialises a read-only (const) variable.
+            cells[k].flags &= ~ZU_REF_READONLY;
+            sp = k + 1;
+            int32_t tsp = k;
+            int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, value);
+            frame->PopTo(k);
+            return st == 0 ? STEP_NEXT : Leave(st);
+        }
+        case ZUEXPR_RV_LET: {
+            if (op.op_pos < 0 || op.op_pos >= frame->m_blockCount)
+                return Leave(ZU_E_NOTAVAILABLE);
+            Zu_Variant& slot = frame->m_blockValues[op.op_pos];
+            if (op.op_idx == 1) {
+                if (sp < 1)
+                    return Leave(ZU_E_NOTAVAILABLE);
+                Zu_Variant value;
+                if (int32_t rc = TakeTop(value); rc != 0)
+                    return TakeOutcome(rc);
+                if (int32_t st = CoerceToDeclaredType(slot, value); st != 0)
+                    return Leave(st);
+            } else if (int32_t st = CoerceToDeclaredType(slot, Zu_Variant::_ZuNullVariant); st != 0) {
+                return Leave(st);
+            }
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_WITH: {
+            if (sp < 1)
+                return Leave(ZU_E_NOTAVAILABLE);
+            Zu_Variant value;
+            if (int32_t rc = TakeTop(value); rc != 0)
+                return TakeOutcome(rc);
+            if (!HoldsObject(value))
+                return Leave(ZU_E_NOTOBJECT);
+            Zu_Object* scope = value.Deref().ToObject();
+            scope->AddRef();
+            frame->m_scopes.push_back(scope);
+            frame->m_scopeMarks.push_back(op.op_idx);
+            frame->m_scopeRanges.emplace_back(pc, op.op_pos > pc ? op.op_pos : INT32_MAX);
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_FORIN:
+            return ForIn(op, pc);
+        case ZUEXPR_RV_CLASS:
+            if (function || mode == ZUEXPR_EXEC_CLASSBODY)
+                return Leave(ZU_E_CLASSOUTSIDEPASS);
+            if (mode != ZUEXPR_EXEC_CLASSPASS) {
+                pc = op.op_pos;  // the class body runs only in the class pass
+                return STEP_NEXT;
+            }
+            return Leave(ZU_E_NOTAVAILABLE);  // script classes are not in this engine yet
+        case ZUEXPR_RV_DOUBLE:
+        case ZUEXPR_RV_INT:
+        case ZUEXPR_RV_UINT:
+        case ZUEXPR_RV_DECIMAL: {
+            Zu_Variant& sample = values[sp];
+            if (code == ZUEXPR_RV_DOUBLE)
+                sample.AssignDouble(0.0);
+            else if (code == ZUEXPR_RV_DECIMAL)
+                sample.SetDecimal("0");
+            else
+                sample.AssignInt32(0);
+            sample.SetDeclaredType(ZU_DECLTYPE_PRIMITIVE);
+            frame->SetCell(sp++, ZU_REF_TYPESAMPLE | ZU_REF_PLAIN, nullptr);
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_STRICT_TYPE_V:
+        case ZUEXPR_RV_STRICT_TYPE_L: {
+            const bool letDecl = code == ZUEXPR_RV_STRICT_TYPE_L;
+            if (sp < 1)
+                return Leave(letDecl ? ZU_E_TYPEMISMATCH : ZU_E_NOTAVAILABLE);
+            // Fails with code, reported for var (V form) and left silently for let.
+            auto refuse = [&](int32_t c, bool typeError) -> StepOutcome {
+                if (letDecl)
+                    return Leave(c);
+                ZuReportScriptErrorV(context, module, frame->m_line, c,
+                                     typeError ? TypeErrorKind() : KindText(2));
+                status = c;
+                return STEP_FAIL;
+            };
+            if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                if (int32_t rc = ResolveTop(sp - 1); rc != 0)
+                    return TakeOutcome(rc);
+            }
+            DeclaredType type;
+            const int32_t bad = ReadDeclaredType(values[sp - 1], cells[sp - 1].flags, type);
+            frame->PopTo(sp - 1);
+            if (bad != 0)
+                return refuse(bad, bad == ZU_E_TYPEMISMATCH);
+            if (letDecl && type.cls)
+                return STEP_NEXT;  // a class type leaves a block variable unchanged
+            Zu_Variant* target = nullptr;
+            const bool keep = !letDecl && op.op_idx != 0;
+            if (!letDecl && op.op_idx == 2) {
+                // The pending return value below the type.
+                if (sp < 1)
+                    return Leave(ZU_E_NOTAVAILABLE);
+                if (values[sp - 1].IsByRef())
+                    TakeValue(values[sp - 1], values[sp - 1]);
+                target = &values[sp - 1];
+            } else if (function) {
+                if (letDecl) {
+                    if (op.op_pos < 0 || op.op_pos >= frame->m_blockCount)
+                        return Leave(ZU_E_NOTAVAILABLE);
+                    target = &frame->m_blockValues[op.op_pos];
+                } else {
+                    target = FunctionLocal(op.op_pos);
+                    if (!target)
+                        return Leave(ZU_E_NOTAVAILABLE);
+                }
+            } else {
+                const Zu_XString& name = op.op_val.m_val.strVal;
+                const int32_t k = sp;
+                const int found = ZuResolveNameValue(context, context, name, &values[k], &cells[k]);
+                const bool byRef = values[k].IsByRef() && (cells[k].flags & ZU_REF_NAME);
+                if (byRef)
+                    target = &values[k].Deref();
+                values[k].Reset();
+                frame->SetCell(k, 0, nullptr);
+                if (found <= 0)
+                    return refuse(ZU_E_NOTOBJECT, true);
+                if (!byRef)
+                    return letDecl ? Leave(ZU_E_BADSTORE) : refuse(ZU_E_NOTAVAILABLE, false);
+            }
+            if (int32_t st = ApplyDeclaredType(*target, type, keep); st != 0)
+                return refuse(st, true);
+            return STEP_NEXT;
+        }
+        case ZUEXPR_RV_STRICT_TYPE_C:
+            return STEP_NEXT;  // a data member's type is not applied
+        case ZUEXPR_RV_TYPED_RETURN:
+            frame->m_returnPoint = pc;
+            pc = op.op_pos - 1;
+            return STEP_NEXT;
+        default:
+            // Lowered or reserved codes; typed declarations and class members come with the
+            // coercion and class layers.
+            return Leave(ZU_E_NOTAVAILABLE);
+        }
+    }
+};
+
 }  // namespace
 
 int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
@@ -594,39 +1618,12 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                            mode == ZUEXPR_EXEC_WATCH2;
     const bool watch = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
     Zu_Object* const nameHolder = thisObj ? thisObj : context;
-    Zu_Variant scratch;
-    Zu_Variant* values = frame->m_values;
-    Zu_RefCell* cells = frame->m_cells;
-    int32_t pc = 0;
-    int32_t pageIndex = -1;
-    const Zu_ExprOp* page = nullptr;
-
-    // Turns the pending reference at slot k (the top) into a value in place. Negative: failure
-    // (already reported); 16: stop, scratch holding the value.
-    auto resolveTop = [&](int32_t k) -> int32_t {
-        uint32_t lowBit = cells[k].flags & 0x0001;
-        int32_t low = k;
-        int32_t rc = ZuInvokeScriptCall(this, context, thisObj, function, values, cells, &low,
-                                        scratch, frame->m_line);
-        frame->PopTo(low);
-        if (rc < 0 || rc == 16)
-            return rc;
-        values[low].SetValue(scratch);
-        scratch.Reset();
-        frame->SetCell(low, ZU_REF_VALUE | lowBit, nullptr);
-        frame->m_sp = low + 1;
-        return 0;
-    };
-    // Makes the top a value when it is pending.
-    auto resolveIfPending = [&]() -> int32_t {
-        int32_t k = frame->m_sp - 1;
-        if (k < 0 || (cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL)))
-            return 0;
-        return resolveTop(k);
-    };
+    ScriptRun run(this, context, thisObj, function, locals, frame, mode, watch);
     // Resolves a bare name on the context (the last step of every name search) for the
     // operation at pc, through its cached variable when it has one.
-    auto resolveOnContext = [&](const Zu_XString& name, Zu_Variant& slot, Zu_RefCell& cell) -> int {
+    auto resolveOnContext = [context, contextVars, nameCache, contextSerial](
+                                const Zu_XString& name, Zu_Variant& slot, Zu_RefCell& cell,
+                                int32_t pc) -> int {
         NameCacheEntry* entry = nameCache ? &nameCache[pc] : nullptr;
         if (entry && entry->serial == contextSerial) {
             const Zu_Variant& stored = entry->variable->m_value;
@@ -648,906 +1645,27 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         return r;
     };
-    // Looks name up as a member of the object in slot k (the base), per the member rules of
-    // PROPERTY and one-index ARRAYIDX. Returns STEP_NEXT or STEP_FAIL with status set.
-    auto memberOf = [&](int32_t k, const Zu_XString& name, int16_t opIdx) -> StepOutcome {
-        Zu_RefCell& cell = cells[k];
-        Zu_Variant& base = values[k];
-        // A primitive base becomes its wrapper object, which the cell then owns.
-        if (const uint8_t held = base.Deref().GetType(); held != ZU_VT_OBJECT && held != ZU_VT_ARRAY)
-            ZuBoxPrimitiveValue(context, base, name);
-        Zu_Object* object = base.Deref().ToObject();
-        const uint8_t type = base.Deref().GetType();
-        if ((type != ZU_VT_OBJECT && type != ZU_VT_ARRAY) || !object) {
-            Zu_Variant text(name);
-            ZuReportScriptError(context, this, frame->m_line, ZU_E_NOTOBJECT, TypeErrorKind(), text);
-            status = ZU_E_NOTOBJECT;
-            return STEP_FAIL;
-        }
-        Zu_Object* caller = (cell.flags & ZU_REF_NOASSIGN) && cell.holder ? cell.holder : context;
-        uint32_t lowBit = cell.flags & 0x0001;
-        // The cell keeps a counted object alive while the slot refers to its member; an object
-        // with no count is owned elsewhere (a host's own object) and is not counted here.
-        const bool counted = object->GetRefCount() > 0;
-        if (counted)
-            object->AddRef();
-        if (cell.flags & ZU_REF_OWNED)
-            Zu_Object::Release(cell.holder);
-        cell.flags = 0;
-        cell.holder = nullptr;
-        int r = ZuResolveNameValue(caller, nullptr, name, &base, &cell);
-        if (r == -2) {
-            if (counted)
-                object->Release();
-            base.Reset();
-            Zu_Variant text(name);
-            ZuReportScriptError(context, this, frame->m_line, ZU_E_UNDEFINED, TypeErrorKind(), text);
-            status = ZU_E_UNDEFINED;
-            return STEP_FAIL;
-        }
-        if (r <= 0 || (r > 3 && r != 0x11 && r != 0x12 && r != 0x14 && (r < 0x101 || r > 0x103))) {
-            base.AssignString(name);
-            cell.flags = ZU_REF_NAME | ZU_REF_VOID;
-            cell.holder = object;
-        } else if (r >= 1 && r <= 3 && counted && object->GetRefCount() == 1 && base.IsByRef()) {
-            // Only this slot holds the object: keep the member's value, not a reference into it.
-            Zu_Variant copy(base.Deref());
-            base.SetValue(copy);
-            base.SetAttribute(0);
-        }
-        if (counted) {
-            if (cell.holder != object)
-                object->Release();
-            else
-                cell.flags |= ZU_REF_OWNED;
-        }
-        cell.flags |= lowBit;
-        if (opIdx == 1)
-            cell.flags |= ZU_REF_NOEVAL;
-        return STEP_NEXT;
-    };
 
-    // The slot's cell becomes a plain result (an owned holder released).
-    auto plainCell = [&](int32_t k) {
-        Zu_RefCell& cell = cells[k];
-        if (cell.flags & ZU_REF_OWNED) {
-            Zu_Object* holder = cell.holder;
-            cell.holder = nullptr;
-            Zu_Object::Release(holder);
-        }
-        cell.flags = ZU_REF_PLAIN;
-        cell.holder = nullptr;
-    };
-    // Slots newSp .. hi are cleared; the stack ends at newSp.
-    auto finish = [&](int32_t newSp, int32_t hi) {
-        for (int32_t i = hi; i >= newSp; --i)
-            frame->ClearSlot(i);
-        frame->m_sp = newSp;
-    };
-    // Loads the pending reference at slot k into out (the slot stays). 0, 16 or a status.
-    auto loadInto = [&](int32_t k, Zu_Variant& out) -> int32_t {
-        int32_t low = k;
-        return ZuInvokeScriptCall(this, context, thisObj, function, values, cells, &low, out,
-                                  frame->m_line);
-    };
-    // loadInto as a step: STEP_NEXT when loaded; a stop keeps the loaded value as the result.
-    auto loadStep = [&](int32_t k, Zu_Variant& out) -> StepOutcome {
-        int32_t rc = loadInto(k, out);
-        if (rc == 16) {
-            scratch.SetValue(out);
-            status = 16;
-            return STEP_STOP;
-        }
-        if (rc < 0) {
-            status = rc;
-            return STEP_FAIL;
-        }
-        return STEP_NEXT;
-    };
-    // Takes the top as a value into out (a reference resolved first) and pops it.
-    auto takeTop = [&](Zu_Variant& out) -> int32_t {
-        int32_t k = frame->m_sp - 1;
-        if (!(cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
-            int32_t rc = resolveTop(k);
-            if (rc != 0)
-                return rc;
-            k = frame->m_sp - 1;
-        }
-        TakeValue(out, values[k]);
-        frame->PopTo(k);
-        return 0;
-    };
-    // Assignment and compound assignment: T at ti (a reference), V at r or in op_val.
-    auto assign = [&](const Zu_ExprOp& op, int code, bool folded, int32_t r,
-                      int32_t ti) -> StepOutcome {
-        const bool used = !(op.op_idx & 1);
-        const Zu_Variant* v = folded ? &op.op_val : &values[r];
-        Zu_Variant old;
-        if (code != ZUEXPR_OP_SET) {
-            if (cells[ti].flags & ZU_REF_VALUE) {
-                TakeValue(old, values[ti]);
-            } else {
-                // A reference, or an indexed target (its item getter with the same indexes).
-                if (StepOutcome step = loadStep(ti, old); step != STEP_NEXT)
-                    return step;
-            }
-        }
-        if (!folded) {
-            if (used && (IsClassObjectValue(*v) ||
-                         ((cells[ti].flags & ZU_REF_VALUE) && IsClassObjectValue(values[ti])))) {
-                status = ZU_E_BADSTORE;
-                return STEP_LEAVE;
-            }
-            if (cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC)) {
-                status = ZU_E_BADSTORE;
-                return STEP_LEAVE;
-            }
-        }
-        Zu_Variant n;
-        const Zu_Variant& a0 = old;
-        const Zu_Variant& b0 = v->Deref();
-        if ((code == ZUEXPR_OP_ADDSET || code == ZUEXPR_OP_MINSET) &&
-            a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
-            const uint32_t x = uint32_t(a0.m_val.intVal), y = uint32_t(b0.m_val.intVal);
-            n.AssignInt32(int32_t(code == ZUEXPR_OP_ADDSET ? x + y : x - y));
-        } else {
-            switch (code) {
-            case ZUEXPR_OP_SET:
-                n.SetValue(*v);
-                break;
-            case ZUEXPR_OP_LANDSET:
-                n.SetValue(IsTrue(old) ? *v : old);
-                break;
-            case ZUEXPR_OP_LORSET:
-                n.SetValue(IsTrue(old) ? old : *v);
-                break;
-            case ZUEXPR_OP_LXORSET:
-                n.AssignBoolean(IsTrue(*v) != IsTrue(old));
-                break;
-            case ZUEXPR_OP_ADDSET:
-                ToPrimitiveOperand(old);
-                if (!folded)
-                    ToPrimitiveOperand(values[r]);
-                Var_Add(old, *v, n);
-                break;
-            default:
-                ToArithmeticOperand(old);
-                if (!folded)
-                    ToArithmeticOperand(values[r]);
-                switch (code) {
-                case ZUEXPR_OP_MINSET: Var_Sub(old, *v, n); break;
-                case ZUEXPR_OP_MULSET: Var_Mul(old, *v, n); break;
-                case ZUEXPR_OP_DIVSET: Var_Div(old, *v, n); break;
-                case ZUEXPR_OP_MODSET: Var_Mod(old, *v, n); break;
-                case ZUEXPR_OP_ANDSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_AND)); break;
-                case ZUEXPR_OP_ORSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_OR)); break;
-                case ZUEXPR_OP_XORSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_XOR)); break;
-                case ZUEXPR_OP_LSHSET: Var_Shift(old, *v, n, ZU_SHIFT_LEFT); break;
-                case ZUEXPR_OP_RSHSET: Var_Shift(old, *v, n, ZU_SHIFT_RIGHT); break;
-                case ZUEXPR_OP_ZRSHSET: Var_Shift(old, *v, n, ZU_SHIFT_URIGHT); break;
-                default:
-                    status = ZU_E_SYNTAX;
-                    return STEP_LEAVE;
-                }
-                break;
-            }
-        }
-        if (!folded) {
-            frame->ClearSlot(r);
-            frame->m_sp = r;
-        }
-        // The name of an unresolved target, for the report when it cannot be created.
-        Zu_Variant targetText;
-        if ((cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME)
-            targetText.SetValue(values[ti]);
-        int32_t tsp = ti;
-        int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, n);
-        if (st == 0) {
-            if (used) {
-                frame->PopTo(tsp + 1);
-                values[tsp].SetValue(n);
-                frame->SetCell(tsp, ZU_REF_PLAIN, nullptr);
-                frame->m_sp = tsp + 1;
-            } else {
-                frame->PopTo(tsp);
-            }
-            return STEP_NEXT;
-        }
-        if (st == ZU_E_UNRESOLVED)
-            ZuReportScriptError(context, this, frame->m_line, st, TypeErrorKind(), targetText);
-        else
-            ZuReportScriptErrorV(context, this, frame->m_line, st, KindText(2));
-        status = st;
-        return STEP_FAIL;
-    };
-
-    // ++ and -- (prefix and postfix) on the top reference.
-    auto increment = [&](const Zu_ExprOp& op, int code) -> StepOutcome {
-        if (watch) {
-            status = ZU_E_SYNTAX;
-            return STEP_LEAVE;
-        }
-        const int32_t k = frame->m_sp - 1;
-        if (k < 0) {
-            status = ZU_E_NOTAVAILABLE;
-            return STEP_LEAVE;
-        }
-        const bool up = code == ZUEXPR_OP_SININC || code == ZUEXPR_OP_SININC2;
-        const bool prefix = code == ZUEXPR_OP_SININC || code == ZUEXPR_OP_SINDEC;
-        const uint32_t flags = cells[k].flags;
-        Zu_Variant old;
-        if (!(flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
-            if (StepOutcome step = loadStep(k, old); step != STEP_NEXT)
-                return step;
-        } else {
-            if (!values[k].IsByRef()) {
-                status = ZU_E_BADSTORE;
-                return STEP_LEAVE;
-            }
-            Zu_Variant& target = values[k].Deref();
-            if (target.GetType() == ZU_VT_INT32 && (target.GetAttribute() & 0xF0) == 0 &&
-                !(flags & (ZU_REF_READONLY | ZU_REF_NOASSIGN))) {
-                // An untyped INT32 variable: in place, wrapping as the variant sum does.
-                const int32_t before = target.m_val.intVal;
-                const int32_t after = int32_t(uint32_t(before) + (up ? 1u : 0xFFFFFFFFu));
-                target.m_val.intVal = after;
-                if (op.op_idx & 1) {
-                    frame->PopTo(k);
-                } else {
-                    values[k].AssignInt32(prefix ? after : before);
-                    plainCell(k);
-                }
-                return STEP_NEXT;
-            }
-            TakeValue(old, target);
-        }
-        ToArithmeticOperand(old);
-        Zu_Variant next;
-        const Zu_Variant one{int32_t(1)};
-        if (up)
-            Var_Add(old, one, next);
-        else
-            Var_Sub(old, one, next);
-        if (next.GetType() != ZU_VT_INT32 && next.GetType() != ZU_VT_DOUBLE) {
-            old.AssignDouble(std::numeric_limits<double>::quiet_NaN());
-            next.AssignDouble(std::numeric_limits<double>::quiet_NaN());
-        }
-        int32_t tsp = k;
-        int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, next);
-        if (st != 0) {
-            status = st;
-            return STEP_LEAVE;
-        }
-        frame->PopTo(tsp + 1);
-        if (op.op_idx & 1) {
-            frame->PopTo(tsp);
-        } else {
-            values[tsp].SetValue(prefix ? next : old);
-            frame->SetCell(tsp, ZU_REF_PLAIN, nullptr);
-            frame->m_sp = tsp + 1;
-        }
-        return STEP_NEXT;
-    };
-
-    // new: the constructor reference at r (or below a call marker at r).
-    auto construct = [&](int32_t r) -> StepOutcome {
-        int32_t c = r;
-        if (cells[r].flags & ZU_REF_CALL) {
-            const int32_t n = values[r].m_val.intVal;
-            c = r - n - 1;
-            if (n < 0 || c < 0) {
-                status = ZU_E_NOTAVAILABLE;
-                return STEP_LEAVE;
-            }
-        }
-        Zu_Variant ctor;
-        const uint32_t f = cells[c].flags;
-        int32_t rc = 0;
-        if ((f & ZU_REF_VALUE) || (c == r && (f & ZU_REF_NOEVAL)))
-            TakeValue(ctor, values[c]);
-        else
-            rc = loadInto(c, ctor);
-        if (rc == 16) {
-            scratch.SetValue(ctor);
-            status = 16;
-            return STEP_STOP;
-        }
-        int32_t st;
-        Zu_Variant made;
-        if (rc != 0) {
-            st = ZU_E_NOTCLASSORPROP;  // the load reported its own failure
-        } else if (!HoldsObject(ctor)) {
-            st = ZU_E_NOCONSTRUCTOR;  // nothing to construct from: no object results
-        } else {
-            Zu_Object* object = ctor.Deref().ToObject();
-            Zu_Object* const base = thisObj && thisObj->IsContext() ? thisObj : context;
-            // Plain copies of the arguments.
-            const int32_t n = c == r ? 0 : r - c - 1;
-            Zu_VariantArray args;
-            for (int32_t i = 0; i < n; ++i)
-                args.Add(values[c + 1 + i].Deref());
-            const Zu_Variant* argv = n > 0 ? args.GetAt(0) : nullptr;
-            if (Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(object)) {
-                st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made);
-                if (st == 16)
-                    st = 0;
-            } else if (object->IsInstanceOf("ClassObjectBase")) {
-                auto* cls = static_cast<Zu_ClassObjectBase*>(object);
-                cls->SetBaseObject(base);
-                Zu_Object* inst = cls->CreateInstanceObject();
-                if (!inst) {
-                    st = ZU_E_NOCONSTRUCTOR;
-                } else {
-                    made.SetObjectValue(inst, 0);
-                    inst->SetRunBaseObject(base);
-                    Zu_Variant ignored;
-                    st = inst->CallMethod(Zu_XString("constructor"), argv, n, ignored);
-                    if (st == -2 || st == -5 || st == 16)
-                        st = 0;
-                }
-            } else {
-                st = ZU_E_NOTCLASSORPROP;
-            }
-        }
-        if (st >= 0 && made.Deref().GetType() != ZU_VT_OBJECT)
-            st = ZU_E_NOCONSTRUCTOR;
-        if (st >= 0) {
-            finish(c + 1, r);
-            plainCell(c);
-            values[c].SetValue(made.Deref());
-            frame->m_sp = c + 1;
-            return STEP_NEXT;
-        }
-        finish(c, r);
-        ZuReportScriptErrorV(context, this, frame->m_line, st,
-                             st == ZU_E_NOTCLASSORPROP ? TypeErrorKind() : KindText(2));
-        status = st;
-        return STEP_FAIL;
-    };
-    bool returned = false;  // a return ended the run: its value is the result
-    auto leave = [&](int32_t code) -> StepOutcome {
-        status = code;
-        return STEP_LEAVE;
-    };
-    auto takeOutcome = [&](int32_t rc) -> StepOutcome {
-        status = rc;
-        return rc == 16 ? STEP_STOP : STEP_FAIL;
-    };
-    // for-in / for each: [key target,] target, cursor, object on the stack.
-    auto forIn = [&](const Zu_ExprOp& op, int32_t& pc) -> StepOutcome {
-        int32_t& sp = frame->m_sp;
-        const int32_t items = op.op_idx == 3 ? 4 : 3;
-        if (sp < items)
-            return leave(ZU_E_NOTAVAILABLE);
-        if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
-            if (int32_t rc = resolveTop(sp - 1); rc != 0)
-                return takeOutcome(rc);
-        }
-        if (!HoldsObject(values[sp - 1]))
-            return leave(ZU_E_NOTOBJECT);
-        Zu_Object* object = values[sp - 1].Deref().ToObject();
-        const int32_t objIndex = sp - 1, cursorIndex = sp - 2, target = sp - 3;
-        const int32_t base = sp - items;
-        Zu_Variant& cursor = values[cursorIndex].Deref();
-        Zu_XString name;
-        const int next = object->GetNextEnumerable(cursor.ToInt32(), name, 1);
-        if (next <= -2) {
-            frame->PopTo(base);
-            pc = op.op_pos - 1;
-            return STEP_NEXT;
-        }
-        Zu_Variant item;
-        if (op.op_idx == 1) {
-            item.AssignString(name);
-        } else {
-            Zu_Variant found;
-            Zu_RefCell cell = {0, nullptr};
-            int r = ZuResolveNameValue(context, object, name, &found, &cell);
-            if (r <= 0)
-                return leave(ZU_E_UNRESOLVED);
-            if (cell.flags & ZU_REF_VALUE) {
-                TakeValue(item, found);
-            } else {
-                // Load through a spare slot above the object.
-                values[sp] = found;
-                frame->SetCell(sp, cell.flags, cell.holder);
-                int32_t rc = loadInto(sp, item);
-                values[sp].Reset();
-                frame->SetCell(sp, 0, nullptr);
-                if (rc < 0 || rc == 16)
-                    return takeOutcome(rc);
-            }
-        }
-        (void)objIndex;
-        // Stores through the targets; the slots above a target go first.
-        frame->PopTo(target + 1);
-        int32_t tsp = target;
-        int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, item);
-        if (st == 0 && op.op_idx == 3) {
-            Zu_Variant key;
-            key.AssignString(name);
-            frame->PopTo(target);
-            tsp = target - 1;
-            st = ZuAccessPropertyValue(context, values, cells, &tsp, key);
-        }
-        if (st != 0)
-            return leave(st);
-        // The cursor variable outlives its slot.
-        cursor.AssignInt32(next);
-        frame->PopTo(base);
-        return STEP_NEXT;
-    };
-    // Local slot of the running function's table for this body (main or setter), or null.
-    auto functionLocal = [&](int32_t slot) -> Zu_Variant* {
-        if (!function)
-            return nullptr;
-        if (!locals || slot < 0 || slot >= locals->GetCount())
-            return nullptr;
-        Zu_Variable* item = locals->GetAt(slot);
-        return item ? &item->m_value : nullptr;
-    };
-    // Leaving try statements on the way out of a function: the innermost finally part still
-    // to run takes over (pc moved there, true); records without one are dropped.
-    auto finallyBefore = [&](int32_t& pc) -> bool {
-        auto& tries = frame->m_tries;
-        while (!tries.empty() && tries.back().finallyPos <= 0)
-            tries.pop_back();
-        if (tries.empty())
-            return false;
-        Zu_TryRecord& t = tries.back();
-        t.catchPos = 0;
-        frame->m_returnTry = TryEndAfter(m_opList, t.finallyPos);
-        frame->m_exitJump = -1;
-        frame->LeaveScopesFor(t.finallyPos);
-        pc = t.finallyPos - 1;
-        return true;
-    };
-    // A jump to target: every try statement it leaves is dropped, and the first of them with a
-    // finally part runs it before the jump goes on.
-    auto exitTo = [&](int32_t target, int32_t& pc) {
-        auto& tries = frame->m_tries;
-        while (!tries.empty()) {
-            Zu_TryRecord& t = tries.back();
-            if (t.lastPos < 0)
-                t.lastPos = t.finallyPos > 0 ? TryEndAfter(m_opList, t.finallyPos) : t.endPos;
-            if (t.lastPos <= 0 || (target > t.startPos && target <= t.lastPos))
-                break;  // inside this statement (or its extent unknown)
-            if (t.finallyPos > 0) {
-                t.catchPos = 0;
-                frame->m_returnTry = t.lastPos;
-                frame->m_exitJump = target;
-                frame->LeaveScopesFor(t.finallyPos);
-                pc = t.finallyPos - 1;
-                return;
-            }
-            tries.pop_back();
-        }
-        frame->LeaveScopesFor(target);
-        pc = target - 1;
-    };
-    // A new plain object on the literal stack (its prototype from the global "Object").
-    auto newLiteral = [&]() -> bool {
-        Zu_Object* global = context->GetGlobalObject();
-        Zu_Variant ctor;
-        if (!global || global->GetVariable(Zu_XString("Object"), ctor, 0) != 0)
-            return false;
-        auto* object = new Zu_JObjectObject();
-        if (!object)
-            return false;
-        object->AddRef();
-        object->SetPrototypeFromConstructor(ctor.Deref().ToObject());
-        frame->m_literals.push_back(object);
-        return true;
-    };
-    // One member of an object literal: the value on top goes into the innermost literal.
-    auto literalMember = [&](const Zu_ExprOp& op, int code) -> StepOutcome {
-        int32_t& sp = frame->m_sp;
-        if (sp < 1)
-            return leave(ZU_E_NOTAVAILABLE);
-        Zu_Variant value;
-        if (int32_t rc = takeTop(value); rc != 0)
-            return takeOutcome(rc);
-        if (op.op_idx == 0 && !newLiteral())
-            return leave(ZU_E_NOTAVAILABLE);
-        if (frame->m_literals.empty())
-            return leave(ZU_E_NOTAVAILABLE);
-        Zu_Object* object = frame->m_literals.back();
-        const Zu_XString name = op.op_val.GetString();
-        Zu_JFunctionObject* f =
-            value.Deref().GetType() == ZU_VT_OBJECT
-                ? Zu_JFunctionObject::AsJFunctionObject(value.Deref().m_val.objVal)
-                : nullptr;
-        if (f) {
-            f->SetParentObject(object);
-            if (code == ZUEXPR_OP_PROP_GET) {
-                f->SetFunctionKind(ZU_JFUNC_GETTER);
-            } else if (code == ZUEXPR_OP_PROP_SET) {
-                if (f->GetMainParams().GetCount() < 1)
-                    return leave(ZU_E_ACCESSORPARAMS);
-                f->SetFunctionKind(ZU_JFUNC_SETTER);
-                f->MoveMainToSetter();
-            }
-        }
-        if ((code == ZUEXPR_OP_PROP_GET || code == ZUEXPR_OP_PROP_SET) && f) {
-            Zu_JObjectObject* owner = Zu_JObjectObject::AsJObjectObject(object);
-            Zu_Variant* existing = owner ? owner->FindOwnMember(name) : nullptr;
-            Zu_JFunctionObject* old =
-                existing && existing->Deref().GetType() == ZU_VT_OBJECT
-                    ? Zu_JFunctionObject::AsJFunctionObject(existing->Deref().m_val.objVal)
-                    : nullptr;
-            if (old) {
-                const int oldKind = old->GetFunctionKind();
-                const int newKind = f->GetFunctionKind();
-                if (oldKind == ZU_JFUNC_ACCESSOR || oldKind == newKind)
-                    return STEP_NEXT;
-                if (oldKind == ZU_JFUNC_GETTER && newKind == ZU_JFUNC_SETTER) {
-                    if (f->GetSetterParams().GetCount() != old->GetMainParams().GetCount() + 1)
-                        return leave(ZU_E_ACCESSORPARAMS);
-                    old->MergeAccessor(*f);
-                    return STEP_NEXT;
-                }
-                if (oldKind == ZU_JFUNC_SETTER && newKind == ZU_JFUNC_GETTER) {
-                    if (f->GetMainParams().GetCount() != 0)
-                        return leave(ZU_E_ACCESSORPARAMS);
-                    old->MergeAccessor(*f);
-                    return STEP_NEXT;
-                }
-            }
-        }
-        if (object->AddVariable(name, value, 0) != 0)
-            return leave(ZU_E_NOTAVAILABLE);
-        return STEP_NEXT;
-    };
-    // The statement operations; pc may be moved (the loop then advances it by one).
-    auto statement = [&](const Zu_ExprOp& op, int code, int32_t& pc) -> StepOutcome {
-        int32_t& sp = frame->m_sp;
-        switch (code) {
-        case ZUEXPR_RV_THROW: {
-            if (sp < 1)
-                return leave(ZU_E_NOTAVAILABLE);
-            Zu_Variant thrown;
-            if (int32_t rc = takeTop(thrown); rc != 0) {
-                if (rc == 16)
-                    scratch.SetValue(values[sp - 1]);
-                return takeOutcome(rc);
-            }
-            ZuReportScriptError(context, this, frame->m_line, ZU_E_THROWN, KindText(1), thrown);
-            status = ZU_E_THROWN;
-            return STEP_FAIL;
-        }
-        case ZUEXPR_RV_FUNCTION: {
-            // Declarations are bound before the run; an expression makes a function value.
-            if (op.op_pos != 1)
-                return STEP_NEXT;
-            const Zu_JFunctionObject* tmpl =
-                op.op_val.GetType() == ZU_VT_OBJECT
-                    ? Zu_JFunctionObject::AsJFunctionObject(op.op_val.m_val.objVal)
-                    : nullptr;
-            if (!tmpl)
-                return leave(ZU_E_NOTAVAILABLE);
-            int32_t st = 0;
-            Zu_JFunctionObject* f = Zu_JFunctionObject::Instantiate(
-                *tmpl, context->GetGlobalObject(), context, function ? locals : nullptr, st);
-            if (!f)
-                return leave(st);
-            f->SetRunBaseObject(context);
-            values[sp].SetObjectValue(f, 0);
-            f->Release();
-            frame->SetCell(sp++, ZU_REF_PLAIN, nullptr);
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_TRY: {
-            Zu_TryRecord record = {0, 0, 0, pc, -1};
-            if (op.op_pos > 0) {
-                const Zu_ExprOp* catchOp = m_opList.GetItem(op.op_pos + 1);
-                if (!catchOp || uint16_t(catchOp->opcode) != ZUEXPR_RV_CATCH)
-                    return leave(ZU_E_NOCATCH);
-                record.catchPos = op.op_pos;
-                record.finallyPos = catchOp->op_pos;
-                // Without a finally part, the jump past the catch part leads to TRYEND.
-                const Zu_ExprOp* jump = m_opList.GetItem(op.op_pos - 1);
-                if (record.finallyPos <= 0 && jump && uint16_t(jump->opcode) == ZUEXPR_RV_JUMP)
-                    record.endPos = jump->op_pos;
-            } else {
-                record.finallyPos = -op.op_pos;
-            }
-            frame->m_tries.push_back(record);
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_CATCH: {
-            if (!frame->m_tries.empty())
-                frame->m_tries.back().catchPos = 0;
-            const int32_t last = ZuLastManagedError();
-            const Zu_Variant& caught = ZuLastManagedErrorValue();
-            const bool bindable = last == ZU_E_THROWN ||
-                                  (HoldsObject(caught) &&
-                                   caught.Deref().ToObject()->IsInstanceOf("JErrorObject"));
-            if (bindable) {
-                if (op.op_idx >= 0 && op.op_idx < frame->m_blockCount)
-                    frame->m_blockValues[op.op_idx].SetValue(caught);
-                ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
-                return STEP_NEXT;
-            }
-            if (last == 0)
-                ZuReportScriptErrorV(context, this, frame->m_line, ZU_E_NOTAVAILABLE, KindText(2));
-            const int32_t fin = frame->m_tries.empty() ? 0 : frame->m_tries.back().finallyPos;
-            if (fin <= 0)
-                return leave(ZU_E_NOTAVAILABLE);
-            pc = fin - 1;
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_FINALLY:
-            if (!frame->m_tries.empty())
-                frame->m_tries.pop_back();
-            return STEP_NEXT;
-        case ZUEXPR_RV_TRYEND: {
-            if (!frame->m_tries.empty() && frame->m_tries.back().finallyPos <= 0 &&
-                frame->m_tries.back().endPos == pc)
-                frame->m_tries.pop_back();
-            if (int32_t pending = ZuLastManagedError(); pending != 0) {
-                // The finally part ran for an error no catch part took: pass it on.
-                status = pending;
-                return STEP_FAIL;
-            }
-            if (frame->m_returnTry == pc) {
-                // A return or jump ran this finally part: on to the next one, or out.
-                frame->m_returnTry = -1;
-                const int32_t target = frame->m_exitJump;
-                frame->m_exitJump = -1;
-                if (target >= 0)
-                    exitTo(target, pc);
-                else if (!finallyBefore(pc))
-                    returned = true;
-            }
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_RETURN: {
-            if (!function)
-                return leave(ZU_E_BADRETURN);
-            if (frame->m_returnPoint >= 0) {
-                // The return-check block converts the value and really returns.
-                if (op.op_idx == 1 && sp > 0 &&
-                    !(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
-                    if (int32_t rc = resolveTop(sp - 1); rc != 0)
-                        return takeOutcome(rc);
-                }
-                pc = frame->m_returnPoint;
-                frame->m_returnPoint = -1;
-                return STEP_NEXT;
-            }
-            Zu_Variant& value = frame->m_returnValue;
-            value.Reset();
-            if (op.op_idx == 1) {
-                if (sp < 1)
-                    return leave(ZU_E_NOTAVAILABLE);
-                if (int32_t rc = takeTop(value); rc != 0)
-                    return takeOutcome(rc);
-            } else if (op.op_idx != 0 && sp > 0) {
-                return leave(ZU_E_VOIDRETURN);
-            }
-            frame->PopTo(0);
-            if (!finallyBefore(pc))
-                returned = true;
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_SWITCH: {
-            if (sp < (op.op_idx == 0 ? 2 : 1))
-                return leave(ZU_E_NOTAVAILABLE);
-            Zu_Variant caseValue;
-            if (op.op_idx == 0) {
-                if (int32_t rc = takeTop(caseValue); rc != 0)
-                    return takeOutcome(rc);
-            }
-            if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
-                if (int32_t rc = resolveTop(sp - 1); rc != 0)
-                    return takeOutcome(rc);
-                cells[sp - 1].flags = ZU_REF_PLAIN;
-            }
-            const Zu_Variant& subject = values[sp - 1].Deref();
-            bool match;
-            if (op.op_idx == 2) {
-                const uint8_t t = subject.GetType();
-                match = (t == ZU_VT_INT32 || t == ZU_VT_DOUBLE || t == ZU_VT_DECIMAL) &&
-                        subject.ToInt32() == op.op_val.ToInt32();
-            } else {
-                match = subject == (op.op_idx == 1 ? op.op_val.Deref() : caseValue.Deref());
-            }
-            if (match) {
-                frame->PopTo(sp - 1);
-                pc = op.op_pos - 1;
-            }
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_VAR:
-        case ZUEXPR_RV_CONST: {
-            if (sp < 1)
-                return leave(ZU_E_NOTAVAILABLE);
-            Zu_Variant value;
-            if (int32_t rc = takeTop(value); rc != 0)
-                return takeOutcome(rc);
-            if (function) {
-                Zu_Variant* local = functionLocal(op.op_pos);
-                if (!local)
-                    return leave(ZU_E_NOTAVAILABLE);
-                if (int32_t st = CoerceToDeclaredType(*local, value); st != 0) {
-                    ZuReportScriptErrorV(context, this, frame->m_line, st, TypeErrorKind());
-                    status = st;
-                    return STEP_FAIL;
-                }
-                return STEP_NEXT;
-            }
-            const Zu_XString& name = op.op_val.m_val.strVal;
-            const int32_t k = sp;
-            int found = ZuResolveNameValue(context, context, name, &values[k], &cells[k]);
-            if (found <= 0) {
-                values[k].Reset();
-                frame->SetCell(k, 0, nullptr);
-                Zu_Variant text(name);
-                ZuReportScriptError(context, this, frame->m_line, ZU_E_UNRESOLVED, TypeErrorKind(), text);
-                status = ZU_E_UNRESOLVED;
-                return STEP_FAIL;
-            }
-            if (!(cells[k].flags & ZU_REF_NAME) || cells[k].holder != context) {
-                values[k].Reset();
-                frame->SetCell(k, 0, nullptr);
-                ZuReportScriptErrorV(context, this, frame->m_line, ZU_E_NOTAVAILABLE, KindText(2));
-                status = ZU_E_NOTAVAILABLE;
-                return STEP_FAIL;
-            }
-            // A declaration also initialises a read-only (const) variable.
-            cells[k].flags &= ~ZU_REF_READONLY;
-            sp = k + 1;
-            int32_t tsp = k;
-            int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, value);
-            frame->PopTo(k);
-            return st == 0 ? STEP_NEXT : leave(st);
-        }
-        case ZUEXPR_RV_LET: {
-            if (op.op_pos < 0 || op.op_pos >= frame->m_blockCount)
-                return leave(ZU_E_NOTAVAILABLE);
-            Zu_Variant& slot = frame->m_blockValues[op.op_pos];
-            if (op.op_idx == 1) {
-                if (sp < 1)
-                    return leave(ZU_E_NOTAVAILABLE);
-                Zu_Variant value;
-                if (int32_t rc = takeTop(value); rc != 0)
-                    return takeOutcome(rc);
-                if (int32_t st = CoerceToDeclaredType(slot, value); st != 0)
-                    return leave(st);
-            } else if (int32_t st = CoerceToDeclaredType(slot, Zu_Variant::_ZuNullVariant); st != 0) {
-                return leave(st);
-            }
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_WITH: {
-            if (sp < 1)
-                return leave(ZU_E_NOTAVAILABLE);
-            Zu_Variant value;
-            if (int32_t rc = takeTop(value); rc != 0)
-                return takeOutcome(rc);
-            if (!HoldsObject(value))
-                return leave(ZU_E_NOTOBJECT);
-            Zu_Object* scope = value.Deref().ToObject();
-            scope->AddRef();
-            frame->m_scopes.push_back(scope);
-            frame->m_scopeMarks.push_back(op.op_idx);
-            frame->m_scopeRanges.emplace_back(pc, op.op_pos > pc ? op.op_pos : INT32_MAX);
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_FORIN:
-            return forIn(op, pc);
-        case ZUEXPR_RV_CLASS:
-            if (function || mode == ZUEXPR_EXEC_CLASSBODY)
-                return leave(ZU_E_CLASSOUTSIDEPASS);
-            if (mode != ZUEXPR_EXEC_CLASSPASS) {
-                pc = op.op_pos;  // the class body runs only in the class pass
-                return STEP_NEXT;
-            }
-            return leave(ZU_E_NOTAVAILABLE);  // script classes are not in this engine yet
-        case ZUEXPR_RV_DOUBLE:
-        case ZUEXPR_RV_INT:
-        case ZUEXPR_RV_UINT:
-        case ZUEXPR_RV_DECIMAL: {
-            Zu_Variant& sample = values[sp];
-            if (code == ZUEXPR_RV_DOUBLE)
-                sample.AssignDouble(0.0);
-            else if (code == ZUEXPR_RV_DECIMAL)
-                sample.SetDecimal("0");
-            else
-                sample.AssignInt32(0);
-            sample.SetDeclaredType(ZU_DECLTYPE_PRIMITIVE);
-            frame->SetCell(sp++, ZU_REF_TYPESAMPLE | ZU_REF_PLAIN, nullptr);
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_STRICT_TYPE_V:
-        case ZUEXPR_RV_STRICT_TYPE_L: {
-            const bool letDecl = code == ZUEXPR_RV_STRICT_TYPE_L;
-            if (sp < 1)
-                return leave(letDecl ? ZU_E_TYPEMISMATCH : ZU_E_NOTAVAILABLE);
-            // Fails with code, reported for var (V form) and left silently for let.
-            auto refuse = [&](int32_t c, bool typeError) -> StepOutcome {
-                if (letDecl)
-                    return leave(c);
-                ZuReportScriptErrorV(context, this, frame->m_line, c,
-                                     typeError ? TypeErrorKind() : KindText(2));
-                status = c;
-                return STEP_FAIL;
-            };
-            if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
-                if (int32_t rc = resolveTop(sp - 1); rc != 0)
-                    return takeOutcome(rc);
-            }
-            DeclaredType type;
-            const int32_t bad = ReadDeclaredType(values[sp - 1], cells[sp - 1].flags, type);
-            frame->PopTo(sp - 1);
-            if (bad != 0)
-                return refuse(bad, bad == ZU_E_TYPEMISMATCH);
-            if (letDecl && type.cls)
-                return STEP_NEXT;  // a class type leaves a block variable unchanged
-            Zu_Variant* target = nullptr;
-            const bool keep = !letDecl && op.op_idx != 0;
-            if (!letDecl && op.op_idx == 2) {
-                // The pending return value below the type.
-                if (sp < 1)
-                    return leave(ZU_E_NOTAVAILABLE);
-                if (values[sp - 1].IsByRef())
-                    TakeValue(values[sp - 1], values[sp - 1]);
-                target = &values[sp - 1];
-            } else if (function) {
-                if (letDecl) {
-                    if (op.op_pos < 0 || op.op_pos >= frame->m_blockCount)
-                        return leave(ZU_E_NOTAVAILABLE);
-                    target = &frame->m_blockValues[op.op_pos];
-                } else {
-                    target = functionLocal(op.op_pos);
-                    if (!target)
-                        return leave(ZU_E_NOTAVAILABLE);
-                }
-            } else {
-                const Zu_XString& name = op.op_val.m_val.strVal;
-                const int32_t k = sp;
-                const int found = ZuResolveNameValue(context, context, name, &values[k], &cells[k]);
-                const bool byRef = values[k].IsByRef() && (cells[k].flags & ZU_REF_NAME);
-                if (byRef)
-                    target = &values[k].Deref();
-                values[k].Reset();
-                frame->SetCell(k, 0, nullptr);
-                if (found <= 0)
-                    return refuse(ZU_E_NOTOBJECT, true);
-                if (!byRef)
-                    return letDecl ? leave(ZU_E_BADSTORE) : refuse(ZU_E_NOTAVAILABLE, false);
-            }
-            if (int32_t st = ApplyDeclaredType(*target, type, keep); st != 0)
-                return refuse(st, true);
-            return STEP_NEXT;
-        }
-        case ZUEXPR_RV_STRICT_TYPE_C:
-            return STEP_NEXT;  // a data member's type is not applied
-        case ZUEXPR_RV_TYPED_RETURN:
-            frame->m_returnPoint = pc;
-            pc = op.op_pos - 1;
-            return STEP_NEXT;
-        default:
-            // Lowered or reserved codes; typed declarations and class members come with the
-            // coercion and class layers.
-            return leave(ZU_E_NOTAVAILABLE);
-        }
-    };
+    Zu_Variant* values = frame->m_values;
+    Zu_RefCell* cells = frame->m_cells;
+    int32_t pc = 0;
+    int32_t pageStart = 0;  // the first operation of the current page
+    const Zu_ExprOp* page = m_opList.GetItem(0);
 
     while (pc < opCount) {
         if (frame->m_sp >= frame->m_capacity - 1) {
             if (!frame->Grow()) {
-                status = ZU_E_STACKFULL;
+                run.status = ZU_E_STACKFULL;
                 break;
             }
             values = frame->m_values;
             cells = frame->m_cells;
         }
-        if ((pc >> Zu_ExprOpList::kPageShift) != pageIndex) {
-            pageIndex = pc >> Zu_ExprOpList::kPageShift;
-            page = m_opList.GetItem(pageIndex << Zu_ExprOpList::kPageShift);
+        if (uint32_t(pc - pageStart) >= uint32_t(Zu_ExprOpList::kPageSize)) {
+            pageStart = pc & ~(Zu_ExprOpList::kPageSize - 1);
+            page = m_opList.GetItem(pageStart);
         }
-        const Zu_ExprOp& op = page[pc & (Zu_ExprOpList::kPageSize - 1)];
+        const Zu_ExprOp& op = page[pc - pageStart];
         const int code = uint16_t(op.opcode);
         if (mode == ZUEXPR_EXEC_CLASSPASS && code != ZUEXPR_RV_CLASS && code != ZUEXPR_RV_LINEMARK) {
             ++pc;
@@ -1556,15 +1674,15 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         StepOutcome outcome = STEP_NEXT;
         int32_t& sp = frame->m_sp;
 
-        switch (ZuExprOpFamily(code)) {
+        switch (code >> 8) {  // the family (ZuExprOpFamily) by its high byte
         // ---- operands ----
-        case 0x1100:
-        case 0x1200:
-        case 0x1300: {
+        case 0x11:
+        case 0x12:
+        case 0x13: {
             if (code == ZUEXPR_OP_ARRAYATOM && sp > 0)
                 cells[sp - 1].flags |= ZU_REF_NOEVAL;
-            if (int32_t rc = resolveIfPending(); rc != 0) {
-                status = rc;
+            if (int32_t rc = run.ResolveIfPending(); rc != 0) {
+                run.status = rc;
                 outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
                 break;
             }
@@ -1586,7 +1704,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 // Regular-expression objects come with the built-in RegExp.
                 Zu_Object* global = context->GetGlobalObject();
                 Zu_Variant ctor;
-                status = !global ? ZU_E_NOTAVAILABLE
+                run.status = !global ? ZU_E_NOTAVAILABLE
                          : global->GetVariable(Zu_XString("RegExp"), ctor, 0) < 0 ? ZU_E_NOCONSTRUCTOR
                                                                                   : ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
@@ -1623,7 +1741,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                         slot.Reset();
                 }
                 if (r <= 0 && r != -2) {
-                    r = resolveOnContext(name, slot, cell);
+                    r = resolveOnContext(name, slot, cell, pc);
                     if (r <= 0 && r != -2)
                         slot.Reset();
                 }
@@ -1633,7 +1751,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     Zu_Variant text(name);
                     ZuReportScriptError(context, this, frame->m_line, ZU_E_UNDEFINED,
                                         TypeErrorKind(), text);
-                    status = ZU_E_UNDEFINED;
+                    run.status = ZU_E_UNDEFINED;
                     outcome = STEP_FAIL;
                     break;
                 }
@@ -1668,7 +1786,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 }
                 if (code == ZUEXPR_OP_BLOCKVAR) {
                     if (n < 0 || n >= frame->m_blockCount) {
-                        status = ZU_E_NOTAVAILABLE;
+                        run.status = ZU_E_NOTAVAILABLE;
                         outcome = STEP_LEAVE;
                         break;
                     }
@@ -1679,7 +1797,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     Zu_Variable* item = n >= 0 && n < locals->GetCount() ? locals->GetAt(n)
                                                                         : nullptr;
                     if (!item) {
-                        status = ZU_E_NOTAVAILABLE;
+                        run.status = ZU_E_NOTAVAILABLE;
                         outcome = STEP_LEAVE;
                         break;
                     }
@@ -1687,7 +1805,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     break;
                 }
                 // Module level: locals live on the context.
-                r = resolveOnContext(name, slot, cell);
+                r = resolveOnContext(name, slot, cell, pc);
                 if (r <= 0) {
                     slot.AssignString(name);
                     frame->SetCell(sp, ZU_REF_NAME, nameHolder);
@@ -1698,12 +1816,12 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
             case ZUEXPR_OP_FUNCCALL: {
                 if (watch) {
-                    status = ZU_E_SYNTAX;
+                    run.status = ZU_E_SYNTAX;
                     outcome = STEP_LEAVE;
                     break;
                 }
                 if (op.op_pos < 0 || op.op_pos >= sp) {
-                    status = ZU_E_NOTAVAILABLE;
+                    run.status = ZU_E_NOTAVAILABLE;
                     outcome = STEP_LEAVE;
                     break;
                 }
@@ -1713,26 +1831,26 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     break;
                 int32_t low = sp - 1;
                 int32_t rc = ZuInvokeScriptCall(this, context, thisObj, function, values, cells,
-                                                &low, scratch, frame->m_line);
+                                                &low, run.scratch, frame->m_line);
                 frame->PopTo(low);
                 if (rc < 0 || rc == 16) {
-                    status = rc;
+                    run.status = rc;
                     outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
                     break;
                 }
                 if (pc == opCount - 1 && moduleRun) {
                     // The last statement's call value is the run's result.
                     frame->PopTo(0);
-                    values[0].SetValue(scratch);
+                    values[0].SetValue(run.scratch);
                     frame->SetCell(0, ZU_REF_PLAIN, nullptr);
                     sp = 1;
                 }
-                scratch.Reset();
+                run.scratch.Reset();
                 break;
             }
             case ZUEXPR_OP_PROPERTY: {
                 if (sp < 1) {
-                    status = ZU_E_NOTAVAILABLE;
+                    run.status = ZU_E_NOTAVAILABLE;
                     outcome = STEP_LEAVE;
                     break;
                 }
@@ -1741,11 +1859,11 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     Zu_Variant text(name);
                     ZuReportScriptError(context, this, frame->m_line, ZU_E_UNRESOLVED,
                                         TypeErrorKind(), text);
-                    status = ZU_E_UNRESOLVED;
+                    run.status = ZU_E_UNRESOLVED;
                     outcome = STEP_FAIL;
                     break;
                 }
-                outcome = memberOf(sp - 1, name, op.op_idx);
+                outcome = run.MemberOf(sp - 1, name, op.op_idx);
                 break;
             }
             case ZUEXPR_OP_ARRAYIDX: {
@@ -1768,7 +1886,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     break;
                 }
                 if (sp < (keyInOp ? 1 : 2)) {
-                    status = ZU_E_NOTAVAILABLE;
+                    run.status = ZU_E_NOTAVAILABLE;
                     outcome = STEP_LEAVE;
                     break;
                 }
@@ -1778,9 +1896,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 } else {
                     int32_t k = sp - 1;
                     if (!(cells[k].flags & ZU_REF_VALUE)) {
-                        int32_t rc = resolveTop(k);
+                        int32_t rc = run.ResolveTop(k);
                         if (rc < 0 || rc == 16) {
-                            status = rc;
+                            run.status = rc;
                             outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
                             break;
                         }
@@ -1794,7 +1912,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     Zu_Variant text(keyText);
                     ZuReportScriptError(context, this, frame->m_line, ZU_E_UNRESOLVED,
                                         TypeErrorKind(), text);
-                    status = ZU_E_UNRESOLVED;
+                    run.status = ZU_E_UNRESOLVED;
                     outcome = STEP_FAIL;
                     break;
                 }
@@ -1812,7 +1930,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                         Zu_Variant text(keyText);
                         ZuReportScriptError(context, this, frame->m_line, ZU_E_NOTOBJECT,
                                             TypeErrorKind(), text);
-                        status = ZU_E_NOTOBJECT;
+                        run.status = ZU_E_NOTOBJECT;
                         outcome = STEP_FAIL;
                         break;
                     }
@@ -1847,7 +1965,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     frame->SetCell(k, ZU_REF_NOEVAL | 0x0001 | ZU_REF_OWNED, object);
                     break;
                 }
-                outcome = memberOf(k, keyText, 0);
+                outcome = run.MemberOf(k, keyText, 0);
                 break;
             }
             case ZUEXPR_OP_ARRAYATOM:
@@ -1860,7 +1978,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 break;
             case ZUEXPR_OP_THIS:
                 if (!thisObj) {
-                    status = ZU_E_NOTHIS;
+                    run.status = ZU_E_NOTHIS;
                     outcome = STEP_LEAVE;
                     break;
                 }
@@ -1871,7 +1989,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 break;
             case ZUEXPR_OP_SUPER:
                 // super needs a script-class instance as this.
-                status = ZU_E_SUPEROUTSIDE;
+                run.status = ZU_E_SUPEROUTSIDE;
                 outcome = STEP_LEAVE;
                 break;
             case ZUEXPR_OP_ARGUMENTS: {
@@ -1888,18 +2006,18 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             case ZUEXPR_OP_PROP_VAR:
             case ZUEXPR_OP_PROP_GET:
             case ZUEXPR_OP_PROP_SET:
-                outcome = literalMember(op, code);
+                outcome = run.LiteralMember(op, code);
                 break;
             case ZUEXPR_OP_OBJ_NEW: {
                 if (op.op_idx == 0) {
-                    if (!newLiteral()) {
-                        status = ZU_E_NOTAVAILABLE;
+                    if (!run.NewLiteral()) {
+                        run.status = ZU_E_NOTAVAILABLE;
                         outcome = STEP_LEAVE;
                         break;
                     }
                 }
                 if (frame->m_literals.empty()) {
-                    status = ZU_E_NOTAVAILABLE;
+                    run.status = ZU_E_NOTAVAILABLE;
                     outcome = STEP_LEAVE;
                     break;
                 }
@@ -1912,7 +2030,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
             default:
                 // The reserved operand codes.
-                status = ZU_E_NOTAVAILABLE;
+                run.status = ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
                 break;
             }
@@ -1920,11 +2038,11 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
 
         // ---- brackets ----
-        case 0x2000:
+        case 0x20:
             break;
-        case 0x2100:
+        case 0x21:
             if (code != ZUEXPR_OP_POPBRACE) {
-                status = ZU_E_NOTAVAILABLE;
+                run.status = ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
                 break;
             }
@@ -1934,28 +2052,32 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             break;
 
         // ---- conditional operator: its jumps did the work ----
-        case 0x3700:
+        case 0x37:
             break;
 
         // ---- statements: jumps, stack and line marks ----
-        case 0x5300:
+        case 0x53:
             switch (code) {
             case ZUEXPR_RV_JUMP:
                 if (frame->m_tries.empty() && frame->m_scopeRanges.empty())
                     pc = op.op_pos - 1;
                 else
-                    exitTo(op.op_pos, pc);
+                {
+                    int32_t next = pc;  // pc itself stays out of memory
+                    run.ExitTo(op.op_pos, next);
+                    pc = next;
+                }
                 break;
             case ZUEXPR_RV_JUMPZ:
             case ZUEXPR_RV_JUMPNZ: {
                 if (sp < 1) {
-                    status = ZU_E_NOTAVAILABLE;
+                    run.status = ZU_E_NOTAVAILABLE;
                     outcome = STEP_LEAVE;
                     break;
                 }
                 if (!(cells[sp - 1].flags & ZU_REF_VALUE)) {
-                    if (int32_t rc = resolveTop(sp - 1); rc != 0) {
-                        status = rc;
+                    if (int32_t rc = run.ResolveTop(sp - 1); rc != 0) {
+                        run.status = rc;
                         outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
                         break;
                     }
@@ -1970,13 +2092,13 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
             case ZUEXPR_RV_STACKPOP: {
                 if (sp < 1 || op.op_idx < 1) {
-                    status = ZU_E_NOTAVAILABLE;
+                    run.status = ZU_E_NOTAVAILABLE;
                     outcome = STEP_LEAVE;
                     break;
                 }
                 if (!(cells[sp - 1].flags & ZU_REF_VALUE)) {
-                    if (int32_t rc = resolveTop(sp - 1); rc != 0) {
-                        status = rc;
+                    if (int32_t rc = run.ResolveTop(sp - 1); rc != 0) {
+                        run.status = rc;
                         outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
                         break;
                     }
@@ -2004,13 +2126,13 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 frame->m_line = op.op_pos + 1;
                 break;
             default:
-                status = ZU_E_NOTAVAILABLE;
+                run.status = ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
                 break;
             }
             break;
 
-        case 0x5600:
+        case 0x56:
             if (code == ZUEXPR_RV_SET_MARK && sp > 0) {
                 Zu_RefCell& cell = cells[sp - 1];
                 if (cell.flags == ZU_REF_CALL || cell.flags == ZU_REF_ARRAYLIT)
@@ -2020,17 +2142,17 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     cell.flags |= ZU_REF_NOEVAL;
                 break;
             }
-            status = ZU_E_NOTAVAILABLE;
+            run.status = ZU_E_NOTAVAILABLE;
             outcome = STEP_LEAVE;
             break;
 
         // ---- operators on the top slots (prepared: R made a value unless NOEVAL) ----
-        case 0x3200:
-        case 0x3300:
-        case 0x3400:
-        case 0x3500:
-        case 0x3600:
-        case 0x3900: {
+        case 0x32:
+        case 0x33:
+        case 0x34:
+        case 0x35:
+        case 0x36:
+        case 0x39: {
             const bool folded = (op.op_idx & 2) != 0;
             if (code == ZUEXPR_OP_BNOT && folded) {
                 // ~literal: a new slot.
@@ -2039,14 +2161,14 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 break;
             }
             if (sp < 1) {
-                status = ZU_E_NOTAVAILABLE;
+                run.status = ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
                 break;
             }
             if (code != ZUEXPR_OP_NEW && code != ZUEXPR_OP_TYPEOF &&
                 !(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
-                if (int32_t rc = resolveTop(sp - 1); rc != 0) {
-                    status = rc;
+                if (int32_t rc = run.ResolveTop(sp - 1); rc != 0) {
+                    run.status = rc;
                     outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
                     break;
                 }
@@ -2061,7 +2183,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                                 code == ZUEXPR_OP_INSTANCEOF || code == ZUEXPR_OP_IN ||
                                 code == ZUEXPR_OP_IS;
             if (binary && li < 0) {
-                status = ZU_E_NOTAVAILABLE;
+                run.status = ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
                 break;
             }
@@ -2107,31 +2229,25 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 }
                 if (op.op_idx & 4) {
                     // Compare and jump: nothing pushed.
-                    finish(li, r);
+                    run.Finish(li, r);
                     if (!truth)
                         pc = op.op_pos - 1;
                     break;
                 }
                 values[li].AssignBoolean(truth);
-                plainCell(li);
-                finish(li + 1, r);
+                run.PlainCell(li);
+                run.Finish(li + 1, r);
                 break;
             }
 
             if (family == 0x3400) {
                 if (op.op_idx & 1) {
-                    finish(li, r);  // the value is not used: nothing is computed
+                    run.Finish(li, r);  // the value is not used: nothing is computed
                     break;
                 }
                 Zu_Variant& left = values[li];
-                const Zu_Variant& a0 = left.Deref();
-                const Zu_Variant& b0 = right.Deref();
-                if (a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32 &&
-                    (code == ZUEXPR_OP_ADD || code == ZUEXPR_OP_MIN)) {
-                    // The variant operators wrap INT32 sums in 32 bits.
-                    const uint32_t x = uint32_t(a0.m_val.intVal), y = uint32_t(b0.m_val.intVal);
-                    left.AssignInt32(int32_t(code == ZUEXPR_OP_ADD ? x + y : x - y));
-                } else {
+                // Two numbers need no operand conversion.
+                if (!NumberArith(code, left.Deref(), right.Deref(), left)) {
                     const bool add = code == ZUEXPR_OP_ADD || code == ZUEXPR_OP_ADDSTR;
                     if (add) {
                         ToPrimitiveOperand(values[r]);
@@ -2154,8 +2270,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     default: Var_Add(left, b, left); break;
                     }
                 }
-                plainCell(li);
-                finish(li + 1, r);
+                run.PlainCell(li);
+                run.Finish(li + 1, r);
                 break;
             }
 
@@ -2166,27 +2282,42 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 ToArithmeticOperand(values[r]);
                 if (kind == ZU_BITOP_NOT) {
                     values[r].AssignInt32(Var_BitOp(values[r], Zu_Variant::_ZuNullVariant, kind));
-                    plainCell(r);
+                    run.PlainCell(r);
                     break;
                 }
                 if (!folded)
                     ToArithmeticOperand(values[li]);
                 const int32_t bits = Var_BitOp(values[li], folded ? op.op_val : values[r], kind);
                 values[li].AssignInt32(bits);
-                plainCell(li);
-                finish(li + 1, r);
+                run.PlainCell(li);
+                run.Finish(li + 1, r);
                 break;
             }
 
             if (family == 0x3600) {
-                outcome = assign(op, code, folded, r, li);
+                if (code == ZUEXPR_OP_SET && (op.op_idx & 3) == 1 &&
+                    cells[li].flags == (ZU_REF_NAME | ZU_REF_VALUE) && values[li].IsByRef() &&
+                    !(cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC))) {
+                    // `variable = value;` with an untyped variable and a number, boolean or text:
+                    // the store Assign would make, without its general steps.
+                    Zu_Variant& target = values[li].Deref();
+                    const uint8_t type = values[r].Deref().GetType();
+                    if ((target.GetAttribute() & 0xF0) == 0 &&
+                        (type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN ||
+                         type == ZU_VT_STRING)) {
+                        target.SetValue(values[r]);
+                        run.Finish(li, r);
+                        break;
+                    }
+                }
+                outcome = run.Assign(op, code, folded, r, li);
                 break;
             }
 
             if (family == 0x3200) {
                 if (code == ZUEXPR_OP_NOT) {
                     values[r].AssignBoolean(!IsTrue(values[r]));
-                    plainCell(r);
+                    run.PlainCell(r);
                     break;
                 }
                 if (code == ZUEXPR_OP_XOR) {
@@ -2195,8 +2326,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     // The jumps before R did the short circuit: R is the value.
                     TakeValue(values[li], values[r]);
                 }
-                plainCell(li);
-                finish(li + 1, r);
+                run.PlainCell(li);
+                run.Finish(li + 1, r);
                 break;
             }
 
@@ -2208,31 +2339,31 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     int32_t low = k;
                     Zu_Variant name(values[k]);
                     int32_t rc = ZuInvokeScriptCall(this, context, thisObj, function, values,
-                                                    cells, &low, scratch, frame->m_line);
+                                                    cells, &low, run.scratch, frame->m_line);
                     frame->PopTo(low);
                     if (rc == ZU_E_UNRESOLVED) {
                         // Not an error: the host is told to forget the report of the lookup.
                         Zu_Variant zero{int32_t(0)};
                         context->OnScriptErrorV(0, GetName(), frame->m_line, KindText(0), zero);
-                        scratch.Reset();
+                        run.scratch.Reset();
                     } else if (rc < 0 || rc == 16) {
-                        status = rc;
+                        run.status = rc;
                         outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
                         break;
                     }
                     k = low;
-                    values[k].AssignString(TypeofText(scratch));
-                    scratch.Reset();
+                    values[k].AssignString(TypeofText(run.scratch));
+                    run.scratch.Reset();
                 } else {
                     values[k].AssignString(TypeofText(values[k]));
                 }
-                plainCell(k);
+                run.PlainCell(k);
                 sp = k + 1;
                 break;
             }
             case ZUEXPR_OP_VOID:
                 values[r].Reset();
-                plainCell(r);
+                run.PlainCell(r);
                 break;
             case ZUEXPR_OP_INSTANCEOF:
             case ZUEXPR_OP_IN:
@@ -2255,8 +2386,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     }
                 }
                 values[li].AssignBoolean(truth);
-                plainCell(li);
-                finish(li + 1, r);
+                run.PlainCell(li);
+                run.Finish(li + 1, r);
                 break;
             }
             case ZUEXPR_OP_DELETE: {
@@ -2284,10 +2415,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 break;
             }
             case ZUEXPR_OP_NEW:
-                outcome = construct(r);
+                outcome = run.Construct(r);
                 break;
             default:
-                status = ZU_E_SYNTAX;
+                run.status = ZU_E_SYNTAX;
                 outcome = STEP_LEAVE;
                 break;
             }
@@ -2295,15 +2426,15 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
 
         // ---- unary sign ----
-        case 0x3A00: {
+        case 0x3A: {
             if (sp < 1) {
-                status = ZU_E_NOTAVAILABLE;
+                run.status = ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
                 break;
             }
             if (!(cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
-                if (int32_t rc = resolveTop(sp - 1); rc != 0) {
-                    status = rc;
+                if (int32_t rc = run.ResolveTop(sp - 1); rc != 0) {
+                    run.status = rc;
                     outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
                     break;
                 }
@@ -2315,34 +2446,38 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
             double d = values[k].Deref().ToDouble();
             values[k].AssignDouble(code == ZUEXPR_OP_SINNEG ? -d : d);
-            plainCell(k);
+            run.PlainCell(k);
             break;
         }
 
         // ---- increment and decrement ----
-        case 0x3B00:
-            outcome = increment(op, code);
+        case 0x3B:
+            outcome = run.Increment(op, code);
             break;
 
         // ---- statements ----
-        case 0x5000:
-        case 0x5200:
-        case 0x5800:
-        case 0x5F00:
+        case 0x50:
+        case 0x52:
+        case 0x58:
+        case 0x5F:
             if (watch) {
-                status = ZU_E_SYNTAX;
+                run.status = ZU_E_SYNTAX;
                 outcome = STEP_LEAVE;
                 break;
             }
-            outcome = statement(op, code, pc);
-            if (outcome == STEP_NEXT && returned)
+            {
+                int32_t next = pc;  // pc itself stays out of memory
+                outcome = run.Statement(op, code, next);
+                pc = next;
+            }
+            if (outcome == STEP_NEXT && run.returned)
                 outcome = STEP_LEAVE;  // a return ended the run
             break;
 
         default:
             // Operators and the other statements are not in this engine yet; watch runs refuse
             // every statement outside the jump family.
-            status = watch && ZuExprOpClass(code) == ZU_EXPR_CLASS_STATEMENT ? ZU_E_SYNTAX
+            run.status = watch && ZuExprOpClass(code) == ZU_EXPR_CLASS_STATEMENT ? ZU_E_SYNTAX
                                                                               : ZU_E_NOTAVAILABLE;
             outcome = STEP_LEAVE;
             break;
@@ -2361,27 +2496,27 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 frame->m_returnTry = -1;
                 frame->m_exitJump = -1;
                 frame->LeaveScopesFor(target);
-                status = 0;
+                run.status = 0;
                 pc = target;
                 continue;
             }
         }
         if (outcome == STEP_STOP)
-            result.SetValue(scratch);
+            result.SetValue(run.scratch);
         break;
     }
 
-    if (returned && status == 0) {
+    if (run.returned && run.status == 0) {
         result.SetValue(frame->m_returnValue);
         result.SetAttribute(0);
-    } else if (status == 0) {
+    } else if (run.status == 0) {
         if (moduleRun && frame->m_sp > 0)
             result.SetValue(values[0].Deref());
         else
             result.Reset();
     }
-    scratch.Reset();
+    run.scratch.Reset();
     ZuExecFrameRelease(frame);
     endActivation();
-    return status;
+    return run.status;
 }
