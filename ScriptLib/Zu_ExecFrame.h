@@ -141,6 +141,20 @@ public:
 // The function test of every resolved name and callee: the engine's own function class is
 // answered without a hierarchy walk, a host's function class by the full test.
 Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept;
+// True for a host collection (an "ArrayBase" instance), whose item getter and setter serve
+// indexed reads and stores; the script objects most values hold are answered by exact type.
+bool ZuIsCollection(const Zu_Object* object) noexcept;
+// The cell flags of a name found as a variable holding stored: a value reference, a function
+// reference when it holds a function, read-only when readOnly or its attribute says so.
+inline uint32_t ZuVariableFlags(const Zu_Variant& stored, bool readOnly) noexcept
+{
+    uint32_t flags = ZU_REF_NAME | ZU_REF_VALUE;
+    if (Zu_Object* held = stored.ToObject(); held && ZuScriptFunctionOf(held))
+        flags |= ZU_REF_FUNCTION;
+    if (readOnly || (stored.GetAttribute() & ZU_ATTR_READONLY))
+        flags |= ZU_REF_READONLY;
+    return flags;
+}
 
 // One record for a run of the calling thread (from its free list, or new); null without memory.
 Zu_ExecFrame* ZuExecFrameAcquire() noexcept;

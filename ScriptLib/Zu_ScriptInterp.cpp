@@ -1626,12 +1626,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                                 int32_t pc) -> int {
         NameCacheEntry* entry = nameCache ? &nameCache[pc] : nullptr;
         if (entry && entry->serial == contextSerial) {
-            const Zu_Variant& stored = entry->variable->m_value;
-            uint32_t flags = ZU_REF_NAME | ZU_REF_VALUE;
-            if (Zu_Object* held = stored.ToObject(); held && ZuScriptFunctionOf(held))
-                flags |= ZU_REF_FUNCTION;
-            if (stored.GetAttribute() & ZU_ATTR_READONLY)
-                flags |= ZU_REF_READONLY;
+            const uint32_t flags = ZuVariableFlags(entry->variable->m_value, false);
             slot.SetReference(&entry->variable->m_value);
             cell.flags = flags;
             cell.holder = context;
@@ -1925,7 +1920,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 }
                 const Zu_Variant& base = values[k].Deref();
                 Zu_Object* object = base.ToObject();
-                if (base.GetType() == ZU_VT_OBJECT && object && object->IsInstanceOf("ArrayBase")) {
+                if (base.GetType() == ZU_VT_OBJECT && ZuIsCollection(object)) {
                     if (deleteTarget) {
                         Zu_Variant text(keyText);
                         ZuReportScriptError(context, this, frame->m_line, ZU_E_NOTOBJECT,

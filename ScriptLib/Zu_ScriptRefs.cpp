@@ -273,6 +273,16 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     Zu_Object* searched = owner ? owner : value->Deref().ToObject();
     if (!searched)
         return -1;
+    // An own member of a plain script object, the most common lookup, is what the full lookup
+    // below finds first; it is taken directly.
+    if (typeid(*searched) == typeid(Zu_JObjectObject)) {
+        if (Zu_Variant* member = static_cast<Zu_JObjectObject*>(searched)->FindOwnMember(name)) {
+            cell->holder = searched;
+            cell->flags = ZuVariableFlags(*member, false);
+            value->SetReference(member);
+            return 1;
+        }
+    }
     ZU_OBJECT_RELATION relation = owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL;
     Zu_ClassObjectBase* searchedClass = searched->GetClassObjectBase();
     if (!owner && caller && IsClassObject(caller)) {
@@ -301,16 +311,9 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
         return -2;
     case 1:
     case 2:
-    case 3: {
-        uint32_t flags = ZU_REF_NAME | ZU_REF_VALUE;
-        const Zu_Variant& stored = value->Deref();
-        if (Zu_Object* held = stored.ToObject(); held && ZuScriptFunctionOf(held))
-            flags = ZU_REF_FUNCTION | ZU_REF_NAME | ZU_REF_VALUE;
-        if ((stored.GetAttribute() & ZU_ATTR_READONLY) || r == 2)
-            flags |= ZU_REF_READONLY;
-        cell->flags = flags;
+    case 3:
+        cell->flags = ZuVariableFlags(value->Deref(), r == 2);
         return r;
-    }
     case 0x11:
     case 0x12: {
         Zu_Object* memberOwner = value->Deref().ToObject();
@@ -516,13 +519,24 @@ Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept
 {
     if (!object)
         return nullptr;
-    // The two classes most names hold are answered by their exact type.
+    // The classes most names hold are answered by their exact type.
     const std::type_info& type = typeid(*object);
     if (type == typeid(Zu_JFunctionObject))
         return static_cast<Zu_JFunctionObject*>(const_cast<Zu_Object*>(object));
-    if (type == typeid(Zu_JObjectObject))
+    if (type == typeid(Zu_JObjectObject) || type == typeid(Zu_JArrayObject))
         return nullptr;
     return Zu_ScriptFunction::AsScriptFunction(object);
+}
+
+bool ZuIsCollection(const Zu_Object* object) noexcept
+{
+    if (!object)
+        return false;
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(Zu_JObjectObject) || type == typeid(Zu_JArrayObject) ||
+        type == typeid(Zu_JFunctionObject))
+        return false;
+    return object->IsInstanceOf(Zu_ArrayObject::_TypeCode()) != 0;
 }
 
 namespace {
@@ -596,7 +610,7 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
         Zu_JFunctionObject* const jf = Zu_JFunctionObject::AsJFunctionObject(callee);
         Zu_ScriptFunction* fn = jf ? jf : Zu_ScriptFunction::AsScriptFunction(callee);
         Zu_Object* collection = target.Deref().GetType() == ZU_VT_OBJECT ? target.ToObject() : nullptr;
-        if (!fn && collection && collection->IsInstanceOf("ArrayBase")) {
+        if (!fn && ZuIsCollection(collection)) {
             // a(i, j) and a[i] on a host collection: its item getter.
             collection->AddRef();
             st = static_cast<Zu_ArrayObject*>(collection)->method_get_item(args, argCount, result);
@@ -757,7 +771,7 @@ static int32_t StoreIndexed(Zu_Object* context, Zu_Variant* values, Zu_RefCell* 
         return ZU_E_NOTUSABLEOBJECT;
     if (Zu_JFunctionObject::AsJFunctionObject(object))
         return ZU_E_CALLEENOTOBJECT;
-    if (!object->IsInstanceOf("ArrayBase"))
+    if (!ZuIsCollection(object))
         return ZU_E_NOTUSABLEOBJECT;
     // The value goes where the marker was, after the indexes.
     Zu_Variant value(newValue.Deref());
