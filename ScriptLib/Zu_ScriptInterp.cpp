@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 #include "ScriptLib/Zu_ExecFrame.h"
 #include "ScriptLib/Zu_JArgumentsObject.h"
+#include "ScriptLib/Zu_JArrayObject.h"
 #include "ScriptLib/Zu_JFunctionObject.h"
 #include "ScriptLib/Zu_JObjectObject.h"
 #include "ScriptLib/Zu_ScriptModule.h"
@@ -462,6 +464,24 @@ bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant&
     return true;
 }
 
+// The element index a key names: an INT32 at least 0, or a DOUBLE holding such an integer.
+bool ArrayIndexOf(const Zu_Variant& key, int32_t& index)
+{
+    const Zu_Variant& k = key.Deref();
+    if (k.GetType() == ZU_VT_INT32) {
+        index = k.m_val.intVal;
+        return index >= 0;
+    }
+    if (k.GetType() == ZU_VT_DOUBLE) {
+        const double d = k.m_val.dblVal;
+        if (d >= 0 && d <= double(INT32_MAX) && d == std::trunc(d)) {
+            index = int32_t(d);
+            return true;
+        }
+    }
+    return false;
+}
+
 // What the steps of one run share. The dispatch loop's own state (pc, the current page, the
 // stack blocks) stays in its locals, out of reach of the steps, so that it can live in
 // registers; the steps read the stack blocks from the frame, which only the loop grows.
@@ -559,8 +579,46 @@ struct ScriptRun {
             base.AssignString(name);
             cell.flags = ZU_REF_NAME | ZU_REF_VOID;
             cell.holder = object;
-        } else if (r >= 1 && r <= 3 && counted && object->GetRefCount() == 1 && base.IsByRef()) {
-            // Only this slot holds the object: keep the member's value, not a reference into it.
+        }
+        KeepMember(k, object, counted, r, lowBit, opIdx);
+        return STEP_NEXT;
+    }
+
+    // a[i] on a script array that has an element at i: the element, found without the index's
+    // text (the name lookup of MemberOf finds this same own member first). False, nothing
+    // changed, in every other case.
+    bool ElementOf(int32_t k, int32_t index)
+    {
+        Zu_Variant& base = frame->m_values[k];
+        const Zu_Variant& held = base.Deref();
+        Zu_Object* object = held.GetType() == ZU_VT_OBJECT ? held.m_val.objVal : nullptr;
+        if (!object || typeid(*object) != typeid(Zu_JArrayObject))
+            return false;
+        Zu_Variant* element = static_cast<Zu_JArrayObject*>(object)->GetElement(index);
+        if (!element)
+            return false;
+        Zu_RefCell& cell = frame->m_cells[k];
+        const uint32_t lowBit = cell.flags & 0x0001;
+        const bool counted = object->GetRefCount() > 0;
+        if (counted)
+            object->AddRef();
+        if (cell.flags & ZU_REF_OWNED)
+            Zu_Object::Release(cell.holder);
+        cell.holder = object;
+        cell.flags = ZuVariableFlags(*element, false);
+        base.SetReference(element);
+        KeepMember(k, object, counted, 1, lowBit, 0);
+        return true;
+    }
+
+    // The end of a member step: the slot at k found member r of object (its cell set). A
+    // member of an object only this slot holds is kept as a value; the cell counts the object
+    // it refers into.
+    void KeepMember(int32_t k, Zu_Object* object, bool counted, int r, uint32_t lowBit, int16_t opIdx)
+    {
+        Zu_Variant& base = frame->m_values[k];
+        Zu_RefCell& cell = frame->m_cells[k];
+        if (r >= 1 && r <= 3 && counted && object->GetRefCount() == 1 && base.IsByRef()) {
             Zu_Variant copy(base.Deref());
             base.SetValue(copy);
             base.SetAttribute(0);
@@ -574,7 +632,6 @@ struct ScriptRun {
         cell.flags |= lowBit;
         if (opIdx == 1)
             cell.flags |= ZU_REF_NOEVAL;
-        return STEP_NEXT;
     }
 
     // The slot's cell becomes a plain result (an owned holder released).
@@ -1902,6 +1959,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     frame->PopTo(sp - 1);
                 }
                 const int32_t k = sp - 1;
+                if (int32_t index; op.op_pos <= 1 && !deleteTarget &&
+                                   (cells[k].flags & ZU_REF_VALUE) && ArrayIndexOf(key, index) &&
+                                   run.ElementOf(k, index))
+                    break;
                 Zu_XString keyText = key.GetString();
                 if (!(cells[k].flags & ZU_REF_VALUE)) {
                     Zu_Variant text(keyText);

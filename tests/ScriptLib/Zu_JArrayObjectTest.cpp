@@ -692,6 +692,19 @@ INSTANTIATE_TEST_SUITE_P(Members, ArrayScript, ::testing::Values(
     ScriptCase{"var a = new Array(1, 2); a.constructor == Array", 0, "true"}
 ));
 
+// Index reads and writes by number, by integral double and by text reach the same elements;
+// holes, negative and fractional indexes are names like any other.
+INSTANTIATE_TEST_SUITE_P(Indexes, ArrayScript, ::testing::Values(
+    ScriptCase{"var a = [5, 6, 7]; a[1] + a[1.0] + a['1']", 0, "18"},
+    ScriptCase{"var a = [5, 6, 7]; a[2] = 9; a[2.0] += 1; a.join(',')", 0, "5,6,10"},
+    ScriptCase{"var a = [5, , 7]; typeof a[1] + ',' + a.length", 0, "undefined,3"},
+    ScriptCase{"var a = [5]; a[-1] = 3; a[0.5] = 4; a[-1] + a[0.5] + a.length", 0, "8"},
+    ScriptCase{"var a = [[1, 2], [3, 4]]; a[1][0] = a[0][1] * 10; a[1].join(',')", 0, "20,4"},
+    ScriptCase{"function f() { return [1, 2, 3]; } f()[2]", 0, "3"},
+    ScriptCase{"var a = [1, 2]; var s = 0; for (var i = 0; i < a.length; i++) { a[i] *= 2; s += a[i]; } s",
+               0, "6"}
+));
+
 INSTANTIATE_TEST_SUITE_P(Methods, ArrayScript, ::testing::Values(
     ScriptCase{"var a = new Array(); a.push(1); a.push(2); a.join('-')", 0, "1-2"},
     ScriptCase{"var a = new Array(1, 2, 3); a.length = 2; a.join(',')", 0, "1,2"},
