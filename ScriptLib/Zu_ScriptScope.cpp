@@ -67,7 +67,8 @@ Zu_JFunctionObject* HeldFunction(const Zu_Variant& value) noexcept
 
 bool Zu_ScriptScope::BreakLocalCycles(int32_t owners) noexcept
 {
-    if (m_clearing)
+    // Nothing beyond the owners holds the scope: there is no cycle to break.
+    if (m_clearing || m_refs <= owners)
         return false;
     const int32_t n = GetCount();
     // Cheap test first: enough function values to account for the outside references?
