@@ -1,6 +1,8 @@
 // Helpers of the compiler tests: compile a text into a module and render its operations.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
@@ -82,6 +84,23 @@ inline ParseErrorInfo LastParseError()
     info.line = error->m_nLine;
     info.code = error->m_nCode;
     return info;
+}
+
+// One row of an operation table: a statement and its operations after the leading line mark.
+struct OpsCase {
+    const char* source;
+    const char* ops;
+};
+
+// Compiles c.source and expects its operations (after the line mark) to dump as c.ops.
+inline void ExpectOps(const OpsCase& c)
+{
+    ModuleRef module;
+    ASSERT_EQ(0, Compile(*module, c.source)) << c.source;
+    const Zu_ExprOpList& list = module->GetOpList();
+    ASSERT_GT(list.GetCount(), 0) << c.source;
+    EXPECT_EQ(ZUEXPR_RV_LINEMARK, list.GetItem(0)->opcode) << c.source;
+    EXPECT_EQ(c.ops, DumpOps(list, 1)) << c.source;
 }
 
 }  // namespace zu_test

@@ -15,22 +15,13 @@ using zu_test::ModuleRef;
 
 namespace {
 
-struct ExprCase {
-    const char* source;
-    const char* ops;  // after the statement's leading line mark
-};
+typedef zu_test::OpsCase ExprCase;
 
 class ExprCompile : public ::testing::TestWithParam<ExprCase> {};
 
 TEST_P(ExprCompile, GivesOperationList)
 {
-    const ExprCase& c = GetParam();
-    ModuleRef module;
-    ASSERT_EQ(0, Compile(*module, c.source)) << c.source;
-    const Zu_ExprOpList& list = module->GetOpList();
-    ASSERT_GT(list.GetCount(), 0) << c.source;
-    EXPECT_EQ(ZUEXPR_RV_LINEMARK, list.GetItem(0)->opcode) << c.source;
-    EXPECT_EQ(c.ops, DumpOps(list, 1)) << c.source;
+    zu_test::ExpectOps(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Precedence, ExprCompile, ::testing::Values(
