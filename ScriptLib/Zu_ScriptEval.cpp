@@ -141,8 +141,10 @@ int32_t Zu_ScriptModule::CompileForContext(Zu_ScriptModule* caller, Zu_Object* s
     caller->m_nBlockSlots = savedBlocks;
 
     // Declarations move into the activation: functions the text redeclared over the caller's
-    // own names, then the names it added.
-    for (int32_t i = 0; status == 0 && i < own; ++i) {
+    // own names, then the names it added. The caller's own entries get their values back
+    // whether or not the text compiled: a function declared before a failure would otherwise
+    // stay in the compiled module for its later runs.
+    for (int32_t i = 0; i < own; ++i) {
         Zu_Variable* entry = table.GetAt(i);
         const Zu_JFunctionObject* now = entry ? HeldTemplate(entry->m_value) : nullptr;
         if (!now || now == before[i].function)
@@ -153,7 +155,8 @@ int32_t Zu_ScriptModule::CompileForContext(Zu_ScriptModule* caller, Zu_Object* s
         else
             entry->m_value.Reset();
         entry->m_value.SetAttribute(before[i].attr);
-        status = BindDeclared(scope, locals, i, entry->m_name, declared);
+        if (status == 0)
+            status = BindDeclared(scope, locals, i, entry->m_name, declared);
     }
     for (int32_t i = known, n = table.GetCount(); status == 0 && i < n; ++i) {
         const Zu_Variable& entry = table.GetItemAt(i);

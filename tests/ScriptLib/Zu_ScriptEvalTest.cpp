@@ -52,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(Failures, EvalCases, ::testing::Values(
     EvalCase{"var r; try { eval('nothing'); } catch (e) { r = e.name + ':' + e.message; } r", 0,
              "TypeError:nothing"},
     EvalCase{"var r; try { undefinedName; } catch (e) { r = e instanceof Error; } r", 0,
-             "true"}));
+             "true"},
+    // A text that declares a function and then fails leaves the caller's own function alone,
+    // in this run and in later ones.
+    EvalCase{"function f() { function g() { return 1; } try { eval('function g() { return 2; } +'); }"
+             " catch (e) {} return g(); } f() + ',' + f()", 0, "1,1"}));
 
 TEST(Eval, FailureInsideTheTextReportsTheScriptLine)
 {
