@@ -33,6 +33,9 @@ public:
     static thread_local int s_records;
     // Set when the pool could not give an operation record; the parse driver then fails.
     static thread_local bool s_outOfMemory;
+    // Set when a level found too little of the thread's stack left; a compile made while a
+    // script runs (eval, a function body) then fails with ZU_E_STACKFULL.
+    static thread_local bool s_stackShort;
 
 private:
     static bool Enter() noexcept;

@@ -42,9 +42,23 @@ struct Zu_RefCell {
 constexpr int32_t kZuStackInitial = 256;
 constexpr int32_t kZuStackGrowth = 256;
 constexpr int32_t kZuStackLimit = 0xFF00;
-// Script recursion is native recursion of ExecuteScript; deeper nesting fails with
-// ZU_E_STACKFULL instead of exhausting the thread's stack.
-constexpr int32_t kZuMaxActivationDepth = 400;
+// Script recursion is native recursion of ExecuteScript: a run fails with ZU_E_STACKFULL
+// instead of starting when less than the reserve of the thread's stack is left (the native
+// code between two runs and below the last one lives in it). Where the thread's stack bounds
+// are unknown, runs may use the budget below the thread's first run.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZU_RUN_STACK_INSTRUMENTED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZU_RUN_STACK_INSTRUMENTED 1
+#endif
+#endif
+#if defined(ZU_RUN_STACK_INSTRUMENTED)
+constexpr size_t kZuRunStackReserve = 128 * 1024;  // instrumented frames are several times larger
+#else
+constexpr size_t kZuRunStackReserve = 64 * 1024;
+#endif
+constexpr size_t kZuRunStackBudget = 256 * 1024;
 
 struct Zu_TryRecord {
     int32_t catchPos;    // 0 once the catch part has begun (or without one)

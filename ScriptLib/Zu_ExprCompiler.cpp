@@ -15,6 +15,7 @@
 thread_local int Zu_CompileDepth::s_depth = 0;
 thread_local int Zu_CompileDepth::s_records = 0;
 thread_local bool Zu_CompileDepth::s_outOfMemory = false;
+thread_local bool Zu_CompileDepth::s_stackShort = false;
 
 bool Zu_CompileDepth::Enter() noexcept
 {
@@ -22,8 +23,10 @@ bool Zu_CompileDepth::Enter() noexcept
         return false;
     // Nested compiles (function bodies, includes) share the thread's stack: keep a margin.
     size_t left = ZuStackSpaceLeft();
-    if (left != 0 && left < 128 * 1024)
+    if (left != 0 && left < 128 * 1024) {
+        s_stackShort = true;
         return false;
+    }
     ++s_depth;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "ScriptLib/Zu_CompileInternal.h"
 #include "ScriptLib/Zu_JGlobalObject.h"
 #include "ScriptLib/Zu_ParseErrorObject.h"
 #include "foundation/Zu_Status.h"
@@ -315,6 +316,12 @@ int32_t Zu_JFunctionObject::CompileBody(Zu_Object* context, Zu_ScriptModule* bod
     if (status == 0) {
         compiled = 1;
         return 0;
+    }
+    if (Zu_CompileDepth::s_stackShort) {
+        // Out of stack, not a fault of the text: reported by the call, as a run that cannot
+        // start is.
+        ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
+        return ZU_E_STACKFULL;
     }
     if (!context)
         return status;

@@ -154,6 +154,8 @@ int32_t ZuRegExpCompileStatus(const Zu_Regex& regex)
     case 18:
     case 39:
         return ZU_E_REGEXPPAREN;
+    case 85:  // the compile found too little of the thread's stack left
+        return ZU_E_STACKFULL;
     default:
         return ZU_E_REGEXPSYNTAX;
     }

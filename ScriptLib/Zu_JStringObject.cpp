@@ -815,7 +815,13 @@ int32_t Zu_JStringObject::method_replace(const Zu_Variant* args, int count, Zu_V
             Zu_Variant r;
             const int32_t callStatus = function->CallMethod(runBase, runBase, nullptr,
                                                             callArgs.data(), int(callArgs.size()), r);
-            if (callStatus == 0 && r.Deref().GetType() != ZU_VT_EMPTY)
+            // A failing call ends the replace with its status (a script's throw, or a run
+            // that found no stack left), as a failure anywhere else in the script does.
+            if (callStatus != 0 && callStatus != 16) {
+                result.Reset();
+                return callStatus;
+            }
+            if (r.Deref().GetType() != ZU_VT_EMPTY)
                 out += r.GetString();
         } else {
             ExpandReplacement(withText, text, loop, out);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 
+#include "ScriptLib/Zu_CompileInternal.h"
 #include "foundation/Zu_Status.h"
 
 namespace {
@@ -419,7 +420,10 @@ int Zu_ParseUtil::IdentifierAt(int32_t pos) const
     if (!m_identifier.IsCompiled() || pos < 0 || pos >= m_nValidLength)
         return 0;
     int offsets[2];
-    if (m_identifier.Exec(m_subject, pos, kExecAnchored, offsets, 1) != 1)
+    const int32_t found = m_identifier.Exec(m_subject, pos, kExecAnchored, offsets, 1);
+    if (found == ZU_REGEX_E_LIMIT)
+        Zu_CompileDepth::s_stackShort = true;  // the match's depth is bounded by the free stack
+    if (found != 1)
         return 0;
     return offsets[1] > pos ? offsets[1] - pos : 0;
 }

@@ -7,6 +7,7 @@
 #include "ScriptLib/Zu_JFunctionObject.h"
 #include "ScriptLib/Zu_ScriptScope.h"
 #include "foundation/Zu_Status.h"
+#include "object/Zu_LastError.h"
 
 void Zu_ScriptModule::SetEvalSource(const Zu_XString& text, int baseLine, int type)
 {
@@ -120,6 +121,7 @@ int32_t Zu_ScriptModule::CompileForContext(Zu_ScriptModule* caller, Zu_Object* s
         if (Zu_CompileDepth::Current() == 0) {
             Zu_CompileDepth::s_records = 0;
             Zu_CompileDepth::s_outOfMemory = false;
+            Zu_CompileDepth::s_stackShort = false;
         }
         Zu_CompileDepth depth;
         Zu_ParseUtil pu;
@@ -188,6 +190,11 @@ int32_t ZuRunEval(Zu_ScriptModule* caller, Zu_Object* context, Zu_Object* thisOb
     // Functions the text declares are made on the context, and at module level its
     // declarations go where module-level names are found: the context too.
     int32_t status = module->CompileForContext(caller, context, function);
+    if (status != 0 && Zu_CompileDepth::s_stackShort) {
+        // Out of stack, not a fault of the text: fails as a run that cannot start does.
+        ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
+        status = ZU_E_STACKFULL;
+    }
     if (status == 0)
         status = module->ExecuteScript(context, thisObj ? thisObj : context, function, nullptr, -1,
                                        result, ZUEXPR_EXEC_EVAL);

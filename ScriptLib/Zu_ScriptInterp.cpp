@@ -20,6 +20,7 @@
 #include "object/Zu_ClassObject.h"
 #include "object/Zu_LastError.h"
 #include "object/Zu_ScriptFunction.h"
+#include "platform/Zu_StackSpace.h"
 #include "platform/heap/ZuMemAlloc.h"
 #include "value/Zu_VarOperators.h"
 #include "value/Zu_Variant.h"
@@ -30,28 +31,23 @@ namespace {
 // What one operation asks of the loop.
 enum StepOutcome { STEP_NEXT, STEP_LEAVE, STEP_FAIL, STEP_STOP };
 
-// Nesting of runs on this thread (script recursion is recursion of ExecuteScript).
-ZU_HOT_TLS thread_local int32_t t_activationDepth = 0;
+// Lowest frame address at which a run may start on this thread; the maximum until the thread's
+// first run asks for its stack bounds.
+ZU_HOT_TLS thread_local uintptr_t t_stackFloor = UINTPTR_MAX;
 
-class ActivationDepth {
-public:
-    ActivationDepth() noexcept : m_ok(t_activationDepth < kZuMaxActivationDepth)
-    {
-        if (m_ok)
-            ++t_activationDepth;
-    }
-    ~ActivationDepth()
-    {
-        if (m_ok)
-            --t_activationDepth;
-    }
-    ActivationDepth(const ActivationDepth&) = delete;
-    ActivationDepth& operator=(const ActivationDepth&) = delete;
-    bool Ok() const noexcept { return m_ok; }
-
-private:
-    bool m_ok;
-};
+// True when a run starting in the caller's frame would leave less than the reserve free.
+// Script recursion, and every native path back into a run, nests ExecuteScript, so this one
+// compare bounds all of them.
+inline bool StackExhausted() noexcept
+{
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (here >= t_stackFloor) [[likely]]
+        return false;
+    if (t_stackFloor != UINTPTR_MAX)
+        return true;
+    t_stackFloor = ZuStackFloor(here, kZuRunStackReserve, kZuRunStackBudget);
+    return here < t_stackFloor;
+}
 
 const Zu_XString& TypeErrorKind()
 {
@@ -1521,8 +1517,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     if (function && watchRun)
         return ZU_E_NOTAVAILABLE;
 
-    ActivationDepth depth;
-    if (!depth.Ok()) {
+    if (StackExhausted()) [[unlikely]] {
         // Reported at the body's first line (the run that overflows has not marked one yet),
         // with the name of the function it would have run.
         Zu_Variant name;

@@ -156,6 +156,7 @@ int32_t Zu_ScriptModule::ParseSource(Zu_Object* compileContext, int superState, 
     if (Zu_CompileDepth::Current() == 0) {
         Zu_CompileDepth::s_records = 0;
         Zu_CompileDepth::s_outOfMemory = false;
+        Zu_CompileDepth::s_stackShort = false;
     }
     Zu_CompileDepth depth;
     Zu_ParseUtil pu;

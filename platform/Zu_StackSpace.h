@@ -2,9 +2,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/Zu_Platform.h"
 
 // Bytes between the caller's frame and the low end of the calling thread's stack; 0 when the
 // system cannot tell (callers then fall back to a conservative budget of their own).
 ZU_API size_t ZuStackSpaceLeft();
+
+// The address reserve bytes above the low end of the calling thread's stack: a frame below it
+// leaves less than reserve free. When the system cannot tell the bounds, or here (an address in
+// the caller's frame) lies outside them, the floor is budget bytes below here instead (0 when
+// that would pass the start of the address space).
+ZU_API uintptr_t ZuStackFloor(uintptr_t here, size_t reserve, size_t budget);

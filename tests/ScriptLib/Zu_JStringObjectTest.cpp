@@ -234,6 +234,25 @@ TEST_F(StringMembers, FromCharCodeStopsAtZero)
     EXPECT_EQ("H\xC3\xA9", TextOf(result));
 }
 
+// Members run from scripts, where a replacement function is script code.
+class StringScripts : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(StringScripts, GiveResultOrStatus)
+{
+    ExpectScriptCase(GetParam(), Hooks::ErrorObjects);
+}
+
+// A replacement function that fails ends the replace with its failure, which a catch part sees.
+INSTANTIATE_TEST_SUITE_P(ReplaceFunction, StringScripts, ::testing::Values(
+    ScriptRunCase{"'a1b2'.replace(new RegExp('[0-9]', 'g'), function (m) { return '<' + m + '>'; })",
+                  0, "a<1>b<2>"},
+    ScriptRunCase{"var r = 'none'; try { r = 'abc'.replace(new RegExp('b'), function () { throw 'no'; }); }"
+                  " catch (e) { r = 'caught ' + e; } r", 0, "caught no"},
+    ScriptRunCase{"var n = 0; try { 'bbb'.replace(new RegExp('b', 'g'), function () { n++; throw 1; }); }"
+                  " catch (e) {} n", 0, "1"},
+    ScriptRunCase{"'abc'.replace(new RegExp('b'), function () { return undefinedName; })",
+                  ZU_E_UNRESOLVED, nullptr}));
+
 // Long texts: positions come from a checkpoint table; they must agree with a plain walk.
 TEST(TextUnits, AgreeWithTheStepRuleOnLongTexts)
 {
