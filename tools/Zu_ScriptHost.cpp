@@ -2,6 +2,11 @@
 #include "tools/Zu_ScriptHost.h"
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
 
 #include "ScriptLib/Zu_JErrorObject.h"
 #include "ScriptLib/Zu_JGlobalObject.h"
@@ -10,10 +15,71 @@
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "ScriptLib/Zu_ScriptModuleContext.h"
 #include "foundation/Zu_Status.h"
+#include "foundation/Zu_StrUtil.h"
 #include "object/Zu_LastError.h"
 #include "value/Zu_Variant.h"
 
 namespace {
+
+std::string Text(const Zu_XString& s)
+{
+    const char* p = static_cast<const char*>(s);
+    return p ? std::string(p) : std::string();
+}
+
+// The global object of the host: the built-ins, and the answer to "includeScript". A relative
+// path is read from the directory of the including script (the current directory for standard
+// input), an absolute one as given; the answer is a module named by that file's path, left for
+// the compiler to compile below its includer.
+class HostGlobal : public Zu_JGlobalObject {
+public:
+    using Zu_JGlobalObject::CallMethod;
+    int32_t CallMethod(const Zu_XString& name, const Zu_Variant* args, int count,
+                       Zu_Variant& result) override
+    {
+        if (count != 2 || zu_nullstrcmp(name, "includeScript") != 0)
+            return Zu_JGlobalObject::CallMethod(name, args, count, result);
+        std::string file = IncludedFile(Text(args[0].GetString()), Text(args[1].GetString()));
+        std::string text;
+        if (!ZuHostReadScript(file.c_str(), text))
+            return ZU_E_FAIL;
+        Zu_ScriptModule* module = new Zu_ScriptModule();
+        module->SetScriptInfo(Zu_XString(file.c_str(), int(file.size())),
+                              Zu_XString(text.data(), int(text.size())),
+                              Zu_ScriptModule::GetTypeNo("nemvo4.0"));
+        result.SetObjectValue(module, 0);
+        return 0;
+    }
+
+private:
+    // The path joined to the includer's directory, without "." parts and with ".." folded
+    // where a name precedes it, so that one file is one module name.
+    static std::string IncludedFile(const std::string& path, const std::string& includer)
+    {
+        std::string joined = path;
+        if (path.empty() || path[0] != '/') {
+            const size_t slash = includer == "-" ? std::string::npos : includer.rfind('/');
+            joined = (slash == std::string::npos ? std::string() : includer.substr(0, slash + 1)) + path;
+        }
+        std::vector<std::string> parts;
+        size_t start = 0;
+        while (start <= joined.size()) {
+            size_t end = joined.find('/', start);
+            if (end == std::string::npos)
+                end = joined.size();
+            std::string part = joined.substr(start, end - start);
+            if (part == ".." && !parts.empty() && parts.back() != ".." && !parts.back().empty())
+                parts.pop_back();
+            else if (part != "." && (!part.empty() || parts.empty()))
+                parts.push_back(part);
+            start = end + 1;
+        }
+        std::string normal;
+        for (size_t i = 0; i < parts.size(); ++i)
+            normal += (i ? "/" : "") + parts[i];
+        return normal;
+    }
+};
 
 // Records every run-time failure the engine reports and keeps it as the thread's last error:
 // a thrown value as it is, any other failure as an Error object (number, kind as its name, the
@@ -59,11 +125,6 @@ private:
     }
 };
 
-std::string Text(const Zu_XString& s)
-{
-    const char* p = static_cast<const char*>(s);
-    return p ? std::string(p) : std::string();
-}
 
 std::string FailureLine(const char* name, int line, const char* kind, int32_t code,
                         const std::string& text)
@@ -83,6 +144,7 @@ Zu_HostRun Run(HostContext* context, const char* name, const std::string& source
                                          Zu_ScriptModule::GetTypeNo("nemvo4.0"));
     if (status != 0) {
         int line = 0;
+        std::string where = name;
         std::string text;
         Zu_Variant error = ZuLastManagedErrorValue();
         Zu_Object* object =
@@ -91,9 +153,12 @@ Zu_HostRun Run(HostContext* context, const char* name, const std::string& source
             auto* parseError = static_cast<Zu_ParseErrorObject*>(object);
             line = parseError->m_nLine;
             text = Text(parseError->m_strText);
+            if (!parseError->m_strName.IsEmpty())
+                where = Text(parseError->m_strName);  // an included file's own error
+            status = parseError->m_nCode;
         }
         run.exitCode = 2;
-        run.err = FailureLine(name, line, "ParseError", status, text);
+        run.err = FailureLine(where.c_str(), line, "ParseError", status, text);
         return run;
     }
 
@@ -126,6 +191,23 @@ Zu_HostRun Run(HostContext* context, const char* name, const std::string& source
 
 }  // namespace
 
+bool ZuHostReadScript(const char* path, std::string& text)
+{
+    if (std::strcmp(path, "-") == 0) {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return false;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);  // a UTF-8 byte-order mark
+    return text.size() <= size_t(INT32_MAX - 64);
+}
+
 Zu_HostRun ZuHostRunScript(const char* name, const std::string& source, bool dump)
 {
     const bool dumpWas = g_zuDumpOpsSwitch;
@@ -134,7 +216,7 @@ Zu_HostRun ZuHostRunScript(const char* name, const std::string& source, bool dum
     HostContext* context = new HostContext;
     context->AddRef();
     // The context does not own its global object: released after the context.
-    Zu_JGlobalObject* global = new Zu_JGlobalObject;
+    Zu_JGlobalObject* global = new HostGlobal;
     global->AddRef();
     context->SetGlobalObject(global);
     Zu_HostRun run = Run(context, name, source, dump);

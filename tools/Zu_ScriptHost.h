@@ -11,6 +11,11 @@ struct Zu_HostRun {
     std::string err;   // the failure line and a newline
 };
 
+// Reads a script file ("-" standard input) as the host does: a UTF-8 byte-order mark skipped;
+// false when it cannot be read or is too large for a script.
+bool ZuHostReadScript(const char* path, std::string& text);
+
 // Compiles `source` as a "nemvo4.0" module named `name` in a fresh context with the built-in
-// global object and runs it; with `dump` it prints the compiled operation list instead.
+// global object and runs it; with `dump` it prints the compiled operation list instead. Included
+// files are read relative to the directory of `name` (the current one when `name` is "-").
 Zu_HostRun ZuHostRunScript(const char* name, const std::string& source, bool dump = false);

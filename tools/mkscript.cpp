@@ -2,29 +2,9 @@
 // result's text, or the compile or run-time failure in the form FILE(LINE): KIND 0xCODE TEXT.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "tools/Zu_ScriptHost.h"
-
-namespace {
-
-bool ReadScript(const char* path, std::string& text)
-{
-    if (std::strcmp(path, "-") == 0) {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,12 +15,8 @@ int main(int argc, char** argv)
     }
     const char* path = argv[dump ? 2 : 1];
     std::string source;
-    if (!ReadScript(path, source)) {
+    if (!ZuHostReadScript(path, source)) {
         std::fprintf(stderr, "mkscript: cannot read %s\n", path);
-        return 66;
-    }
-    if (source.size() > size_t(INT32_MAX - 64)) {
-        std::fprintf(stderr, "mkscript: %s is too large\n", path);
         return 66;
     }
     Zu_HostRun run = ZuHostRunScript(path, source, dump);
