@@ -12,6 +12,9 @@
 // Records a Zu_ParseErrorObject for module at the record's position (line = base + line + 1) as
 // the thread's last error, unless a compile nested in the current one already recorded code.
 void ZuRecordParseError(const Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t code);
+// The same, with the given offending text (an include's path).
+void ZuRecordParseError(const Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t code,
+                        const Zu_XString& text);
 
 // Nesting of the running compile on this thread (brackets, operators, statements and nested
 // modules all count). Enter() is false, with nothing entered, at kZuMaxCompileDepth.

@@ -193,6 +193,15 @@ void ZuRecordParseError(const Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t
     int32_t start = pu.m_nPos;
     if (pu.NextToken(&tokenLength) < 0)
         tokenLength = 0;
+    Zu_XString text;
+    if ((code == ZU_E_PARSETEXT || code == ZU_E_REDECLARED) && tokenLength > 0 && pu.m_pSource)
+        text.Set(pu.m_pSource + start, tokenLength);
+    ZuRecordParseError(module, pu, code, text);
+}
+
+void ZuRecordParseError(const Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t code,
+                        const Zu_XString& text)
+{
     if (ZuLastManagedError() == code && Zu_CompileDepth::s_records > 0)
         return;  // a compile nested in this one recorded it first
     ++Zu_CompileDepth::s_records;
@@ -202,8 +211,7 @@ void ZuRecordParseError(const Zu_ScriptModule& module, Zu_ParseUtil& pu, int32_t
     error->m_nLine = module.GetBaseLine() + (pu.m_nLine < 0 ? 0 : pu.m_nLine) + 1;
     error->m_nCode = code;
     error->m_strKind.Set("ParseError", -1);
-    if ((code == ZU_E_PARSETEXT || code == ZU_E_REDECLARED) && tokenLength > 0 && pu.m_pSource)
-        error->m_strText.Set(pu.m_pSource + start, tokenLength);
+    error->m_strText = text;
     Zu_Variant value;
     value.SetObjectValue(error, 0);
     error->Release();

@@ -237,6 +237,47 @@ int32_t RefuseInclude(Zu_ScriptModule& module, Zu_ParseUtil& pu)
     return ZU_E_INCLUDEFAILED;
 }
 
+// True when a module of this name is the includer or one of the modules above it: including it
+// again would compile the chain without end.
+bool ClosesCycle(const Zu_ScriptModule& module, const Zu_XString& name)
+{
+    return module.IsIncludedBy(name) != 0;
+}
+
+// Compiles an included module below module; a failed compile leaves the included module's own
+// parse error as the thread's last error.
+int32_t CompileIncluded(Zu_ScriptModule& module, Zu_Object* compileContext, Zu_ScriptModule* included)
+{
+    included->SetIncludingModule(&module);
+    if (included->ParseScript(compileContext) != 0) {
+        included->SetIncludingModule(nullptr);
+        return ZU_E_INCLUDEFAILED;
+    }
+    return Zu_CompileAccess::AddInclude(module, included) ? 0 : ZU_E_NOTAVAILABLE;
+}
+
+// A module answered by the host: attached unchanged when compiled, compiled here when it holds
+// only its name and source. Its own name is tested like a path: a module already below is
+// attached once, one above (or the includer itself) is refused.
+int32_t IncludeModule(Zu_ScriptModule& module, Zu_Object* compileContext, Zu_ParseUtil& pu,
+                      Zu_ScriptModule* included)
+{
+    const Zu_XString& name = included->GetModuleName();
+    if (included != &module && !included->IsParsed() && !name.IsEmpty()) {
+        if (ClosesCycle(module, name))
+            return RefuseInclude(module, pu);
+        if (module.IsIncluded(name))
+            return 0;
+        return CompileIncluded(module, compileContext, included);
+    }
+    // A module that is (or holds) an includer would make the include tree a cycle.
+    for (const Zu_ScriptModule* m = &module; m; m = m->GetIncludingModule()) {
+        if (TreeHolds(included, m, 0))
+            return RefuseInclude(module, pu);
+    }
+    return Zu_CompileAccess::AddInclude(module, included) ? 0 : ZU_E_NOTAVAILABLE;
+}
+
 }  // namespace
 
 int32_t ZuCompileInclude(Zu_ScriptModule& module, Zu_Object* compileContext, Zu_ParseUtil& pu)
@@ -258,10 +299,11 @@ int32_t ZuCompileInclude(Zu_ScriptModule& module, Zu_Object* compileContext, Zu_
     if (path.IsEmpty())
         return ZU_E_INCLUDENOCONTEXT;
 
-    if (zu_nullstrcmp(path, module.GetModuleName()) != 0 && !module.IsIncluded(path)) {
-        // A path already on the chain of including modules would include itself again forever.
-        if (module.IsIncludedBy(path))
-            return RefuseInclude(module, pu);
+    // A path on the chain of including modules (the includer's own name among them) would
+    // include itself again forever.
+    if (ClosesCycle(module, path))
+        return RefuseInclude(module, pu);
+    if (!module.IsIncluded(path)) {
         static const Zu_XString s_method("includeScript", -1);
         Zu_Variant args[2];
         args[0].AssignString(path);
@@ -270,44 +312,30 @@ int32_t ZuCompileInclude(Zu_ScriptModule& module, Zu_Object* compileContext, Zu_
         int32_t status = compileContext->CallMethod(s_method, args, 2, result);
         if (status != 0) {
             Zu_Object* global = compileContext->GetGlobalObject();
-            if (!global)
-                return ZU_E_INCLUDENOCONTEXT;
             result.Reset();
-            status = global->CallMethod(s_method, args, 2, result);
-            if (status != 0)
+            status = global ? global->CallMethod(s_method, args, 2, result) : ZU_E_FAIL;
+            if (status != 0) {
+                ZuRecordParseError(module, pu, ZU_E_INCLUDENOCONTEXT, path);
                 return ZU_E_INCLUDENOCONTEXT;
+            }
         }
         const Zu_Variant& value = result.Deref();
         if (value.GetType() & ZU_VT_COUNTED_OBJECT) {
             Zu_Object* object = value.m_val.objVal;
             if (!object || !object->IsInstanceOf(Zu_ScriptModule::_TypeCode()))
                 return RefuseInclude(module, pu);
-            Zu_ScriptModule* included = static_cast<Zu_ScriptModule*>(object);
-            // A module that is (or holds) an includer would make the include tree a cycle.
-            for (const Zu_ScriptModule* m = &module; m; m = m->GetIncludingModule()) {
-                if (TreeHolds(included, m, 0))
-                    return RefuseInclude(module, pu);
-            }
-            if (!Zu_CompileAccess::AddInclude(module, included))
-                return ZU_E_NOTAVAILABLE;
+            status = IncludeModule(module, compileContext, pu, static_cast<Zu_ScriptModule*>(object));
         } else {
             Zu_XString text;
             value.ToString(text);
             Zu_ScriptModule* included = new Zu_ScriptModule();
             included->AddRef();
             included->SetScriptInfo(path, text, module.GetScriptType());
-            included->SetIncludingModule(&module);
-            status = included->ParseScript(compileContext);
-            if (status != 0) {
-                included->SetIncludingModule(nullptr);
-                included->Release();
-                return ZU_E_INCLUDEFAILED;
-            }
-            bool added = Zu_CompileAccess::AddInclude(module, included);
+            status = CompileIncluded(module, compileContext, included);
             included->Release();
-            if (!added)
-                return ZU_E_NOTAVAILABLE;
         }
+        if (status != 0)
+            return status;
     }
     ZuTakeToken(pu, len);
     tok = ZuPeek(pu, len);

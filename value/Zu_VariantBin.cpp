@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Zu_Buffer.h"
+#include "foundation/Zu_ByteOrder.h"
 #include "foundation/Zu_Dtoa.h"
 #include "value/Zu_DateTime.h"
 #include "value/Zu_Decimal.h"
@@ -10,38 +11,11 @@
 
 namespace {
 
-// A length field takes 2 bytes below this, else 4 bytes with bit 31 set.
-constexpr uint32_t kShortLengthLimit = 0x8000;
-
 bool IsFinite(double d)
 {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     return (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
-}
-
-void PutU16(unsigned char* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-
-void PutU32(unsigned char* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
-uint32_t GetU16(const unsigned char* p)
-{
-    return uint32_t(p[0]) << 8 | p[1];
-}
-
-uint32_t GetU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 // A record under construction: the type word and a fixed payload, or a length field followed
@@ -54,17 +28,17 @@ struct Record {
 
     void TypeOnly(uint8_t type)
     {
-        PutU16(head, type);
+        ZuPutU16(head, type);
         headLength = 2;
     }
     void WithLength(uint8_t type, const void* data, int length)
     {
-        PutU16(head, type);
-        if (uint32_t(length) < kShortLengthLimit) {
-            PutU16(head + 2, uint32_t(length));
+        ZuPutU16(head, type);
+        if (uint32_t(length) < kZuShortLengthLimit) {
+            ZuPutU16(head + 2, uint32_t(length));
             headLength = 4;
         } else {
-            PutU32(head + 2, uint32_t(length) | 0x80000000u);
+            ZuPutU32(head + 2, uint32_t(length) | 0x80000000u);
             headLength = 6;
         }
         bytes = static_cast<const unsigned char*>(data);
@@ -72,7 +46,7 @@ struct Record {
     }
     void WithDouble(uint8_t type, double value)
     {
-        PutU16(head, type);
+        ZuPutU16(head, type);
         zu_dtobyte(value, reinterpret_cast<char*>(head + 2));
         headLength = 10;
     }
@@ -109,12 +83,12 @@ int Zu_Variant::Save(Zu_Buffer& out) const
     switch (m_type) {
     case ZU_VT_BOOLEAN:
         record.TypeOnly(ZU_VT_BOOLEAN);
-        PutU16(record.head + 2, uint32_t(m_val.intVal) & 0xFFFF);
+        ZuPutU16(record.head + 2, uint32_t(m_val.intVal) & 0xFFFF);
         record.headLength = 4;
         break;
     case ZU_VT_INT32:
         record.TypeOnly(ZU_VT_INT32);
-        PutU32(record.head + 2, uint32_t(m_val.intVal));
+        ZuPutU32(record.head + 2, uint32_t(m_val.intVal));
         record.headLength = 6;
         break;
     case ZU_VT_DOUBLE:
@@ -175,12 +149,12 @@ int Zu_Variant::Load(const unsigned char* data, int size)
     case ZU_VT_BOOLEAN:
         if (size < 4)
             return -1;
-        AssignBoolean(int(GetU16(data + 2)));
+        AssignBoolean(int(ZuGetU16(data + 2)));
         return 4;
     case ZU_VT_INT32:
         if (size < 6)
             return -1;
-        AssignInt32(int32_t(GetU32(data + 2)));
+        AssignInt32(int32_t(ZuGetU32(data + 2)));
         return 6;
     case ZU_VT_DOUBLE: {
         if (size < 10)
@@ -206,12 +180,12 @@ int Zu_Variant::Load(const unsigned char* data, int size)
         if (size < 4)
             return -1;
         int fieldLength = 2;
-        uint32_t length = GetU16(data + 2);
+        uint32_t length = ZuGetU16(data + 2);
         if (data[2] & 0x80) {
             if (size < 6)
                 return -1;
             fieldLength = 4;
-            length = GetU32(data + 2) & 0x7FFFFFFFu;
+            length = ZuGetU32(data + 2) & 0x7FFFFFFFu;
         }
         // In 64 bits: a 31-bit length must not wrap the end test.
         const int64_t used = 2 + int64_t(fieldLength) + length;

@@ -1,0 +1,1 @@
+class A extends B { private var x : int = 1; function get y() { return 1 } function A() { super(); } }

@@ -1,0 +1,2 @@
+include "y.js";
+1

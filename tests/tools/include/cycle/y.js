@@ -1,0 +1,2 @@
+include "x.js";
+2

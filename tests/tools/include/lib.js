@@ -1,0 +1,1 @@
+function libf(x) { return x * 2 }

@@ -1,0 +1,2 @@
+include "lib.js";
+libf(21)

@@ -1,0 +1,4 @@
+// needs a file that is not there
+
+include "nowhere.js";
+1

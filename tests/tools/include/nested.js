@@ -1,0 +1,3 @@
+include "sub/a.js";
+include "lib.js";
+a()

@@ -1,0 +1,2 @@
+include "b.js";
+function a() { return "a" + b() }

@@ -1,0 +1,2 @@
+include "../lib.js";
+function b() { return libf(1) }

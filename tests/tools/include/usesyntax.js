@@ -1,0 +1,2 @@
+include "syntax.js";
+1
