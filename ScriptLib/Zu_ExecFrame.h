@@ -158,13 +158,19 @@ Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept;
 // True for a host collection (an "ArrayBase" instance), whose item getter and setter serve
 // indexed reads and stores; the script objects most values hold are answered by exact type.
 bool ZuIsCollection(const Zu_Object* object) noexcept;
+// What a held object makes of a name's cell: 0 for no function, ZU_REF_FUNCTION for a function,
+// ZU_REF_PROPERTY for a getter, setter or getter-and-setter function.
+uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept;
 // The cell flags of a name found as a variable holding stored: a value reference, a function
-// reference when it holds a function, read-only when readOnly or its attribute says so.
+// reference when it holds a function, an accessor member (read and written through the
+// accessor) when it holds one, read-only when readOnly or its attribute says so.
 inline uint32_t ZuVariableFlags(const Zu_Variant& stored, bool readOnly) noexcept
 {
     uint32_t flags = ZU_REF_NAME | ZU_REF_VALUE;
-    if (Zu_Object* held = stored.ToObject(); held && ZuScriptFunctionOf(held))
-        flags |= ZU_REF_FUNCTION;
+    if (Zu_Object* held = stored.ToObject()) {
+        if (const uint32_t kind = ZuFunctionCellKind(held))
+            flags = kind == ZU_REF_PROPERTY ? (ZU_REF_NAME | ZU_REF_PROPERTY) : (flags | kind);
+    }
     if (readOnly || (stored.GetAttribute() & ZU_ATTR_READONLY))
         flags |= ZU_REF_READONLY;
     return flags;

@@ -555,11 +555,16 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
                 ZuEmitOp(pu, ZUEXPR_OP_SUPER, 0, 0);
                 ZuTakeToken(pu, len);
                 break;
-            case ZUEXPR_RV_FUNCTION:
+            case ZUEXPR_RV_FUNCTION: {
                 ZuTakeToken(pu, len);
+                const int32_t at = ZuListCount(pu);
                 status = CompileFunction(pu, 1);
+                // op_idx 1: a function expression, whose name (when it has one) its body sees.
+                if (status == 0)
+                    ZuOpAt(pu, at)->op_idx = 1;
                 next = ZUEXPR_OP_POPBRACE;
                 break;
+            }
             case ZUEXPR_OP_DIV:
                 status = CompileRegExp(pu);
                 next = ZUEXPR_OP_REGEXP;

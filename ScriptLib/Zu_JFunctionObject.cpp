@@ -356,10 +356,12 @@ int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* context,
 {
     Zu_ObjectPtr keepSelf(this);  // the body may drop the last outside reference to this
     Zu_ObjectPtr keepBody(body);
+    // A nested call of this function gives the outer call's caller back when it returns.
+    Zu_Object* const outerCaller = m_pCaller;
     m_pCaller = caller;
     int32_t status = body->ExecuteScript(context, thisObject, this, args, count, result,
                                          ZUEXPR_EXEC_NORMAL);
-    m_pCaller = nullptr;
+    m_pCaller = outerCaller;
     return status;
 }
 
@@ -664,7 +666,7 @@ bool Zu_JFunctionObject::HasClosedPrototypePair() const noexcept
 
 void Zu_JFunctionObject::OnLastReference() const
 {
-    if (m_pScope && m_pScope->BreakLocalCycles(0))
+    if (m_pScope && m_pScope->BreakLinkedCycles())
         return;  // this object may be gone
     Zu_JObjectObject::OnLastReference();
 }

@@ -1148,6 +1148,33 @@ struct ScriptRun {
             return Leave(ZU_E_NOTAVAILABLE);
         return STEP_NEXT;
     }
+    // The value of `var name = value` inside with statements: stored into the innermost with
+    // object that has the name (STEP_NEXT, or STEP_FAIL after a report); STEP_LEAVE with status
+    // 0 when none has it.
+    StepOutcome StoreInWithScope(const Zu_XString& name, const Zu_Variant& value)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        const int32_t k = frame->m_sp;
+        for (size_t i = frame->m_scopes.size(); i-- > 0;) {
+            const int r = ZuResolveNameValue(context, frame->m_scopes[i], name, &values[k], &cells[k]);
+            if (r <= 0) {
+                frame->ClearSlot(k);
+                continue;
+            }
+            frame->m_sp = k + 1;
+            int32_t tsp = k;
+            const int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, value);
+            frame->PopTo(k);
+            if (st == 0)
+                return STEP_NEXT;
+            ZuReportScriptErrorV(context, module, frame->m_line, st, KindText(2));
+            status = st;
+            return STEP_FAIL;
+        }
+        status = 0;
+        return STEP_LEAVE;
+    }
     // The statement operations; pc may be moved (the loop then advances it by one).
     StepOutcome Statement(const Zu_ExprOp& op, int code, int32_t& pc)
     {
@@ -1178,9 +1205,38 @@ struct ScriptRun {
                     : nullptr;
             if (!tmpl)
                 return Leave(ZU_E_NOTAVAILABLE);
+            // Like every operand, a function value first turns the pending reference below it
+            // into a value (an argument before it, say), so that a name that does not resolve
+            // fails there instead of passing on as its own text.
+            if (int32_t rc = ResolveIfPending(); rc != 0)
+                return TakeOutcome(rc);
+            // The function sees the scopes it is made in: this run's locals, the objects of the
+            // with statements around it, and, for a named function expression, its own name.
+            Zu_ScriptScope* scope = function ? locals : nullptr;
+            if (scope)
+                scope->AddRef();
+            for (Zu_Object* object : frame->m_scopes) {
+                Zu_ScriptScope* joined = Zu_ScriptScope::NewWithObjectScope(object, scope);
+                if (scope)
+                    scope->Release();
+                if (!(scope = joined))
+                    return Leave(ZU_E_NOTAVAILABLE);
+            }
+            Zu_ScriptScope* ownName = nullptr;
+            if (op.op_idx == 1 && !tmpl->GetFunctionName().IsEmpty()) {
+                ownName = Zu_ScriptScope::NewOwnNameScope(tmpl->GetFunctionName(), scope);
+                if (scope)
+                    scope->Release();
+                if (!(scope = ownName))
+                    return Leave(ZU_E_NOTAVAILABLE);
+            }
             int32_t st = 0;
             Zu_JFunctionObject* f = Zu_JFunctionObject::Instantiate(
-                *tmpl, context->GetGlobalObject(), context, function ? locals : nullptr, st);
+                *tmpl, context->GetGlobalObject(), context, scope, st);
+            if (ownName && f)
+                ownName->GetAt(0)->m_value.SetObjectValue(f, 0);
+            if (scope)
+                scope->Release();  // the function holds it
             if (!f)
                 return Leave(st);
             f->SetRunBaseObject(context);
@@ -1318,6 +1374,14 @@ struct ScriptRun {
             Zu_Variant value;
             if (int32_t rc = TakeTop(value); rc != 0)
                 return TakeOutcome(rc);
+            if (code == ZUEXPR_RV_VAR && !frame->m_scopes.empty()) {
+                // Inside with statements the value goes to the innermost object that has the
+                // name; the declaration itself stays the function's or the module's.
+                if (StepOutcome step = StoreInWithScope(op.op_val.GetString(), value);
+                    step != STEP_LEAVE)
+                    return step;
+                status = 0;
+            }
             if (function) {
                 Zu_Variant* local = FunctionLocal(op.op_pos);
                 if (!local)
@@ -1773,8 +1837,16 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     Zu_Variable* item = locals && locals->GetCount() > bodyLocalCount
                                             ? locals->Lookup(name)
                                             : nullptr;
-                    for (Zu_ScriptScope* sc = function->GetScope(); sc && !item; sc = sc->GetOuter())
+                    for (Zu_ScriptScope* sc = function->GetScope(); sc && !item; sc = sc->GetOuter()) {
+                        if (Zu_Object* with = sc->GetWithObject()) {
+                            r = ZuResolveNameValue(context, with, name, &slot, &cell);
+                            if (r > 0 || r == -2)
+                                break;
+                            slot.Reset();
+                            continue;
+                        }
                         item = sc->Lookup(name);
+                    }
                     if (item) {
                         frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
                         if (op.op_idx == 1)
@@ -2537,6 +2609,13 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         if (outcome == STEP_NEXT) {
             ++pc;
             continue;
+        }
+        if (outcome == STEP_FAIL) {
+            // A try statement whose catch part is running, without a finally part, passes the
+            // error on to the enclosing one.
+            auto& tries = frame->m_tries;
+            while (!tries.empty() && tries.back().catchPos <= 0 && tries.back().finallyPos <= 0)
+                tries.pop_back();
         }
         if (outcome == STEP_FAIL && !frame->m_tries.empty()) {
             const Zu_TryRecord& t = frame->m_tries.back();

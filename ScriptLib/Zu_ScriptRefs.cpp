@@ -335,6 +335,14 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     case 0x101:
     case 0x102:
     case 0x103:
+        // An accessor up the chain is read and written through its functions, this object as
+        // their this; the slot keeps the reference to the prototype's member.
+        if (value->IsByRef()) {
+            if (Zu_Object* held = value->Deref().ToObject(); held && ZuFunctionCellKind(held) == ZU_REF_PROPERTY) {
+                cell->flags = ZU_REF_NAME | ZU_REF_PROPERTY | (r == 0x102 ? ZU_REF_READONLY : 0);
+                return r;
+            }
+        }
         cell->flags = r == 0x102 ? (ZU_REF_BYNAME | ZU_REF_NAME | ZU_REF_READONLY)
                                  : (ZU_REF_BYNAME | ZU_REF_NAME);
         value->AssignString(name);
@@ -409,10 +417,14 @@ static int32_t LoadSlot(Zu_Object* context, Zu_Variant& slot, const Zu_RefCell& 
             if (st == -2 || st == -5)
                 st = 0;
         } else if (flags & ZU_REF_NAME) {
-            // An accessor member: call its function with the holder as this.
-            Zu_ScriptFunction* fn = ZuScriptFunctionOf(slot.Deref().ToObject());
+            // An accessor member: its getter runs with the holder as this.
+            Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(slot.Deref().ToObject());
             if (!fn)
                 return ZU_E_NOTFUNCTION;
+            if (fn->GetFunctionKind() == ZU_JFUNC_SETTER)
+                return ZU_E_WRITEONLY;
+            Zu_ObjectPtr keep(fn);  // the getter may overwrite its own member
+            result.Reset();
             st = fn->CallMethod(context, cell.holder, nullptr, nullptr, 0, result);
         } else if (slot.GetType() == ZU_VT_OBJPROP) {
             result.Reset();
@@ -528,6 +540,17 @@ Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept
     return Zu_ScriptFunction::AsScriptFunction(object);
 }
 
+uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept
+{
+    if (typeid(*object) == typeid(Zu_JFunctionObject)) {
+        const int kind = static_cast<const Zu_JFunctionObject*>(object)->Zu_JFunctionObject::GetFunctionKind();
+        return kind >= ZU_JFUNC_GETTER ? ZU_REF_PROPERTY : ZU_REF_FUNCTION;
+    }
+    if (const Zu_JFunctionObject* jf = Zu_JFunctionObject::AsJFunctionObject(object))
+        return jf->GetFunctionKind() >= ZU_JFUNC_GETTER ? ZU_REF_PROPERTY : ZU_REF_FUNCTION;
+    return ZuScriptFunctionOf(object) ? ZU_REF_FUNCTION : 0;
+}
+
 bool ZuIsCollection(const Zu_Object* object) noexcept
 {
     if (!object)
@@ -631,7 +654,8 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
         if (!callThis && context && native && jf->GetFunctionKind() == ZU_JFUNC_NATIVE_METHOD)
             callThis = context->GetGlobalObject();
         fn->AddRef();
-        st = fn->CallMethod(context, callThis, nullptr, args, argCount, result);
+        // The running function (null at module level) is the callee's caller.
+        st = fn->CallMethod(context, callThis, site.function, args, argCount, result);
         fn->Release();
     }
     return st;
@@ -831,11 +855,16 @@ int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell
         if (flags & ZU_REF_BYNAME) {
             st = holder->SetProperty(slot.GetString(), newValue);
         } else if (flags & ZU_REF_NAME) {
-            Zu_ScriptFunction* fn = ZuScriptFunctionOf(slot.Deref().ToObject());
+            // An accessor member: its setter runs with the holder as this; a getter alone
+            // refuses the value (the accessor stays).
+            Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(slot.Deref().ToObject());
             if (!fn)
                 return ZU_E_NOTFUNCTION;
+            Zu_ObjectPtr keep(fn);
+            Zu_Variant argument(newValue.Deref());
+            argument.SetAttribute(0);
             Zu_Variant ignored;
-            st = fn->CallMethod(context, holder, fn, &newValue, 1, ignored);
+            st = fn->CallMethod2(context, holder, fn, &argument, 1, ignored);
         } else if (slot.GetType() == ZU_VT_OBJPROP && slot.m_val.funcInfo.prop) {
             const Zu_Object::_OBJECTPROPINFO* row = slot.m_val.funcInfo.prop;
             if ((row->flags & (0x40 | 0x200)) || !row->setter)

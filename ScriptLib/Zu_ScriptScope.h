@@ -24,6 +24,16 @@ public:
 
     // A new scope with the names of source (values EMPTY), or null.
     static Zu_ScriptScope* NewWithNamesOf(const Zu_ScriptLocalTable* source);
+    // The scopes that join a function to the scopes it was made in, or null without memory:
+    // one holding the function's own name (its value EMPTY until set), and one standing for
+    // the object of a with statement (which it holds), with outer as their outer link.
+    static Zu_ScriptScope* NewOwnNameScope(const Zu_XString& name, Zu_ScriptScope* outer);
+    static Zu_ScriptScope* NewWithObjectScope(Zu_Object* object, Zu_ScriptScope* outer);
+    // The object of a with scope, else null.
+    Zu_Object* GetWithObject() const noexcept
+    {
+        return m_kind == Kind::WithObject ? GetAt(0)->m_value.ToObject() : nullptr;
+    }
 
     void AddRef() noexcept { ++m_refs; }
     void Release() noexcept;
@@ -35,14 +45,28 @@ public:
     // Every value EMPTY (the names stay).
     void ClearValues() noexcept;
     // Empties the values when the only holders of this scope beyond `owners` references are
-    // functions stored in its own variables that nothing else holds. True when it did.
+    // functions stored in its own variables that nothing else holds (directly, or through the
+    // joining scopes that only such a function holds). True when it did.
     bool BreakLocalCycles(int32_t owners) noexcept;
+    // BreakLocalCycles(0) on this scope, then on each outer one up to the first table of
+    // locals; true when one broke (this scope may then be gone).
+    bool BreakLinkedCycles() noexcept;
 
     // Next scope of a function's spare list.
     Zu_ScriptScope* m_nextSpare = nullptr;
 
 private:
+    enum class Kind : uint8_t { Locals, OwnName, WithObject };
+    // The references to this scope that come from a function held here: its scope link (also
+    // through joining scopes that only it holds) and its own captured tables linking here; 0
+    // when it does not lead here. heldByChain := how many joining scopes hold the function.
+    int32_t RefsFrom(const Zu_JFunctionObject* function, int32_t& heldByChain) const noexcept;
+    // The function's own tables whose outer link is scope and that only the function holds.
+    static int32_t OwnTablesLinkingTo(const Zu_JFunctionObject* function,
+                                      const Zu_ScriptScope* scope) noexcept;
+
     int32_t m_refs = 1;
     Zu_ScriptScope* m_outer = nullptr;
     bool m_clearing = false;
+    Kind m_kind = Kind::Locals;
 };

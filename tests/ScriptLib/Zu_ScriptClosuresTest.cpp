@@ -1,7 +1,8 @@
 // Script functions as values run end to end: declarations hoisted into the context, nested
 // declarations and expressions, closures over each run's own variables, object literals, new,
-// instanceof, and every way out of try and with statements. Run under LeakSanitizer, the tables
-// also check that the function, scope and prototype cycles these scripts build are released.
+// instanceof, every way out of try and with statements, accessors, named function expressions,
+// functions made in with statements, and caller. Run under LeakSanitizer, the tables also check
+// that the function, scope and prototype cycles these scripts build are released.
 #include <gtest/gtest.h>
 
 #include "ScriptLib/Zu_ScriptHostTestUtil.h"
@@ -104,6 +105,79 @@ INSTANTIATE_TEST_SUITE_P(ExitPaths, ScriptCases, ::testing::Values(
                " if (i == 1) break; n += y; } } typeof y + n", 0, "undefined1"},
     ScriptRunCase{"var o = {y: 5}; function f() { with (o) { return y; } } f() + typeof y", 0,
                "5undefined"}));
+
+// The same through the hooks of the sample host (failures caught as Error objects).
+class HostCases : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(HostCases, GiveResultOrStatus)
+{
+    ExpectScriptCase(GetParam(), Hooks::ErrorObjects);
+}
+
+// Getters and setters of object literals run on reads and writes, their own or inherited ones,
+// with the object read as this; a getter alone refuses a write and keeps the accessor.
+INSTANTIATE_TEST_SUITE_P(Accessors, HostCases, ::testing::Values(
+    ScriptRunCase{"var o = {get x() { return 5 }}; o.x", 0, "5"},
+    ScriptRunCase{"var log = ''; var o = {get x() { return this.v }, set x(n) { log += n;"
+                  " this.v = n * 2 }}; o.x = 3; log + ',' + o.x + ',' + typeof o.x", 0, "3,6,number"},
+    ScriptRunCase{"var o = {v: 1, get x() { return this.v }, set x(n) { this.v = n }};"
+                  " o.x += 4; o.x++; ++o.x; o.v", 0, "7"},
+    ScriptRunCase{"function C() { this.v = 2 } C.prototype = {get d() { return this.v * 2 },"
+                  " set d(n) { this.v = n + 100 }}; var c = new C(); var b = c.d; c.d = 5;"
+                  " b + ',' + c.v + ',' + c.hasOwnProperty('d')", 0, "4,105,false"},
+    ScriptRunCase{"var g = {get only() { return 7 }}; g.only = 8", ZU_E_READONLY, nullptr},
+    ScriptRunCase{"var g = {get only() { return 7 }}; var r; try { g.only = 8 } catch (e) {"
+                  " r = e.number == -2063597292 } r + ',' + g.only", 0, "true,7"},  // 0x85000114
+    ScriptRunCase{"var w = {set x(n) {}}; w.x", ZU_E_WRITEONLY, nullptr},
+    ScriptRunCase{"var o = {v: 4, get x() { return this.v + 1 }, set x(n) { this.v = n }};"
+                  " var r; with (o) { r = x; x = 9 } r + ',' + o.v", 0, "5,9"},
+    ScriptRunCase{"var p = {get f() { return function (a) { return 'c' + a } }}; p.f(2)", 0, "c2"},
+    ScriptRunCase{"var o = {get x() { return 1 }, y: 2}; var k = ''; for (var n in o) k += n;"
+                  " delete o.x; k + typeof o.x", 0, "xyundefined"}));
+
+// A named function expression sees its own name in its body and in the functions made there,
+// under the body's own names; outside it the name is not bound.
+INSTANTIATE_TEST_SUITE_P(NamedFunctionExpressions, HostCases, ::testing::Values(
+    ScriptRunCase{"var f = function g(n) { return n ? g(n - 1) : 'done' }; f(2)", 0, "done"},
+    ScriptRunCase{"var f = function g() {}; typeof g", 0, "undefined"},
+    ScriptRunCase{"function h() { var f = function g(n) { return n ? g(n - 1) + n : 0 };"
+                  " return f(4) + typeof g } h()", 0, "10undefined"},
+    ScriptRunCase{"var k = (function g() { return function () { return g } })(); typeof k()", 0,
+                  "function"},
+    ScriptRunCase{"var g = 5; var m = function g() { return typeof g }; m() + g", 0, "function5"},
+    ScriptRunCase{"var f = function g() { var g = 3; return g }; f()", 0, "3"},
+    ScriptRunCase{"var f = function g(g) { return g }; f(8)", 0, "8"},
+    ScriptRunCase{"(function fact(n) { return n <= 1 ? 1 : n * fact(n - 1) })(5)", 0, "120"}));
+
+// A var inside with statements assigns to the with object that has the name; a function made in
+// a with body looks names up in its objects when it runs.
+INSTANTIATE_TEST_SUITE_P(WithScopes, HostCases, ::testing::Values(
+    ScriptRunCase{"var o = {a: 1}; with (o) { var a = 2 } o.a + ',' + a", 0, "2,undefined"},
+    ScriptRunCase{"function f() { var p = {b: 1}; with (p) { var b = 3, c = 4 }"
+                  " return p.b + ',' + typeof b + ',' + c } f()", 0, "3,undefined,4"},
+    ScriptRunCase{"var o = {v: 1}; var f; with (o) { f = function () { return v } } o.v = 7; f()",
+                  0, "7"},
+    ScriptRunCase{"function h() { var s = {w: 2}; var w = 'local'; var k;"
+                  " with (s) { k = function () { return w } } s.w = 9; return k() } h()", 0, "9"},
+    ScriptRunCase{"var n = {x: 1}; var m = {y: 2}; var mk; with (n) { with (m) {"
+                  " mk = function () { return x + y } } } n.x = 10; m.y = 20; mk()", 0, "30"},
+    ScriptRunCase{"var o = {}; var z = 'outer'; var f; with (o) { f = function () { return z } }"
+                  " var r = f(); o.z = 'inner'; r + ',' + f()", 0, "outer,inner"},
+    ScriptRunCase{"var o = {v: 2}; var f; with (o) { f = function (v) { return v } } f(5)", 0, "5"},
+    ScriptRunCase{"function h() { var o = {v: 1}; var k; with (o) { k = function () {"
+                  " var z = 2; return function () { return v + z } } } return k()() } h()", 0, "3"}));
+
+// caller is the calling function while a call runs, null at module level and after the call.
+INSTANTIATE_TEST_SUITE_P(Caller, HostCases, ::testing::Values(
+    ScriptRunCase{"function g() { return g.caller } function f() { return g() } f() === f", 0,
+                  "true"},
+    ScriptRunCase{"function g() { return g.caller } g() === null", 0, "true"},
+    ScriptRunCase{"function f(n) { if (n) f(n - 1); return f.caller }"
+                  " function h() { return f(2) === h } h()", 0, "true"},
+    ScriptRunCase{"function g() { return g.caller } var o = {m: function () { return g() === o.m }};"
+                  " o.m()", 0, "true"},
+    ScriptRunCase{"function g() { return 1 } function f() { return g() } f(); g.caller === null", 0,
+                  "true"}));
 
 TEST(ScriptRecursion, EndlessRecursionFailsWithAStatusAtTheBody)
 {

@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Reports, ScriptErrors, ::testing::Values(
               {{int(0x85000001u), 2, "TypeError", nullptr}}},
     ErrorCase{Hooks::Recording, "var v : parseInt;", ZU_E_TYPEMISMATCH, nullptr,
               {{int(0x85000001u), 1, "TypeError", nullptr}}},
+    // An argument that does not resolve fails before the function value after it is made.
+    ErrorCase{Hooks::Recording, "function f(a, b) { return typeof a; }\nf(NoSuchName, function () {})",
+              ZU_E_UNRESOLVED, nullptr, {{kUnresolved, 2, "TypeError", "NoSuchName"}}},
     // The hook is called only while the thread has no last error: a root hook records the
     // code, so the second failure passes without a report.
     ErrorCase{Hooks::Root, "try { y; } finally { z; }", ZU_E_UNRESOLVED, nullptr,
@@ -179,7 +182,28 @@ INSTANTIATE_TEST_SUITE_P(Catch, ScriptErrors, ::testing::Values(
     ErrorCase{Hooks::Recording,
               "s = '';\ntry { try { throw 1; } catch (e) { throw 2; } finally { s = 'f'; } }"
               " catch (e) { s += e; } s",
-              0, "f2", {{kThrown, 2, "ThrownError", "1"}, {kThrown, 2, "ThrownError", "2"}}}));
+              0, "f2", {{kThrown, 2, "ThrownError", "1"}, {kThrown, 2, "ThrownError", "2"}}},
+    // Without a finally part, an error in the catch part goes to the enclosing try statement,
+    // in functions too; a catch part that throws and has no enclosing one ends the run.
+    ErrorCase{Hooks::Recording,
+              "var r; try { try { throw 'a'; } catch (e) { throw 'b'; } } catch (e2) { r = e2; } r",
+              0, "b", {{kThrown, 1, "ThrownError", "a"}, {kThrown, 1, "ThrownError", "b"}}},
+    ErrorCase{Hooks::Recording,
+              "function f() { try { throw 1; } catch (e) { throw e + 1; } }\n"
+              "var r; try { f(); } catch (e) { r = e; } r",
+              0, "2", {{kThrown, 1, "ThrownError", "1"}, {kThrown, 1, "ThrownError", "2"}}},
+    ErrorCase{Hooks::Recording,
+              "var s = '';\ntry { try { throw 1; } catch (e) { try { throw 2; } catch (x) { s += x; }"
+              " throw 3; } } catch (y) { s += y; } s",
+              0, "23", {{kThrown, 2, "ThrownError", "1"}, {kThrown, 2, "ThrownError", "2"},
+                        {kThrown, 2, "ThrownError", "3"}}},
+    ErrorCase{Hooks::ErrorObjects,
+              "var r; try { try { throw 1; } catch (e) { nothing; } } catch (e2) {"
+              " r = e2.name + ':' + e2.message; } r",
+              0, "TypeError:nothing", {{kThrown, 1, "ThrownError", "1"},
+                                       {kUnresolved, 1, "TypeError", "nothing"}}},
+    ErrorCase{Hooks::Recording, "try { throw 1; } catch (e) { throw 2; }", ZU_E_THROWN, nullptr,
+              {{kThrown, 1, "ThrownError", "1"}, {kThrown, 1, "ThrownError", "2"}}}));
 
 TEST(ScriptErrorsLastError, CatchClearsAndUncaughtKeeps)
 {
