@@ -410,10 +410,10 @@ int32_t TryEndAfter(const Zu_ExprOpList& list, int32_t finallyPos)
     return -1;
 }
 
-// a op b for two numbers (INT32 or DOUBLE) as the variant operators give it: INT32 sums and
-// differences wrap, an INT32 product is a DOUBLE, an INT32 remainder by 0 is NaN, and a NaN
-// result is the operators' own (positive, quiet) NaN. False, out untouched, for other operands
-// and operators.
+// a op b for two numbers (INT32 or DOUBLE) as the variant operators give it: an INT32 sum or
+// difference beyond 32 bits and every INT32 product are DOUBLEs, an INT32 remainder by 0 is NaN,
+// and a NaN result is the operators' own (positive, quiet) NaN. False, out untouched, for other
+// operands and operators.
 bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out)
 {
     constexpr double kNaN = std::bit_cast<double>(uint64_t(0x7FF8000000000000ull));
@@ -423,10 +423,10 @@ bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant&
         const int32_t x = a.m_val.intVal, y = b.m_val.intVal;
         switch (code) {
         case ZUEXPR_OP_ADD:
-            out.AssignInt32(int32_t(uint32_t(x) + uint32_t(y)));
+            Var_IntAdd(x, y, out);
             return true;
         case ZUEXPR_OP_MIN:
-            out.AssignInt32(int32_t(uint32_t(x) - uint32_t(y)));
+            Var_IntSub(x, y, out);
             return true;
         case ZUEXPR_OP_MUL:
             out.AssignDouble(double(x) * double(y));
@@ -723,8 +723,10 @@ struct ScriptRun {
         const Zu_Variant& b0 = v->Deref();
         if ((code == ZUEXPR_OP_ADDSET || code == ZUEXPR_OP_MINSET) &&
             a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
-            const uint32_t x = uint32_t(a0.m_val.intVal), y = uint32_t(b0.m_val.intVal);
-            n.AssignInt32(int32_t(code == ZUEXPR_OP_ADDSET ? x + y : x - y));
+            if (code == ZUEXPR_OP_ADDSET)
+                Var_IntAdd(a0.m_val.intVal, b0.m_val.intVal, n);
+            else
+                Var_IntSub(a0.m_val.intVal, b0.m_val.intVal, n);
         } else {
             switch (code) {
             case ZUEXPR_OP_SET:
@@ -824,10 +826,11 @@ struct ScriptRun {
             }
             Zu_Variant& target = values[k].Deref();
             if (target.GetType() == ZU_VT_INT32 && (target.GetAttribute() & 0xF0) == 0 &&
-                !(flags & (ZU_REF_READONLY | ZU_REF_NOASSIGN))) {
-                // An untyped INT32 variable: in place, wrapping as the variant sum does.
+                !(flags & (ZU_REF_READONLY | ZU_REF_NOASSIGN)) &&
+                target.m_val.intVal != (up ? INT32_MAX : INT32_MIN)) {
+                // An untyped INT32 variable whose new value fits: in place.
                 const int32_t before = target.m_val.intVal;
-                const int32_t after = int32_t(uint32_t(before) + (up ? 1u : 0xFFFFFFFFu));
+                const int32_t after = up ? before + 1 : before - 1;
                 target.m_val.intVal = after;
                 if (op.op_idx & 1) {
                     frame->PopTo(k);
@@ -2567,8 +2570,14 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 frame->PopTo(k);
                 break;
             }
-            double d = values[k].Deref().ToDouble();
-            values[k].AssignDouble(code == ZUEXPR_OP_SINNEG ? -d : d);
+            const Zu_Variant& operand = values[k].Deref();
+            if (code == ZUEXPR_OP_SINNEG && operand.GetType() == ZU_VT_INT32 &&
+                operand.m_val.intVal != 0 && operand.m_val.intVal != INT32_MIN) {
+                values[k].AssignInt32(-operand.m_val.intVal);  // exact; -0 and 2^31 need a DOUBLE
+            } else {
+                double d = operand.ToDouble();
+                values[k].AssignDouble(code == ZUEXPR_OP_SINNEG ? -d : d);
+            }
             run.PlainCell(k);
             break;
         }

@@ -169,6 +169,7 @@ public:
     // ---- numbers and truth values (Zu_XStringConv.cpp) ----
     // Read with strtol/strtoul/strtod in the current C locale (decimal forms only: no hex floats,
     // "inf" or "nan"); an empty string gives 0, 0.0 or false. Trailing blanks are allowed.
+    // Base 0 reads "0x.." as hexadecimal and every other text as decimal (leading zeros too).
     // 1 when the text starts as a number: spaces, at most one sign, spaces, then a digit.
     int IsCompatibleToInteger() const;
     int IsCompatibleToDouble() const;
@@ -180,7 +181,7 @@ public:
     // "true" gives 1 and anything else 0.
     int32_t ToInt32(int base = 10, int prefix = 0) const;
     uint32_t ToUInt32(int base = 10, int prefix = 0) const;
-    // base 0 reads "0x.." and "0[0-7].." as integers; a non-number gives NaN or a word form
+    // base 0 reads "0x.." as an integer; a non-number gives NaN or a word form
     // ("true" 1, "false" 0, "Infinity", "-Infinity").
     double ToDouble(int base = 0, int prefix = 0) const;
     // Whole text a number, or NaN (0 for an empty string); no word forms.

@@ -36,9 +36,23 @@ bool OnlyBlanks(const char* p)
     return *p == 0;
 }
 
+// Base 0 as the number texts use it: "0x" or "0X" (after blanks and a sign) gives 16, any
+// other text 10, so leading zeros are decimal digits, not an octal prefix.
+int NumberBase(const char* text, int base)
+{
+    if (base != 0)
+        return base;
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '+' || *text == '-')
+        ++text;
+    return text[0] == '0' && (text[1] == 'x' || text[1] == 'X') ? 16 : 10;
+}
+
 // strtol with a 32-bit long: out-of-range values saturate.
 int32_t Strtol32(const char* text, char** end, int base)
 {
+    base = NumberBase(text, base);
     errno = 0;
     long long v = std::strtoll(text, end, base);
     if (v > INT32_MAX)
@@ -52,6 +66,7 @@ int32_t Strtol32(const char* text, char** end, int base)
 // beyond 32 bits saturates.
 uint32_t Strtoul32(const char* text, char** end, int base)
 {
+    base = NumberBase(text, base);
     errno = 0;
     unsigned long long v = std::strtoull(text, end, base);
     if (errno == ERANGE)
@@ -109,11 +124,10 @@ double WordForm(const char* text)
     return kNaN;
 }
 
-// Length 3 or more, "0" then x, X or an octal digit: read as a base-0 integer.
+// Length 3 or more, "0" then x or X: read as a hexadecimal integer.
 bool LooksPrefixed(const char* text, int len)
 {
-    return len >= 3 && text[0] == '0' &&
-           (text[1] == 'x' || text[1] == 'X' || (text[1] >= '0' && text[1] <= '7'));
+    return len >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
 
 bool StartsAsNumber(const char* p)

@@ -27,22 +27,6 @@ Zu_DateTime* DateOf(const Zu_Variant& v)
     return static_cast<Zu_DateTime*>(v.m_val.objVal);
 }
 
-// 32-bit two's-complement results, computed unsigned so that wrapping is defined.
-int32_t WrapAdd(int32_t x, int32_t y)
-{
-    return int32_t(uint32_t(x) + uint32_t(y));
-}
-
-int32_t WrapSub(int32_t x, int32_t y)
-{
-    return int32_t(uint32_t(x) - uint32_t(y));
-}
-
-int32_t WrapMul(int32_t x, int32_t y)
-{
-    return int32_t(uint32_t(x) * uint32_t(y));
-}
-
 // Truncating remainder for y != 0; INT32_MIN % -1 (which traps as a division) is 0.
 int32_t IntRemainder(int32_t x, int32_t y)
 {
@@ -159,7 +143,7 @@ enum AddCell : uint8_t {
     kAddText,       // text of A followed by text of B
     kAddBytes,      // two byte buffers joined
     kAddValue,      // OBJECT operands replaced by their value, then again
-    kAddInt,        // INT32 wrapping sum
+    kAddInt,        // INT32 sum, a DOUBLE beyond 32 bits
     kAddDouble,     // DOUBLE sum
     kAddDecimal,    // DECIMAL sum
     kAddZero,       // NULL + NULL: INT32 0
@@ -226,7 +210,7 @@ void AddImpl(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
     const uint8_t ta = a.m_type;
     const uint8_t tb = b.m_type;
     if (ta == ZU_VT_INT32 && tb == ZU_VT_INT32) {
-        result.AssignInt32(WrapAdd(a.m_val.intVal, b.m_val.intVal));
+        Var_IntAdd(a.m_val.intVal, b.m_val.intVal, result);
         return;
     }
     if (ta == ZU_VT_DOUBLE && tb == ZU_VT_DOUBLE) {
@@ -285,7 +269,7 @@ void AddImpl(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
         }
         break;
     case kAddInt:
-        result.AssignInt32(WrapAdd(IntOf(a), IntOf(b)));
+        Var_IntAdd(IntOf(a), IntOf(b), result);
         break;
     case kAddDouble:
         StoreDouble(result, PlainNumber(a) + PlainNumber(b));
@@ -336,15 +320,15 @@ void IntPair(ArithOp op, int32_t x, int32_t y, bool exactProduct, Zu_Variant& re
 {
     switch (op) {
     case kAdd:
-        result.AssignInt32(WrapAdd(x, y));
+        Var_IntAdd(x, y, result);
         break;
     case kSub:
-        result.AssignInt32(WrapSub(x, y));
+        Var_IntSub(x, y, result);
         break;
     case kMul:
         // INT32 x INT32 is a DOUBLE; with a boolean side the product is 0 or the other side.
         if (exactProduct)
-            result.AssignInt32(WrapMul(x, y));
+            result.AssignInt32(x * y);
         else
             result.AssignDouble(double(x) * double(y));
         break;
@@ -381,7 +365,7 @@ void NullPair(ArithOp op, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& 
         case ZU_VT_INT32: {
             const int32_t y = IntOf(b);
             if (op == kSub)
-                result.AssignInt32(WrapSub(0, y));
+                Var_IntSub(0, y, result);
             else if (divides && y == 0)
                 StoreNaN(result);
             else

@@ -1,5 +1,5 @@
 // Zu_VarBitwise: the bitwise operators and the three shifts on variants; every result is a
-// 32-bit integer.
+// 32-bit integer but the script's unsigned right shift, which gives a DOUBLE from 2^31.
 #include <cmath>
 
 #include "value/Zu_DateTime.h"
@@ -40,22 +40,22 @@ int32_t Shift(ShiftKind kind, int32_t value, int32_t count)
     }
 }
 
-// Var_Shift's operand: BOOLEAN, INT32, DECIMAL and finite DOUBLE by ToInt32Primitive, all else 0.
-int32_t ShiftOperand(const Zu_Variant& v)
+// The script operators' operand: its number (as the arithmetic operators read it, so a text is
+// read as a number) truncated toward zero modulo 2^32; NaN and the infinities give 0.
+int32_t ScriptOperand(const Zu_Variant& operand)
 {
-    switch (v.m_type) {
-    case ZU_VT_BOOLEAN:
-    case ZU_VT_INT32:
-        return v.m_val.intVal;
-    case ZU_VT_DOUBLE:
-        if (!std::isfinite(v.m_val.dblVal))
-            return 0;
-        return v.ToInt32Primitive(0);
-    case ZU_VT_DECIMAL:
-        return v.ToInt32Primitive(0);
-    default:
+    const Zu_Variant& v = operand.Deref();
+    if (v.m_type == ZU_VT_INT32 || v.m_type == ZU_VT_BOOLEAN)
+        return zu_varop::IntOf(v);
+    const double d = v.m_type == ZU_VT_DOUBLE ? v.m_val.dblVal : zu_varop::OperandNumber(v);
+    if (d > -2147483649.0 && d < 2147483648.0)
+        return int32_t(d);
+    if (!std::isfinite(d))
         return 0;
-    }
+    double low = std::fmod(std::trunc(d), 4294967296.0);  // exact, with the sign of d
+    if (low < 0)
+        low += 4294967296.0;
+    return int32_t(uint32_t(low));
 }
 
 // Truncated toward zero; NaN, the infinities and values outside the int32 range give INT32_MIN.
@@ -130,8 +130,10 @@ void HostShift(ShiftKind kind, const Zu_Variant& a, const Zu_Variant& b, Zu_Vari
 
 int32_t Var_BitOp(const Zu_Variant& a, const Zu_Variant& b, short op)
 {
-    const int32_t x = a.ToInt32Primitive(0);
-    const int32_t y = b.ToInt32Primitive(0);
+    const int32_t x = ScriptOperand(a);
+    if (op == ZU_BITOP_NOT)
+        return ~x;
+    const int32_t y = ScriptOperand(b);
     switch (op) {
     case ZU_BITOP_AND:
         return x & y;
@@ -139,8 +141,6 @@ int32_t Var_BitOp(const Zu_Variant& a, const Zu_Variant& b, short op)
         return x | y;
     case ZU_BITOP_XOR:
         return x ^ y;
-    case ZU_BITOP_NOT:
-        return ~x;
     default:
         return 0;
     }
@@ -148,8 +148,8 @@ int32_t Var_BitOp(const Zu_Variant& a, const Zu_Variant& b, short op)
 
 void Var_Shift(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result, short op)
 {
-    const int32_t value = ShiftOperand(a.Deref());
-    const int32_t count = ShiftOperand(b.Deref());
+    const int32_t value = ScriptOperand(a);
+    const int32_t count = ScriptOperand(b);
     switch (op) {
     case ZU_SHIFT_LEFT:
         result.AssignInt32(ShiftLeft(value, count));
@@ -157,9 +157,14 @@ void Var_Shift(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result, sho
     case ZU_SHIFT_RIGHT:
         result.AssignInt32(ShiftRight(value, count));
         break;
-    case ZU_SHIFT_URIGHT:
-        result.AssignInt32(ShiftRightUnsigned(value, count));
+    case ZU_SHIFT_URIGHT: {
+        const uint32_t bits = uint32_t(ShiftRightUnsigned(value, count));
+        if (bits > uint32_t(INT32_MAX))
+            result.AssignDouble(double(bits));  // unsigned: beyond the INT32 range
+        else
+            result.AssignInt32(int32_t(bits));
         break;
+    }
     default:
         result.AssignInt32(0);
         break;

@@ -29,14 +29,41 @@ constexpr short ZU_BITOP_NOT = 68;      // B is ignored (pass Zu_Variant::_ZuNul
 // Each decides by the pair of type codes and writes result whole with an Assign form (a BYREF
 // result is overwritten, never written through). The result may be an operand. What has no number
 // gives a DOUBLE NaN; an OBJPROP operand leaves result untouched (Sub to Mod: NaN when A is EMPTY).
-// + joins texts when either side is text-like; INT32 + and - wrap in 32 bits; INT32 x INT32 and
-// every division give a DOUBLE; a DECIMAL operand makes the result a new DECIMAL.
+// + joins texts when either side is text-like; INT32 + and - never wrap (Var_IntAdd); INT32 x
+// INT32 and every division give a DOUBLE; a DECIMAL operand makes the result a new DECIMAL.
 ZU_API void Var_Add(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
 ZU_API void Var_Sub(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
 ZU_API void Var_Mul(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
 ZU_API void Var_Div(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
 // Truncating remainder (sign of A); x % 0 is NaN, INT32_MIN % -1 is 0.
 ZU_API void Var_Mod(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
+
+// result := INT32 x + y (x - y) while the exact value fits 32 bits, else that value as a DOUBLE.
+// The DOUBLE store is out of line so that the INT32 path stays one add and one branch.
+[[gnu::cold, gnu::noinline]] inline void Var_AssignExact(double value, Zu_Variant& result) noexcept
+{
+    result.AssignDouble(value);
+}
+
+inline void Var_IntAdd(int32_t x, int32_t y, Zu_Variant& result) noexcept
+{
+    int32_t sum;
+    if (__builtin_add_overflow(x, y, &sum)) [[unlikely]] {
+        Var_AssignExact(double(x) + double(y), result);
+        return;
+    }
+    result.AssignInt32(sum);
+}
+
+inline void Var_IntSub(int32_t x, int32_t y, Zu_Variant& result) noexcept
+{
+    int32_t difference;
+    if (__builtin_sub_overflow(x, y, &difference)) [[unlikely]] {
+        Var_AssignExact(double(x) - double(y), result);
+        return;
+    }
+    result.AssignInt32(difference);
+}
 
 // ---- operand conversions shared by the operators (Zu_VarArith.cpp) ----
 // The object's value as the operators see it: never an OBJECT (an object answering with an object
@@ -75,10 +102,12 @@ ZU_API int DoubleToDigits(double value, int ndigits, int* decpt, int* sign, int 
 ZU_API int Var_Cmp(const Zu_Variant& a, const Zu_Variant& b, short op);
 
 // ---- bitwise and shifts (Zu_VarBitwise.cpp) ----
-// ToInt32Primitive(0) of both operands, then and, or, xor or not (A); any other op gives 0.
+// The script operators. Each operand is its number (texts read as numbers, as by Var_Sub)
+// truncated modulo 2^32; NaN and the infinities count 0.
+// And, or, xor or not (A alone); any other op gives 0.
 ZU_API int32_t Var_BitOp(const Zu_Variant& a, const Zu_Variant& b, short op);
-// INT32 result. Operands other than BOOLEAN, INT32, DECIMAL and finite DOUBLE (after a BYREF)
-// count 0; the count uses its low five bits; any other op gives 0.
+// INT32 result, but the unsigned right shift gives a DOUBLE from 2^31; the count uses its low
+// five bits; any other op gives INT32 0.
 ZU_API void Var_Shift(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result, short op);
 // The same shifts with every operand type converted (texts read as integers, objects and
 // one-element arrays through their number). An OBJPROP leaves result untouched.

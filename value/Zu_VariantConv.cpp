@@ -293,7 +293,7 @@ int Zu_Variant::ToBoolean() const
     case ZU_VT_INT32:
         return m_val.intVal != 0 ? 1 : 0;
     case ZU_VT_DOUBLE:
-        return !IsNonFinite(m_val.dblVal) && m_val.dblVal != 0.0 ? 1 : 0;
+        return m_val.dblVal != 0.0 && m_val.dblVal == m_val.dblVal ? 1 : 0;  // NaN and zeros false
     case ZU_VT_BYREF:
         return m_val.refVal->ToBoolean();
     case ZU_VT_STRING:
@@ -308,7 +308,7 @@ int Zu_Variant::ToBoolean() const
         if (!m_val.objVal)
             return 0;
         const _ZUDECIMAL& d = DecimalOf(*this)->GetValue();
-        return d.status == ZU_DECIMAL_FINITE && d.total != 0 ? 1 : 0;
+        return d.status == ZU_DECIMAL_INFINITY || (d.status == ZU_DECIMAL_FINITE && d.total != 0) ? 1 : 0;
     }
     case ZU_VT_DATE:
         return m_val.objVal ? 1 : 0;

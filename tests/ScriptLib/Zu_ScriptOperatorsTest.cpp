@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Operators, ScriptRunTable, ::testing::Values(
     RunCase{"6 & 3 ^ 1", 0, "3"},
     RunCase{"1 / 0", 0, "Infinity"},
     RunCase{"7 % 3", 0, "1"},
-    RunCase{"2147483647 + 1", 0, "-2147483648"},   // INT32 sums wrap as the variant sum does
+    RunCase{"2147483647 + 1", 0, "2147483648"},    // beyond 32 bits: the exact double
     RunCase{"1 == 2 / 2", 0, "true"},              // INT32 against DOUBLE
     RunCase{"1 === 2 / 2", 0, "true"},             // numbers by value, whatever their kind
     RunCase{"1 === 0.5 * 2", 0, "true"},

@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, XStringToInt32, ::testing::Values(
     IntCase{"99999999999", 10, 0, INT32_MAX},        // a 32-bit strtol saturates
     IntCase{"1e300", 10, 0, 0},                      // no 64-bit value: 0, not undefined
     IntCase{"inf", 10, 0, 0}, IntCase{"nan", 10, 1, 0},
-    IntCase{"0x1A", 10, 0, 0}));                     // decimal reading: no hex floats
+    IntCase{"0x1A", 10, 0, 0},                       // decimal reading: no hex floats
+    IntCase{"0x1A", 0, 0, 26}, IntCase{" -0x1A", 0, 0, -26},
+    IntCase{"010", 0, 0, 10}, IntCase{"-010", 0, 0, -10}, IntCase{"08", 0, 0, 8}));  // not octal
 
 TEST(XStringToUInt32, UnsignedForms)
 {
@@ -79,13 +81,14 @@ TEST_P(XStringToDouble, ReadsNumberOrWordForm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XStringToDouble, ::testing::Values(
-    DoubleCase{"0x1A", 0, 0, 26.0}, DoubleCase{"017", 0, 0, 15.0}, DoubleCase{"089", 0, 0, 89.0},
+    DoubleCase{"0x1A", 0, 0, 26.0}, DoubleCase{"089", 0, 0, 89.0},
+    DoubleCase{"017", 0, 0, 17.0}, DoubleCase{"00.5", 0, 0, 0.5},   // leading zeros are decimal
     DoubleCase{"08", 0, 0, 8.0}, DoubleCase{"Infinity", 0, 0, kInf},
     DoubleCase{"-Infinity", 0, 0, -kInf}, DoubleCase{"abc", 0, 0, NAN},
     DoubleCase{"ff", 16, 0, 255.0}, DoubleCase{"2.5 ", 0, 0, 2.5}, DoubleCase{"2.5x", 0, 0, NAN},
     DoubleCase{"2.5x", 0, 1, 2.5}, DoubleCase{"true", 0, 0, 1.0}, DoubleCase{"false", 0, 0, 0.0},
     DoubleCase{"inf", 0, 0, NAN},                 // only the exact word forms
-    DoubleCase{"017x", 0, 0, NAN},                // an integer reading has no word forms
+    DoubleCase{"0x1Ax", 0, 0, NAN},               // an integer reading has no word forms
     DoubleCase{"", 0, 0, 0.0}));
 
 TEST(XStringConvTo, WholeTextOrFailure)
@@ -95,6 +98,13 @@ TEST(XStringConvTo, WholeTextOrFailure)
     EXPECT_TRUE(std::isnan(Zu_XString("2.5x").ConvToDouble(0)));
     EXPECT_EQ(0.0, Zu_XString().ConvToDouble(0));
     EXPECT_EQ(26.0, Zu_XString("0x1A").ConvToDouble(0));
+    // Base 0 reads leading zeros as decimal digits.
+    EXPECT_EQ(0.5, Zu_XString("00.5").ConvToDouble(0));
+    EXPECT_EQ(7.0, Zu_XString("007").ConvToDouble(0));
+    EXPECT_EQ(10.0, Zu_XString("010").ConvToDouble(0));
+    EXPECT_EQ(10, Zu_XString("010").ConvToInt32(0));
+    EXPECT_EQ(16, Zu_XString("0x10").ConvToInt32(0));
+    EXPECT_EQ(10u, Zu_XString("010").ToUInt32(0, 0));
     EXPECT_EQ(42, Zu_XString(" 42 ").ConvToInt32(10));
     EXPECT_EQ(0, Zu_XString("42x").ConvToInt32(10));
     EXPECT_EQ(0, Zu_XString("4.2").ConvToInt32(10));
@@ -137,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, XStringToIntDouble, ::testing::Values(
     IntDoubleCase{"false", 0.0, 0}, IntDoubleCase{"0", 0.0, 0}, IntDoubleCase{"0.4", 0.0, 0},
     IntDoubleCase{"", 0.0, 0}, IntDoubleCase{"abc", NAN, 1}, IntDoubleCase{"1", 1.0, 1},
     IntDoubleCase{"-2", -2.0, 1}, IntDoubleCase{"true", 1.0, 1}, IntDoubleCase{"0x10", 16.0, 1},
-    IntDoubleCase{"0x1G", NAN, 1}, IntDoubleCase{"4294967296", 0.0, 0}));
+    IntDoubleCase{"0x1G", NAN, 1}, IntDoubleCase{"4294967296", 0.0, 0},
+    IntDoubleCase{"010", 10.0, 1}, IntDoubleCase{"00.5", 0.0, 0}));
 
 TEST(XStringCompatible, NumberStartTest)
 {

@@ -213,8 +213,13 @@ INSTANTIATE_TEST_SUITE_P(Add, Operators, ::testing::Values(
     OpCase{"IntPlusNull",      Var_Add, I(4),     kNull,     Int("4")},
     OpCase{"EmptyPlusInt",     Var_Add, kEmpty,   I(1),      kNaN},
     OpCase{"IntPlusEmpty",     Var_Add, I(1),     kEmpty,    kNaN},
-    OpCase{"IntMaxPlusOne",    Var_Add, I(2147483647), I(1), Int("-2147483648")},  // wraps
-    OpCase{"IntMinPlusIntMin", Var_Add, I(-2147483647 - 1), I(-2147483647 - 1), Int("0")},
+    // INT32 sums never wrap: an exact sum beyond 32 bits is a DOUBLE.
+    OpCase{"IntMaxPlusOne",    Var_Add, I(2147483647), I(1), Dbl("2147483648")},
+    OpCase{"IntMinPlusIntMin", Var_Add, I(-2147483647 - 1), I(-2147483647 - 1), Dbl("-4294967296")},
+    OpCase{"IntMinPlusIntMax", Var_Add, I(-2147483647 - 1), I(2147483647), Int("-1")},
+    OpCase{"IntMaxPlusMinusOne", Var_Add, I(2147483647), I(-1), Int("2147483646")},
+    OpCase{"IntMaxPlusTrue",   Var_Add, I(2147483647), kTrue, Dbl("2147483648")},
+    OpCase{"TruePlusIntMax",   Var_Add, kTrue,    I(2147483647), Dbl("2147483648")},
     OpCase{"DoublePlusInt",    Var_Add, D(1.5),   I(1),      Dbl("2.5")},
     OpCase{"NullPlusDouble",   Var_Add, kNull,    D(1.5),    Dbl("1.5")},
     OpCase{"InfMinusInf",      Var_Add, D(1.0 / 0.0), D(-1.0 / 0.0), kNaN},
@@ -247,9 +252,15 @@ INSTANTIATE_TEST_SUITE_P(SubMulDivMod, Operators, ::testing::Values(
     OpCase{"StrMinusInt",      Var_Sub, S("5"),   I(2),      Dbl("3")},
     OpCase{"IntMinusInt",      Var_Sub, I(5),     I(2),      Int("3")},
     OpCase{"NullMinusInt",     Var_Sub, kNull,    I(3),      Int("-3")},
-    OpCase{"IntMinMinusOne",   Var_Sub, I(-2147483647 - 1), I(1), Int("2147483647")},  // wraps
-    OpCase{"NullMinusIntMin",  Var_Sub, kNull,    I(-2147483647 - 1), Int("-2147483648")},
-    OpCase{"IntMinusTrue",     Var_Sub, I(-2147483647 - 1), kTrue, Int("2147483647")},
+    // INT32 differences never wrap either.
+    OpCase{"IntMinMinusOne",   Var_Sub, I(-2147483647 - 1), I(1), Dbl("-2147483649")},
+    OpCase{"IntMaxMinusIntMin", Var_Sub, I(2147483647), I(-2147483647 - 1), Dbl("4294967295")},
+    OpCase{"IntMinMinusIntMin", Var_Sub, I(-2147483647 - 1), I(-2147483647 - 1), Int("0")},
+    OpCase{"MinusOneMinusIntMax", Var_Sub, I(-1), I(2147483647), Int("-2147483648")},
+    OpCase{"NullMinusIntMin",  Var_Sub, kNull,    I(-2147483647 - 1), Dbl("2147483648")},
+    OpCase{"NullMinusIntMax",  Var_Sub, kNull,    I(2147483647), Int("-2147483647")},
+    OpCase{"IntMinusTrue",     Var_Sub, I(-2147483647 - 1), kTrue, Dbl("-2147483649")},
+    OpCase{"TrueMinusIntMin",  Var_Sub, kTrue,    I(-2147483647 - 1), Dbl("2147483649")},
     OpCase{"NullMinusNull",    Var_Sub, kNull,    kNull,     Int("0")},
     OpCase{"NullMinusStr",     Var_Sub, kNull,    S("2.5"),  Dbl("-2.5")},
     OpCase{"StrMinusNull",     Var_Sub, S("2.5"), kNull,     Dbl("2.5")},
@@ -575,7 +586,7 @@ struct ShiftCase {
     void (*op)(const Zu_Variant&, const Zu_Variant&, Zu_Variant&);
     Maker a;
     Maker b;
-    int32_t want;
+    double want;  // an INT32 when it fits in 32 bits, else a DOUBLE
 };
 
 void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
@@ -587,7 +598,7 @@ void ScriptBadShift(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& r) { V
 
 class Shifts : public ::testing::TestWithParam<ShiftCase> {};
 
-TEST_P(Shifts, GiveAnInt32)
+TEST_P(Shifts, GiveTheShiftedInteger)
 {
     const ShiftCase& c = GetParam();
     Zu_Variant a, b, result;
@@ -595,8 +606,13 @@ TEST_P(Shifts, GiveAnInt32)
     c.b(b);
     result.SetStrValue("untouched", -1);
     c.op(a, b, result);
-    ASSERT_EQ(ZU_VT_INT32, result.GetType()) << c.name;
-    EXPECT_EQ(c.want, result.m_val.intVal) << c.name;
+    if (c.want >= INT32_MIN && c.want <= INT32_MAX) {
+        ASSERT_EQ(ZU_VT_INT32, result.GetType()) << c.name;
+        EXPECT_EQ(int32_t(c.want), result.m_val.intVal) << c.name;
+    } else {
+        ASSERT_EQ(ZU_VT_DOUBLE, result.GetType()) << c.name;
+        EXPECT_EQ(c.want, result.m_val.dblVal) << c.name;
+    }
 }
 
 // clang-format off
@@ -609,18 +625,40 @@ INSTANTIATE_TEST_SUITE_P(Counts, Shifts, ::testing::Values(
     ShiftCase{"MinusEightSar1",  ScriptSar, I(-8), I(1),   -4},
     ShiftCase{"MinusOneSar31",   ScriptSar, I(-1), I(31),  -1},
     ShiftCase{"MinusEightShr1",  ScriptShr, I(-8), I(1),   2147483644},
-    ShiftCase{"MinusOneShr0",    ScriptShr, I(-1), I(0),   -1},
-    ShiftCase{"MinusOneShr32",   ScriptShr, I(-1), I(32),  -1},
-    ShiftCase{"MinusOneShr31",   ScriptShr, I(-1), I(31),  1},
     ShiftCase{"FiveShr0",        ScriptShr, I(5),  I(0),   5},
-    ShiftCase{"StrShl",          ScriptShl, S("8"), I(1),  0},          // texts count 0 here
+    ShiftCase{"MinusOneShr31",   ScriptShr, I(-1), I(31),  1},
+    ShiftCase{"BadOp",           ScriptBadShift, I(1), I(1), 0},
+    // The unsigned shift gives its unsigned value: a DOUBLE from 2^31.
+    ShiftCase{"MinusOneShr0",    ScriptShr, I(-1), I(0),   4294967295.0},
+    ShiftCase{"MinusOneShr32",   ScriptShr, I(-1), I(32),  4294967295.0},
+    ShiftCase{"IntMinShr0",      ScriptShr, I(INT32_MIN), I(0), 2147483648.0},
+    ShiftCase{"IntMaxShr0",      ScriptShr, I(INT32_MAX), I(0), 2147483647},
+    // Operands are numbers modulo 2^32; NaN and the infinities count 0.
     ShiftCase{"DoubleShl",       ScriptShl, D(8.0), I(1),  16},
+    ShiftCase{"FractionShl",     ScriptShl, D(-8.9), I(1), -16},
     ShiftCase{"NaNShl",          ScriptShl, kNaNValue, I(1), 0},
     ShiftCase{"InfShl",          ScriptShl, D(1.0 / 0.0), I(1), 0},
-    ShiftCase{"BigDoubleShl",    ScriptShl, D(4294967296.0), I(0), INT32_MIN},
+    ShiftCase{"TwoPow32Shl",     ScriptShl, D(4294967296.0), I(0), 0},
+    ShiftCase{"TwoPow32And5Shl", ScriptShl, D(4294967301.0), I(0), 5},
+    ShiftCase{"TwoPow31Shl",     ScriptShl, D(2147483648.0), I(0), INT32_MIN},
+    ShiftCase{"BelowIntMinShl",  ScriptShl, D(-2147483649.0), I(0), 2147483647},
+    ShiftCase{"TwoPow32Shr",     ScriptShr, D(4294967295.0), I(0), 4294967295.0},
+    ShiftCase{"BigCountShl",     ScriptShl, I(1),  D(4294967297.0), 2},  // count 1 modulo 2^32
+    ShiftCase{"StrShl",          ScriptShl, S("8"), I(1),  16},         // texts read as numbers
+    ShiftCase{"ShlStr",          ScriptShl, I(1),  S("2"),  4},
+    ShiftCase{"LeadingZeroStrShl", ScriptShl, S("010"), I(0), 10},
+    ShiftCase{"HexStrShl",       ScriptShl, S("0x10"), I(0), 16},
+    ShiftCase{"WordStrShl",      ScriptShl, S("true"), I(0), 0},
+    ShiftCase{"NullShl",         ScriptShl, kNull, I(1),   0},
+    ShiftCase{"EmptyShl",        ScriptShl, kEmpty, I(1),  0},
+    ShiftCase{"TrueShl",         ScriptShl, kTrue, I(3),   8},
+    ShiftCase{"ArrayShl",        ScriptShl, kArr3, I(1),   6},
+    ShiftCase{"ObjShl",          ScriptShl, kObj5, I(1),   10},
     ShiftCase{"RefShl",          ScriptShl, kRefInt5, I(1), 10},
+    ShiftCase{"RefStrShl",       ScriptShl, kRefStr4, I(1), 8},
     ShiftCase{"DecShl",          ScriptShl, kDec7, I(1),   14},
-    ShiftCase{"BadOp",           ScriptBadShift, I(1), I(1), 0},
+    ShiftCase{"DateShl",         ScriptShl, kDate3, I(1),  4},          // 2 days
+    // The exported host shifts keep their own conversions and INT32 results.
     ShiftCase{"HostStrShl",      Var_LShift, S("8"), I(1),  16},
     ShiftCase{"HostDoubleShl",   Var_LShift, D(8.9), I(1),  16},
     ShiftCase{"HostNegDoubleShl", Var_LShift, D(-8.9), I(1), -16},
@@ -634,6 +672,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, Shifts, ::testing::Values(
     ShiftCase{"HostRefShl",      Var_LShift, kRefStr4, I(1), 8},
     ShiftCase{"HostDateShl",     Var_LShift, kDate3, I(1),  4},
     ShiftCase{"HostEmptyShlProp", Var_LShift, kEmpty, kProp, 0},
+    ShiftCase{"HostMinusOneShr0", Var_URShift, I(-1), I(0), -1},
     ShiftCase{"HostMinusOneShr28", Var_URShift, I(-1), I(28), 15},
     ShiftCase{"HostMinusOneShr36", Var_URShift, I(-1), I(36), 268435455},
     ShiftCase{"HostSar",         Var_SRShift, I(-16), S("2"), -4}));
@@ -648,19 +687,56 @@ TEST(Shifts, PropertyOperandLeavesResult)
     EXPECT_STREQ("untouched", result.GetString());
 }
 
-TEST(BitOp, CombinesInt32s)
+struct BitCase {
+    const char* name;
+    Maker a;
+    Maker b;
+    short op;
+    int32_t want;
+};
+
+void PrintTo(const BitCase& c, std::ostream* os) { *os << c.name; }
+
+class BitOps : public ::testing::TestWithParam<BitCase> {};
+
+TEST_P(BitOps, CombineTheOperandsModulo2Pow32)
 {
-    Zu_Variant six(6), three(3);
-    EXPECT_EQ(2, Var_BitOp(six, three, ZU_BITOP_AND));
-    EXPECT_EQ(7, Var_BitOp(six, three, ZU_BITOP_OR));
-    EXPECT_EQ(5, Var_BitOp(six, three, ZU_BITOP_XOR));
-    EXPECT_EQ(-7, Var_BitOp(six, Zu_Variant::_ZuNullVariant, ZU_BITOP_NOT));
-    EXPECT_EQ(0, Var_BitOp(six, three, 70));
-    Zu_Variant text("12", 2), big;
-    big.AssignDouble(1e300);
-    EXPECT_EQ(12 & 6, Var_BitOp(text, six, ZU_BITOP_AND));
-    EXPECT_EQ(INT32_MIN, Var_BitOp(big, big, ZU_BITOP_OR));  // out of range: no raw cast
+    const BitCase& c = GetParam();
+    Zu_Variant a, b;
+    c.a(a);
+    c.b(b);
+    EXPECT_EQ(c.want, Var_BitOp(a, b, c.op)) << c.name;
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Operands, BitOps, ::testing::Values(
+    BitCase{"And",            I(6), I(3), ZU_BITOP_AND, 2},
+    BitCase{"Or",             I(6), I(3), ZU_BITOP_OR,  7},
+    BitCase{"Xor",            I(6), I(3), ZU_BITOP_XOR, 5},
+    BitCase{"Not",            I(6), kNull, ZU_BITOP_NOT, -7},
+    BitCase{"UnknownOp",      I(6), I(3), 70, 0},
+    BitCase{"TwoPow32And5",   D(4294967301.0), I(0), ZU_BITOP_OR, 5},
+    BitCase{"TwoPow31",       D(2147483648.0), I(0), ZU_BITOP_OR, INT32_MIN},
+    BitCase{"MinusTwoPow32",  D(-4294967297.0), I(0), ZU_BITOP_OR, -1},
+    BitCase{"Huge",           D(1e300), I(0), ZU_BITOP_OR, 0},           // a multiple of 2^32
+    BitCase{"Fraction",       D(-1.9), I(0), ZU_BITOP_OR, -1},
+    BitCase{"NaN",            kNaNValue, I(-1), ZU_BITOP_AND, 0},
+    BitCase{"Inf",            D(1.0 / 0.0), I(-1), ZU_BITOP_AND, 0},
+    BitCase{"MinusInf",       D(-1.0 / 0.0), I(-1), ZU_BITOP_AND, 0},
+    BitCase{"NotTwoPow32",    D(4294967296.0), kNull, ZU_BITOP_NOT, -1},
+    BitCase{"Text",           S("12"), I(6), ZU_BITOP_AND, 4},
+    BitCase{"TextFraction",   S("2.5"), I(0), ZU_BITOP_OR, 2},
+    BitCase{"TextBig",        S("4294967301"), I(0), ZU_BITOP_OR, 5},
+    BitCase{"TextLeadingZero", S("010"), I(0), ZU_BITOP_OR, 10},
+    BitCase{"TextWord",       S("true"), I(0), ZU_BITOP_OR, 0},
+    BitCase{"TextNotANumber", S("abc"), I(-1), ZU_BITOP_AND, 0},
+    BitCase{"True",           kTrue, I(2), ZU_BITOP_OR, 3},
+    BitCase{"Empty",          kEmpty, I(2), ZU_BITOP_OR, 2},
+    BitCase{"Array",          kArr7, I(0), ZU_BITOP_OR, 7},
+    BitCase{"Object",         kObj5, I(2), ZU_BITOP_OR, 7},
+    BitCase{"RefText",        kRefStr4, I(1), ZU_BITOP_OR, 5},
+    BitCase{"Decimal",        kDec7, I(8), ZU_BITOP_OR, 15}));
+// clang-format on
 
 // ---- numeric routines ----
 

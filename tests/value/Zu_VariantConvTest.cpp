@@ -202,8 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConvCase{"Huge", MAKE(v.Set(1e300)), 1, INT32_MIN, 0, 1e300, 1e300, D, "1e+300", "1e+300", 1, 1, 1, "DOUBLE", "FLOAT"},
         ConvCase{"HugeNegative", MAKE(v.Set(-1e19)), 1, INT32_MIN, 0, -1e19, -1e19, D, "-10000000000000000000", "-10000000000000000000", 1, 1, 1, "DOUBLE", "FLOAT"},
         ConvCase{"NaN", MAKE(v.Set(kNaN)), 0, 0, 0, kNaN, kNaN, D, "NaN", "NaN", 0, 0, 1, "DOUBLE", "FLOAT"},
-        ConvCase{"Infinity", MAKE(v.Set(kInf)), 0, 0, 0, kInf, kInf, D, "Infinity", "Infinity", 0, 0, 1, "DOUBLE", "FLOAT"},
-        ConvCase{"MinusInfinity", MAKE(v.Set(-kInf)), 0, 0, 0, -kInf, -kInf, D, "-Infinity", "-Infinity", 0, 0, 1, "DOUBLE", "FLOAT"},
+        // an infinity is true, NaN false
+        ConvCase{"Infinity", MAKE(v.Set(kInf)), 1, 0, 0, kInf, kInf, D, "Infinity", "Infinity", 0, 0, 1, "DOUBLE", "FLOAT"},
+        ConvCase{"MinusInfinity", MAKE(v.Set(-kInf)), 1, 0, 0, -kInf, -kInf, D, "-Infinity", "-Infinity", 0, 0, 1, "DOUBLE", "FLOAT"},
         ConvCase{"MinusZero", MAKE(v.Set(-0.0)), 0, 0, 0, -0.0, -0.0, D, "0", "0", 1, 1, 1, "DOUBLE", "FLOAT"}),
     CaseName<ConvCase>);
 
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConvCase{"Negative", MAKE(v.SetDecimalValue("-3.9")), 1, -3, 4294967293u, -3.9, -3.9, DEC, "-3.9", "-3.9", 1, 1, 1, "DECIMAL", "BIGDECIMAL"},
         ConvCase{"Zero", MAKE(v.SetDecimalValue("0")), 0, 0, 0, 0.0, 0.0, DEC, "0", "0", 1, 1, 1, "DECIMAL", "BIGDECIMAL"},
         ConvCase{"NaN", MAKE(v.SetDecimalValue("x")), 0, 0, 0, kNaN, kNaN, DEC, "NaN", "NaN", 0, 0, 1, "DECIMAL", "BIGDECIMAL"},
-        ConvCase{"Infinity", MAKE(v.SetDecimalValue("Infinity")), 0, 0, 0, kInf, kInf, DEC, "Infinity", "Infinity", 0, 0, 1, "DECIMAL", "BIGDECIMAL"},
+        ConvCase{"Infinity", MAKE(v.SetDecimalValue("Infinity")), 1, 0, 0, kInf, kInf, DEC, "Infinity", "Infinity", 0, 0, 1, "DECIMAL", "BIGDECIMAL"},
         ConvCase{"NoDecimal", MAKE(v.Set(static_cast<const Zu_Decimal*>(nullptr))), 0, 0, 0, kNaN, kNaN, DEC, "<kept>", "<kept>", 0, 0, 0, "DECIMAL", "BIGDECIMAL"}),
     CaseName<ConvCase>);
 
