@@ -150,6 +150,8 @@ int ZuOsLastError(void) { return t_lastError; }
 
 int ZuOsLastErrno(void) { return t_lastErrno; }
 
+void ZuOsSetLastErrno(int err) { SetError(err); }
+
 int ZuOsErrorOfErrno(int err)
 {
     if (err == 0)
@@ -371,6 +373,10 @@ int ZuOsOpenFile(const char* path, uint32_t access, uint32_t share, uint32_t dis
         SetError(EINVAL);
         return -1;
     }
+    // No access at all only looks at the file: a descriptor that reads nothing, granted without
+    // read permission, as the system's own query-only open is.
+    if (!reading && !writing && disposition == ZU_OS_OPEN_EXISTING)
+        flags = O_PATH | O_CLOEXEC;
     int fd = ::open(path, flags, 0666);
     if (fd < 0) {
         SetError(errno);

@@ -34,6 +34,9 @@ extern "C" {
 // ZuSysErrorText gives.
 ZU_API int ZuOsLastError(void);
 ZU_API int ZuOsLastErrno(void);
+// Records err (an errno value) as the thread's last system error, for failures found above the
+// system calls.
+ZU_API void ZuOsSetLastErrno(int err);
 // The Win32 number of an errno value (ERROR_GEN_FAILURE, 31, for one the table lacks; 0 for 0).
 ZU_API int ZuOsErrorOfErrno(int err);
 

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "ScriptLib/Zu_ScriptDump.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "ScriptLib/Zu_ScriptModuleContext.h"
+#include "foundation/Zu_File.h"
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
 #include "object/Zu_LastError.h"
@@ -195,16 +195,15 @@ bool ZuHostReadScript(const char* path, std::string& text)
 {
     if (std::strcmp(path, "-") == 0) {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return false;
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return false;
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);  // a UTF-8 byte-order mark
+        return text.size() <= size_t(INT32_MAX - 64);
     }
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        text.erase(0, 3);  // a UTF-8 byte-order mark
+    // The library's whole-file reader: UTF-8, its byte-order mark dropped.
+    Zu_XString source;
+    if (Zu_File::ReadFile(path, source, 65001) < 0)
+        return false;
+    text.assign(source.GetDataPtr() ? source.GetDataPtr() : "", size_t(source.GetLength()));
     return text.size() <= size_t(INT32_MAX - 64);
 }
 

@@ -11,8 +11,8 @@ struct Zu_HostRun {
     std::string err;   // the failure line and a newline
 };
 
-// Reads a script file ("-" standard input) as the host does: a UTF-8 byte-order mark skipped;
-// false when it cannot be read or is too large for a script.
+// Reads a script file ("-" standard input) as UTF-8, a byte-order mark skipped (files through the
+// library's whole-file reader); false when it cannot be read or is too large for a script.
 bool ZuHostReadScript(const char* path, std::string& text);
 
 // Compiles `source` as a "nemvo4.0" module named `name` in a fresh context with the built-in
