@@ -64,6 +64,11 @@ void ZuAppendRelocated(Zu_ParseUtil& pu, const Zu_ExprOpList& list);
 
 // The text of the token of len bytes at the position.
 inline Zu_XString ZuTokenText(const Zu_ParseUtil& pu, int len) { return Zu_XString(pu.m_pSource + pu.m_nPos, len); }
+// The name of the name token of len bytes at the position, its escapes decoded.
+inline Zu_XString ZuNameText(const Zu_ParseUtil& pu, int len)
+{
+    return Zu_ParseUtil::DecodeName(pu.m_pSource + pu.m_nPos, len);
+}
 // Count of operations in the target list.
 inline int32_t ZuListCount(const Zu_ParseUtil& pu) { return pu.m_pList->GetCount(); }
 // The token at the position without taking it.

@@ -223,7 +223,7 @@ void CompileLiteral(Zu_ParseUtil& pu, int tok, int len)
         op->op_val.AssignNull();
         break;
     case ZUEXPR_OP_STRING:
-        op->op_val.AssignString(ZuTokenText(pu, len).UnQuoteStr());
+        op->op_val.AssignString(ZuTokenText(pu, len).UnQuoteStr(true));
         break;
     default:  // ZUEXPR_OP_NUMBER
         pu.GetNumberValue(op->op_val);
@@ -358,7 +358,14 @@ int32_t CompileArrayLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu, int stop)
             // At the end of the text the last token stays the comma just taken: stop there.
             if (ZuListCount(pu) == before && pu.m_nPos >= pu.m_nLength)
                 return ZU_E_EXPECTRBRACKET;
-            ZuEmitOp(pu, ZUEXPR_OP_ARRAYATOM, count, ZuListCount(pu) != before ? 1 : 0);
+            // An element that ends in a call (or a conditional, whose branch may) is a value
+            // (op_pos 2): the call runs now. Any other stays unloaded until the array is made,
+            // so that a pattern's elements remain assignment targets.
+            int32_t present = ZuListCount(pu) != before ? 1 : 0;
+            if (const Zu_ExprOp* last = pu.m_pList->Last(); present && last &&
+                (last->opcode == ZUEXPR_OP_FUNCCALL || last->opcode == ZUEXPR_OP_QUESTION))
+                present = 2;
+            ZuEmitOp(pu, ZUEXPR_OP_ARRAYATOM, count, present);
             ++count;
             if (pu.m_nLastToken == ZUEXPR_RV_COMMA) {
                 ZuTakeToken(pu, 1);
@@ -395,11 +402,11 @@ int32_t CompileObjectLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu)
             memberOp = ZUEXPR_OP_PROP_NUM;
             ZuTakeToken(pu, len);
         } else if (tok == ZUEXPR_OP_STRING) {
-            name = ZuTokenText(pu, len).UnQuoteStr();
+            name = ZuTokenText(pu, len).UnQuoteStr(true);
             memberOp = ZUEXPR_OP_PROP_STR;
             ZuTakeToken(pu, len);
         } else if (tok == ZUEXPR_OP_VAR) {
-            name = ZuTokenText(pu, len);
+            name = ZuNameText(pu, len);
             memberOp = ZUEXPR_OP_PROP_VAR;
             int accessor = 0, nextLen = 0;
             const int next = ZuAccessorWord(pu, name, len, accessor, nextLen);
@@ -410,7 +417,7 @@ int32_t CompileObjectLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu)
             } else if (next == ZUEXPR_OP_PAREN) {
                 isFunction = true;  // a method named get or set: compiled from its name on
             } else if (next == ZUEXPR_OP_VAR) {
-                name = ZuTokenText(pu, nextLen);
+                name = ZuNameText(pu, nextLen);
                 memberOp = accessor == 1 ? ZUEXPR_OP_PROP_GET : ZUEXPR_OP_PROP_SET;
                 isFunction = true;
             } else if (next != ZUEXPR_OP_COLON) {
@@ -536,7 +543,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
                 CompileLiteral(pu, tok, len);
                 break;
             case ZUEXPR_OP_VAR: {
-                Zu_XString name = ZuTokenText(pu, len);
+                Zu_XString name = ZuNameText(pu, len);
                 ZuTakeToken(pu, len);
                 status = CompileIdentifier(*this, pu, name, declMode);
                 break;
@@ -566,6 +573,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
                 break;
             }
             case ZUEXPR_OP_DIV:
+            case ZUEXPR_OP_DIVSET:  // a literal whose pattern begins with "="
                 status = CompileRegExp(pu);
                 next = ZUEXPR_OP_REGEXP;
                 break;
@@ -684,7 +692,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
                 return nameTok;
             if (nameTok != ZUEXPR_OP_VAR)
                 return ZU_E_EXPECTIDENT;
-            Zu_XString name = ZuTokenText(pu, nameLen);
+            Zu_XString name = ZuNameText(pu, nameLen);
             if (zu_nullstrcmp(name, "eval") == 0)
                 return ZU_E_BADEVAL;
             ZuEmitOp(pu, ZUEXPR_OP_PROPERTY, 0, 0)->op_val.AssignString(name);

@@ -21,8 +21,8 @@ int32_t CodeOfOpen(int open)
 }
 
 // From just after the opening bracket open, reads tokens until the bracket that closes it,
-// which is left at the position. Strings are single tokens; a "/" where an operand may start
-// is a regular-expression literal and skipped whole.
+// which is left at the position. Strings are single tokens; a "/" or "/=" where an operand may
+// start is a regular-expression literal and skipped whole.
 int32_t ScanBalanced(Zu_ParseUtil& pu, int open)
 {
     Zu_IntArrayBase stack;
@@ -46,9 +46,13 @@ int32_t ScanBalanced(Zu_ParseUtil& pu, int open)
             if (stack.GetCount() == 1)
                 return 0;
             stack.RemoveAt(stack.GetCount() - 1);
-        } else if (tok == ZUEXPR_OP_DIV &&
+        } else if ((tok == ZUEXPR_OP_DIV || tok == ZUEXPR_OP_DIVSET) &&
                    (prev == ZUEXPR_OP_PAREN || prev == ZUEXPR_OP_BRACKET || prev == ZUEXPR_OP_BRACE ||
-                    ZuIsOperatorToken(prev) || prev == ZUEXPR_RV_COMMA || prev == ZUEXPR_RV_SEMICOL)) {
+                    (ZuIsOperatorToken(prev) && prev != ZUEXPR_OP_SININC && prev != ZUEXPR_OP_SINDEC) ||
+                    ZuExprOpClass(prev) == ZU_EXPR_CLASS_STATEMENT)) {
+            // After an operator (not ++ or --, which may end an operand), an opening bracket or
+            // a keyword (return, case, throw, a "," or ";" ...) an operand starts: the "/"
+            // opens a literal.
             len = Zu_ParseUtil::FindRegExpEnd(pu.m_pSource + pu.m_nPos, pu.GetValidLength() - pu.m_nPos);
             if (len < 0)
                 return ZU_E_REGEXPSYNTAX;
@@ -111,7 +115,7 @@ int32_t CompileParameters(Zu_ScriptModule& body, Zu_JFunctionObject& function, Z
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
         Zu_XString name;
-        name.Set(pu.m_pSource + pu.m_nPos, len);
+        name = ZuNameText(pu, len);
         ZuTakeToken(pu, len);
         const int32_t index = function.GetMainParams().GetCount();
         tok = pu.NextToken(&len);
@@ -174,7 +178,7 @@ int32_t Zu_ScriptModule::CompileFunction(Zu_ParseUtil& pu, int mode)
         return tok;
     Zu_XString name;
     if (tok == ZUEXPR_OP_VAR) {
-        name.Set(pu.m_pSource + pu.m_nPos, len);
+        name = ZuNameText(pu, len);
         ZuTakeToken(pu, len);
         tok = pu.NextToken(&len);
         if (tok < 0)
@@ -305,7 +309,7 @@ int32_t CompileClassData(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool isConst
         return tok;
     if (tok != ZUEXPR_OP_VAR)
         return ZU_E_EXPECTIDENT;
-    const Zu_XString name = ZuTokenText(pu, len);
+    const Zu_XString name = ZuNameText(pu, len);
     if (zu_nullstrcmp(name, className) == 0)
         return ZU_E_DUPMEMBER;  // the class name belongs to the constructor
     const int32_t nameLine = pu.m_nLine;
@@ -356,14 +360,14 @@ int32_t CompileClassMethod(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywor
         return tok;
     if (tok != ZUEXPR_OP_VAR)
         return ZU_E_EXPECTIDENT;
-    Zu_XString name = ZuTokenText(pu, len);
+    Zu_XString name = ZuNameText(pu, len);
     int code = ZUEXPR_RV_CLASS_FUNC;
     int accessor = 0, nextLen = 0;
     const int next = ZuAccessorWord(pu, name, len, accessor, nextLen);
     if (next < 0)
         return next;
     if (accessor && next == ZUEXPR_OP_VAR) {
-        name = ZuTokenText(pu, nextLen);  // the accessor is compiled from its name on
+        name = ZuNameText(pu, nextLen);  // the accessor is compiled from its name on
         code = accessor == 1 ? ZUEXPR_RV_CLASS_GET : ZUEXPR_RV_CLASS_SET;
     } else if (accessor && next != ZUEXPR_OP_PAREN) {
         return ZU_E_EXPECTIDENT;
@@ -397,7 +401,7 @@ int32_t Zu_ScriptModule::CompileClassBody(Zu_ParseUtil& pu)
         return tok;
     if (tok != ZUEXPR_OP_VAR)
         return ZU_E_EXPECTIDENT;
-    const Zu_XString className = ZuTokenText(pu, len);
+    const Zu_XString className = ZuNameText(pu, len);
     ZuTakeToken(pu, len);
     const int32_t classPos = ZuListCount(pu);
     ZuEmitOp(pu, ZUEXPR_RV_CLASS, modifier, 0)->op_val.AssignString(className);
@@ -412,7 +416,7 @@ int32_t Zu_ScriptModule::CompileClassBody(Zu_ParseUtil& pu)
             return tok;
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
-        ZuEmitOp(pu, ZUEXPR_RV_EXTENDS, 0, 0)->op_val.AssignString(ZuTokenText(pu, len));
+        ZuEmitOp(pu, ZUEXPR_RV_EXTENDS, 0, 0)->op_val.AssignString(ZuNameText(pu, len));
         ZuTakeToken(pu, len);
         tok = ZuPeek(pu, len);
         if (tok < 0)

@@ -287,6 +287,30 @@ inline bool IsSmallInteger(double d)
     return std::isfinite(d) && d == std::trunc(d) && d <= 2147483647.0;
 }
 
+// The value of n digits of a power-of-two radix (bits per digit 3 or 4), rounded to the nearest
+// double (ties to even); beyond the double range, infinity. Every digit is valid.
+double RadixDigitsValue(const unsigned char* p, int n, int bits)
+{
+    int i = 0;
+    while (i < n && p[i] == '0')
+        ++i;
+    // The leading 61 to 64 bits exactly; the digits after them only as a sticky bit, which is
+    // far below the rounding position of a double and so breaks ties the right way.
+    uint64_t mantissa = 0;
+    for (; i < n && mantissa <= (UINT64_MAX >> bits); ++i)
+        mantissa = (mantissa << bits) | uint64_t(HexDigitValue(p[i]));
+    int64_t shift = 0;
+    bool sticky = false;
+    for (; i < n; ++i) {
+        sticky = sticky || p[i] != '0';
+        if (shift < 4096)
+            shift += bits;  // far past the double range already
+    }
+    if (sticky)
+        mantissa |= 1;
+    return std::ldexp(double(mantissa), int(shift));
+}
+
 // PCRE_ANCHORED: the match must start at the offset given. The pattern itself has no "^",
 // which would only match at offset 0 of the subject.
 constexpr int kExecAnchored = 0x00000010;
@@ -428,6 +452,40 @@ int Zu_ParseUtil::IdentifierAt(int32_t pos) const
     return offsets[1] > pos ? offsets[1] - pos : 0;
 }
 
+Zu_XString Zu_ParseUtil::DecodeName(const char* text, int length)
+{
+    if (!text || length <= 0)
+        return Zu_XString();
+    if (!std::memchr(text, '\\', size_t(length)))
+        return Zu_XString(text, length);
+    // A name holds no quote and no other backslash: its escapes read as those of a string.
+    Zu_XString quoted("\"");
+    quoted += Zu_XString(text, length);
+    quoted += '"';
+    return quoted.UnQuoteStr(true);
+}
+
+bool Zu_ParseUtil::EscapedNameIsValid(int32_t pos, int length) const
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pSource) + pos;
+    for (int i = 0; i < length; ++i) {
+        if (p[i] != '\\' || i + 5 >= length)
+            continue;
+        int unit = 0;
+        for (int k = i + 2; k < i + 6; ++k)
+            unit = unit * 16 + HexDigitValue(p[k]);  // the pattern took four digits
+        if (unit == 0)
+            return false;
+        i += 5;
+    }
+    const Zu_XString name = DecodeName(m_pSource + pos, length);
+    const int n = name.GetLength();
+    if (n == 0 || std::memchr(static_cast<const char*>(name), '\\', size_t(n)))
+        return false;
+    int offsets[2];
+    return m_identifier.Exec(name, n, 0, kExecAnchored, offsets, 1) == 1 && offsets[1] == n;
+}
+
 int Zu_ParseUtil::EndOfValidText()
 {
     m_nPos = m_nValidLength;
@@ -533,6 +591,8 @@ int Zu_ParseUtil::NextToken(int* tokenLength)
     length = IdentifierAt(pos);
     if (length == 0)
         return ZU_E_INVALIDCHAR;
+    if (std::memchr(s + pos, '\\', size_t(length)) && !EscapedNameIsValid(pos, length))
+        return ZU_E_INVALIDCHAR;  // an escape that spells no name character
     *tokenLength = length;
     return ZUEXPR_OP_VAR;
 }
@@ -541,39 +601,40 @@ int Zu_ParseUtil::ReadNumber(int* tokenLength)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pSource) + m_nPos;
     const int32_t n = m_nValidLength - m_nPos;
-
-    // Hexadecimal: a 32-bit integer that saturates at 0x7FFFFFFF.
-    if (p[0] == '0' && n >= 2 && (p[1] == 'x' || p[1] == 'X')) {
-        int32_t i = 2;
-        int64_t value = 0;
-        for (; i < n && HexDigitValue(p[i]) >= 0; ++i) {
-            value = value * 16 + HexDigitValue(p[i]);
-            if (value > INT32_MAX)
-                value = int64_t(INT32_MAX) + 1;  // stays above the limit, never overflows
-        }
-        if (i == 2)
-            i = 1;  // "0x" alone: the number 0, then a name that begins with the x
-        if (IdentifierAt(m_nPos + i) > 0)
-            return ZU_E_BADNUMBER;
-        m_nNumberKind = 1;
-        m_numberValue.intVal = value > INT32_MAX ? INT32_MAX : int32_t(value);
-        *tokenLength = i;
-        return ZUEXPR_OP_NUMBER;
-    }
-
-    // The decimal forms: the longest decimal text, by its length and value. A value that an
-    // INT32 holds is kind 1; any other is kind 2, taken without the name check when its text is
-    // longer than the limit for its form (integral or with a fraction).
-    auto decimal = [&](int32_t integralLimit, int32_t fractionLimit) -> int {
-        const int32_t length = ScanDecimal(p, n);
-        const double value = DecimalValue(p, length);
-        *tokenLength = length;
+    // A value that an INT32 holds is kind 1, any other kind 2.
+    auto integer = [this](double value) {
         if (IsSmallInteger(value)) {
             m_nNumberKind = 1;
             m_numberValue.intVal = int32_t(value);
         } else {
             m_nNumberKind = 2;
             m_numberValue.dblVal = value;
+        }
+    };
+
+    // Hexadecimal: an INT32 when it fits, else the exact value (rounded) as a double.
+    if (p[0] == '0' && n >= 2 && (p[1] == 'x' || p[1] == 'X')) {
+        int32_t i = 2;
+        while (i < n && HexDigitValue(p[i]) >= 0)
+            ++i;
+        if (i == 2)
+            i = 1;  // "0x" alone: the number 0, then a name that begins with the x
+        if (IdentifierAt(m_nPos + i) > 0)
+            return ZU_E_BADNUMBER;
+        integer(RadixDigitsValue(p + 2, i - 2, 4));
+        *tokenLength = i;
+        return ZUEXPR_OP_NUMBER;
+    }
+
+    // The decimal forms: the longest decimal text, by its length and value. A kind 2 value is
+    // taken without the name check when its text is longer than the limit for its form
+    // (integral or with a fraction).
+    auto decimal = [&](int32_t integralLimit, int32_t fractionLimit) -> int {
+        const int32_t length = ScanDecimal(p, n);
+        const double value = DecimalValue(p, length);
+        *tokenLength = length;
+        integer(value);
+        if (m_nNumberKind == 2) {
             const bool integral = std::isfinite(value) && value == std::trunc(value);
             if (length > (integral ? integralLimit : fractionLimit))
                 return ZUEXPR_OP_NUMBER;
@@ -586,14 +647,10 @@ int Zu_ParseUtil::ReadNumber(int* tokenLength)
     };
 
     if (p[0] == '0') {
-        // Octal: digits 0 to 7 (saturating at 0x7FFFFFFF).
+        // Octal: digits 0 to 7, valued as hexadecimal digits are.
         int32_t i = 1;
-        int64_t value = 0;
-        for (; i < n && p[i] >= '0' && p[i] <= '7'; ++i) {
-            value = value * 8 + (p[i] - '0');
-            if (value > INT32_MAX)
-                value = int64_t(INT32_MAX) + 1;
-        }
+        while (i < n && p[i] >= '0' && p[i] <= '7')
+            ++i;
         if (i < n && p[i] == '.') {
             if (i > 1)
                 return ZU_E_BADNUMBER;  // "012.5"
@@ -609,8 +666,7 @@ int Zu_ParseUtil::ReadNumber(int* tokenLength)
         }
         if (IdentifierAt(m_nPos + i) > 0)
             return ZU_E_EXPECTSEMICOLON;
-        m_nNumberKind = 1;
-        m_numberValue.intVal = value > INT32_MAX ? INT32_MAX : int32_t(value);
+        integer(RadixDigitsValue(p + 1, i - 1, 3));
         *tokenLength = i;
         return ZUEXPR_OP_NUMBER;
     }

@@ -63,6 +63,11 @@ public:
     // or a line feed before the closing "/"); an unclosed literal runs to the end of the range.
     static int FindRegExpEnd(const char* text, int length);
 
+    // The name spelt by the length bytes of a name token at text: its backslash-u escapes
+    // decoded (to UTF-8, a surrogate pair to its one character), the text as it stands when it
+    // has none.
+    static Zu_XString DecodeName(const char* text, int length);
+
     // Bytes before the first malformed UTF-8 sequence (the whole length when there is none):
     // the range to give FindRegExpEnd and FindQuoteEnd at the position.
     int32_t GetValidLength() const { return m_nValidLength; }
@@ -111,6 +116,9 @@ public:
 private:
     // Length of the name the identifier pattern matches at pos, 0 when none.
     int IdentifierAt(int32_t pos) const;
+    // True when the escapes of the name of length bytes at pos spell a name the identifier
+    // pattern takes without escapes (no zero, no lone surrogate, no other character).
+    bool EscapedNameIsValid(int32_t pos, int length) const;
     // Reads the number at the position (a digit, or "." and a digit); its code or a failure.
     int ReadNumber(int* tokenLength);
     // Stops at the first malformed byte (or the end): the status for reaching m_nValidLength.

@@ -12,6 +12,7 @@
 #include "ScriptLib/Zu_JArrayObject.h"
 #include "ScriptLib/Zu_JFunctionObject.h"
 #include "ScriptLib/Zu_JObjectObject.h"
+#include "ScriptLib/Zu_JRegExpObject.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "ScriptLib/Zu_ScriptModuleContext.h"
 #include "ScriptLib/Zu_ScriptScope.h"
@@ -19,6 +20,7 @@
 #include "foundation/Zu_Status.h"
 #include "object/Zu_ClassObject.h"
 #include "object/Zu_LastError.h"
+#include "object/Zu_ObjectPtr.h"
 #include "object/Zu_ScriptFunction.h"
 #include "platform/Zu_StackSpace.h"
 #include "platform/heap/ZuMemAlloc.h"
@@ -1178,6 +1180,31 @@ struct ScriptRun {
         status = 0;
         return STEP_LEAVE;
     }
+    // A regular-expression literal: a new RegExp object at every evaluation, pushed. A literal
+    // that does not compile is reported (its kind by the status, the literal as the value) and
+    // ends the run with the status.
+    StepOutcome RegExpLiteral(const Zu_Variant& literal)
+    {
+        Zu_Object* global = context->GetGlobalObject();
+        if (!global)
+            return Leave(ZU_E_NOTAVAILABLE);
+        Zu_Variant ctor;
+        if (global->GetVariable(Zu_XString("RegExp"), ctor, 0) < 0)
+            return Leave(ZU_E_NOCONSTRUCTOR);
+        Zu_ObjectPtr re(new Zu_JRegExpObject());
+        auto* regexp = static_cast<Zu_JRegExpObject*>(re.GetPtr());
+        if (!regexp)
+            return Leave(ZU_E_NOTAVAILABLE);
+        regexp->SetPrototypeFromConstructor(ctor.Deref().ToObject());
+        regexp->SetRunBaseObject(context);
+        if (int32_t st = regexp->Parse(literal.GetString()); st < 0) {
+            ZuReportScriptError(context, module, frame->m_line, st, ZuScriptErrorKind(st), literal);
+            return Leave(st);
+        }
+        frame->m_values[frame->m_sp].SetObjectValue(regexp, 0);
+        frame->SetCell(frame->m_sp++, ZU_REF_PLAIN, nullptr);
+        return STEP_NEXT;
+    }
     // The statement operations; pc may be moved (the loop then advances it by one).
     StepOutcome Statement(const Zu_ExprOp& op, int code, int32_t& pc)
     {
@@ -1793,8 +1820,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         case 0x11:
         case 0x12:
         case 0x13: {
-            if (code == ZUEXPR_OP_ARRAYATOM && sp > 0)
-                cells[sp - 1].flags |= ZU_REF_NOEVAL;
+            if (code == ZUEXPR_OP_ARRAYATOM && sp > 0 && op.op_pos != 2)
+                cells[sp - 1].flags |= ZU_REF_NOEVAL;  // an element value (2) is loaded now
             if (int32_t rc = run.ResolveIfPending(); rc != 0) {
                 run.status = rc;
                 outcome = rc == 16 ? STEP_STOP : STEP_FAIL;
@@ -1814,16 +1841,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             case ZUEXPR_OP_NUMBER:
                 frame->Push(op.op_val, ZU_REF_PLAIN, nullptr);
                 break;
-            case ZUEXPR_OP_REGEXP: {
-                // Regular-expression objects come with the built-in RegExp.
-                Zu_Object* global = context->GetGlobalObject();
-                Zu_Variant ctor;
-                run.status = !global ? ZU_E_NOTAVAILABLE
-                         : global->GetVariable(Zu_XString("RegExp"), ctor, 0) < 0 ? ZU_E_NOCONSTRUCTOR
-                                                                                  : ZU_E_NOTAVAILABLE;
-                outcome = STEP_LEAVE;
+            case ZUEXPR_OP_REGEXP:
+                outcome = run.RegExpLiteral(op.op_val);
                 break;
-            }
             case ZUEXPR_OP_VAR: {
                 const Zu_XString& name = op.op_val.m_val.strVal;
                 Zu_Variant& slot = values[sp];

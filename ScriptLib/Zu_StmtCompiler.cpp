@@ -259,7 +259,7 @@ int32_t CompileVarLet(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keyword, in
         }
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
-        Zu_XString name = ZuTokenText(pu, len);
+        Zu_XString name = ZuNameText(pu, len);
         ZuTakeToken(pu, len);
         int32_t slot = isVar ? module.DeclareLocal(name, 0) : pu.m_blockNames.Add(name);
         if (slot < 0)
@@ -320,7 +320,7 @@ int32_t CompileConst(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
             return tok;
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
-        Zu_XString name = ZuTokenText(pu, len);
+        Zu_XString name = ZuNameText(pu, len);
         const Zu_ScriptLocalTable* locals = module.GetLocalTable();
         if (locals && locals->FindIndex(name) >= 0)
             return ZU_E_REDECLARED;  // the record carries the name
@@ -522,7 +522,7 @@ int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
                 if (status != 0)
                     return status;
             } else if (tok == ZUEXPR_OP_VAR) {
-                Zu_XString name = ZuTokenText(pu, len);
+                Zu_XString name = ZuNameText(pu, len);
                 ZuTakeToken(pu, len);
                 int32_t slot = isVar ? module.DeclareLocal(name, 0) : pu.m_blockNames.Add(name);
                 if (slot < 0)
@@ -661,7 +661,7 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
         ZuTakeToken(pu, len);
         tok = ZuPeek(pu, len);
         if (tok == ZUEXPR_OP_VAR) {
-            key.name = ZuTokenText(pu, len);
+            key.name = ZuNameText(pu, len);
             ZuTakeToken(pu, len);
             tok = ZuPeek(pu, len);
         }
@@ -669,7 +669,7 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
             ZuTakeToken(pu, len);
             tok = ZuPeek(pu, len);
             if (tok == ZUEXPR_OP_VAR) {
-                value.name = ZuTokenText(pu, len);
+                value.name = ZuNameText(pu, len);
                 ZuTakeToken(pu, len);
                 tok = ZuPeek(pu, len);
             }
@@ -688,7 +688,7 @@ int32_t CompileForIn(Zu_ScriptModule& module, Zu_ParseUtil& pu, bool each)
     } else if (declared) {
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
-        key.name = ZuTokenText(pu, len);
+        key.name = ZuNameText(pu, len);
         if ((status = DeclareForInName(module, pu, isVar, key)) != 0)
             return status;
     }
@@ -813,7 +813,7 @@ int32_t ReadJumpLabel(Zu_ParseUtil& pu, Zu_XString& label)
     if (tok < 0)
         return tok;
     if (tok == ZUEXPR_OP_VAR && !OnLaterLine(pu)) {
-        label = ZuTokenText(pu, len);
+        label = ZuNameText(pu, len);
         ZuTakeToken(pu, len);
         tok = ZuPeek(pu, len);
         if (tok < 0)
@@ -910,6 +910,9 @@ int32_t CompileThrow(Zu_ScriptModule& module, Zu_ParseUtil& pu, int keywordLen)
         return status;
     if (ZuListCount(pu) == before)
         return ZU_E_THROWNOVALUE;
+    int len = 0;
+    if (ZuPeek(pu, len) == ZUEXPR_RV_SEMICOL)
+        ZuTakeToken(pu, len);  // as return does: an else may follow the statement
     ZuEmitOp(pu, ZUEXPR_RV_THROW, 0, 0);
     return 0;
 }

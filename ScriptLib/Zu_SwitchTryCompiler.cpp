@@ -167,7 +167,7 @@ int32_t ZuCompileTry(Zu_ScriptModule& module, Zu_ParseUtil& pu)
             return tok;
         if (tok != ZUEXPR_OP_VAR)
             return ZU_E_EXPECTIDENT;
-        Zu_XString name(pu.m_pSource + pu.m_nPos, len);
+        Zu_XString name = ZuNameText(pu, len);
         ZuTakeToken(pu, len);
         const int32_t slot = pu.m_blockNames.Add(name);
         if (slot < 0)

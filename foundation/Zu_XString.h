@@ -205,8 +205,12 @@ public:
     // q, the text with a backslash before every q and every backslash, q.
     Zu_XString QuoteStr(char q = '"') const;
     // Text inside a leading quote and the same quote as its last byte, C escapes read; the null
-    // string when the closing quote is missing; unquoted text is returned as it is.
-    Zu_XString UnQuoteStr() const;
+    // string when the closing quote is missing; unquoted text is returned as it is. With
+    // unicodeEscapes, backslash-u and four hexadecimal digits give that UTF-16 unit in UTF-8: a
+    // high and a low surrogate escaped one after the other give their one character (4 bytes),
+    // a surrogate without its partner gives U+FFFD; a backslash-u without four digits is an
+    // unknown escape (the backslash is dropped).
+    Zu_XString UnQuoteStr(bool unicodeEscapes = false) const;
 
     // ---- XML, URL and base64 (Zu_XStringConv.cpp) ----
     // Tab, line feed, carriage return, space, ", &, ', <, > as entities; shared when none.

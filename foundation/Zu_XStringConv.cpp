@@ -341,7 +341,51 @@ Zu_XString Zu_XString::QuoteStr(char q) const
     return QuoteText(m_pData, GetLength(), q == '\'' ? '\'' : '"', true);
 }
 
-Zu_XString Zu_XString::UnQuoteStr() const
+namespace {
+
+// The UTF-16 unit of backslash-u and four hexadecimal digits at s[i] (i + 5 < len), or -1.
+int UnicodeEscapeAt(const char* s, int i, int len)
+{
+    if (i + 5 >= len || s[i] != '\\' || s[i + 1] != 'u')
+        return -1;
+    int unit = 0;
+    for (int k = i + 2; k < i + 6; ++k) {
+        const int digit = ZuHexValue(s[k]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// Writes code point cp (below 0x110000, no surrogate) as UTF-8; the byte count.
+int PutCodePoint(char* out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out[0] = char(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = char(0xC0 | (cp >> 6));
+        out[1] = char(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = char(0xE0 | (cp >> 12));
+        out[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = char(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (cp >> 18));
+    out[1] = char(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = char(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = char(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+}  // namespace
+
+Zu_XString Zu_XString::UnQuoteStr(bool unicodeEscapes) const
 {
     if (IsEmpty() || (m_pData[0] != '"' && m_pData[0] != '\''))
         return *this;
@@ -392,6 +436,27 @@ Zu_XString Zu_XString::UnQuoteStr() const
             out[w++] = char(value & 0xFF);
             i = k;
             continue;
+        }
+        if (e == 'u' && unicodeEscapes) {
+            const int unit = UnicodeEscapeAt(s, i, len);
+            if (unit >= 0) {
+                // Six bytes give at most three, a pair of twelve four: the text still shrinks.
+                uint32_t cp = uint32_t(unit);
+                i += 6;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    const int low = UnicodeEscapeAt(s, i, len);
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + uint32_t(low - 0xDC00);
+                        i += 6;
+                    } else {
+                        cp = 0xFFFD;
+                    }
+                } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    cp = 0xFFFD;
+                }
+                w += PutCodePoint(out + w, cp);
+                continue;
+            }
         }
         if (e == 'x' && i + 3 < len && ZuHexValue(s[i + 2]) >= 0 && ZuHexValue(s[i + 3]) >= 0) {
             out[w++] = char(ZuHexValue(s[i + 2]) * 16 + ZuHexValue(s[i + 3]));

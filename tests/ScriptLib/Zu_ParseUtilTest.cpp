@@ -221,11 +221,19 @@ TEST_P(NumberToken, GivesKindAndValue)
 INSTANTIATE_TEST_SUITE_P(Forms, NumberToken, ::testing::Values(
     NumberCase{"0x10", 1, 16, 4},
     NumberCase{"0X1f;", 1, 31, 4},
-    NumberCase{"0xFFFFFFFF", 1, 2147483647, 10},       // saturates
-    NumberCase{"0x123456789ABCDEF0", 1, 2147483647, 18},
+    NumberCase{"0x7FFFFFFF", 1, 2147483647, 10},
+    NumberCase{"0x80000000", 2, 2147483648.0, 10},     // beyond INT32: the exact double
+    NumberCase{"0xFFFFFFFF", 2, 4294967295.0, 10},
+    NumberCase{"0x000000000000000000FF", 1, 255, 22},  // leading zeros count for nothing
+    NumberCase{"0x123456789ABCDEF0", 2, 1311768467463790320.0, 18},
+    NumberCase{"0x20000000000001", 2, 9007199254740992.0, 16},  // 2^53 + 1: the tie goes to even
+    NumberCase{"0x20000000000003", 2, 9007199254740996.0, 16},  // 2^53 + 3: up to even
+    NumberCase{"0x200000000000010000000000000001", 2, 0x1.0000000000001p+117, 32},  // sticky
+    NumberCase{"0x1FFFFFFFFFFFFF800", 2, 0x1p+65, 19},  // halfway: up to the even 2^65
     NumberCase{"010", 1, 8, 3},
     NumberCase{"0", 1, 0, 1},
-    NumberCase{"077777777777", 1, 2147483647, 12},     // octal saturates too
+    NumberCase{"017777777777", 1, 2147483647, 12},
+    NumberCase{"077777777777", 2, 8589934591.0, 12},   // octal keeps its value too
     NumberCase{"0.5", 2, 0.5, 3},
     NumberCase{"0.5e1", 1, 5, 5},
     NumberCase{"0.1e20", 2, 1e19, 6},                  // integral, but no int32

@@ -222,6 +222,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, XStringUnQuote, ::testing::Values(
     UnquoteCase{"'\\'", "", true},
     UnquoteCase{"'\\7777'", "\xFF" "7", false}));   // three octal digits, kept to 8 bits
 
+class XStringUnQuoteUnicode : public ::testing::TestWithParam<UnquoteCase> {};
+
+TEST_P(XStringUnQuoteUnicode, ReadsUnitEscapesAsUtf8)
+{
+    const UnquoteCase& c = GetParam();
+    Zu_XString r = Make(c.text).UnQuoteStr(true);
+    EXPECT_EQ(c.result, Bytes(r)) << c.text;
+    EXPECT_EQ(c.null, r.IsNull()) << c.text;
+    EXPECT_EQ("u0041", Bytes(Make("'\\u0041'").UnQuoteStr()));  // without: an unknown escape
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XStringUnQuoteUnicode, ::testing::Values(
+    UnquoteCase{"'\\u0041\\u00e9\\u20AC'", "A\xC3\xA9\xE2\x82\xAC", false},
+    UnquoteCase{"'\\uD83D\\uDE00!'", "\xF0\x9F\x98\x80!", false},      // a pair: one character
+    UnquoteCase{"'\\uD83Dx'", "\xEF\xBF\xBDx", false},                 // lone high: U+FFFD
+    UnquoteCase{"'\\uDE00\\uD83D'", "\xEF\xBF\xBD\xEF\xBF\xBD", false},  // reversed: two
+    UnquoteCase{"'\\uD83D\\u0041'", "\xEF\xBF\xBD" "A", false},           // no low after it
+    UnquoteCase{"'\\u004'", "u004", false},                               // three digits
+    UnquoteCase{"'\\u004g'", "u004g", false},
+    UnquoteCase{"'\\u0041", "", true},                                  // no closing quote
+    UnquoteCase{"'a\\u0000b'", "a", false},                              // a zero ends the text
+    UnquoteCase{"'\\\\u0041'", "\\u0041", false}));                       // an escaped backslash
+
 // ---- XML ----
 
 TEST(XStringXml, EncodeGivesEntitiesOrShares)

@@ -1,0 +1,107 @@
+// Zu_ScriptSyntaxTest: everyday script forms run through the host as the sample host runs them:
+// regular-expression literals, statement bodies, calls in array literals, unicode escapes,
+// number literals, the run's result and the order operands are evaluated in. Each row gives
+// the result text, or the failure status and the line it is reported at.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptLib/Zu_CompileTestUtil.h"
+#include "ScriptLib/Zu_ScriptHostTestUtil.h"
+#include "foundation/Zu_Status.h"
+
+namespace {
+
+struct SyntaxCase {
+    const char* source;
+    int32_t status;
+    const char* text;  // the result's text (status 0)
+    int32_t line;      // the line of the failure (status not 0); 0: not checked
+};
+
+// The line a failed run was reported at, or the line of the parse error of a failed load.
+int32_t FailureLine(const ScriptHost& host)
+{
+    zu_test::ParseErrorInfo parse = zu_test::LastParseError();
+    if (parse.found)
+        return parse.line;
+    return host.ctx.reports.empty() ? -1 : host.ctx.reports.back().line;
+}
+
+void ExpectSyntaxCase(const SyntaxCase& c)
+{
+    ScriptHost host(Hooks::ErrorObjects);
+    Zu_Variant result;
+    const int32_t status = host.Run(c.source, result);
+    ASSERT_EQ(c.status, status) << c.source;
+    if (status == 0) {
+        EXPECT_EQ(c.text, result.Deref().GetType() == ZU_VT_EMPTY ? "undefined" : TextOf(result))
+            << c.source;
+    } else if (c.line != 0) {
+        EXPECT_EQ(c.line, FailureLine(host)) << c.source;
+    }
+}
+
+class ScriptSyntax : public ::testing::TestWithParam<SyntaxCase> {};
+
+TEST_P(ScriptSyntax, GivesResultOrFailureLine)
+{
+    ExpectSyntaxCase(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(RegExpLiterals, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"/a/.test(\"a\")", 0, "true", 0},
+    SyntaxCase{"\"abc\".replace(/b/g, \"x\")", 0, "axc", 0},
+    SyntaxCase{"/a(b)c/.exec(\"xabcx\")[1]", 0, "b", 0},
+    SyntaxCase{"\"a1b2\".match(/\\d/g).length", 0, "2", 0},
+    SyntaxCase{"String(/a/gi) + (/a/ instanceof RegExp)", 0, "/a/igtrue", 0},
+    SyntaxCase{"var r = /x/; r === /x/", 0, "false", 0},            // a new object each time
+    SyntaxCase{"/=a/.test(\"=a\")", 0, "true", 0},                  // "/=" opens a literal too
+    SyntaxCase{"var x = 8; x /= 2; x / 2 / 1", 0, "2", 0},
+    SyntaxCase{"var o = {a: /x/g}; o.a.global", 0, "true", 0},
+    // in a function body, whose text is scanned before it compiles
+    SyntaxCase{"function f(s) { return /[(]/.test(s) } f(\"(\")", 0, "true", 0},
+    SyntaxCase{"function f(s) { if (s) return /\"/.test(s); } f(\"\\\"\")", 0, "true", 0},
+    SyntaxCase{"function f(i) { var x = i++ / 2\nreturn x / 1 } f(4)", 0, "2", 0},
+    SyntaxCase{"function f(s) { switch (s) { case 1: return /x/.test(\"x\") } } f(1)", 0, "true", 0},
+    // a literal that does not compile fails at its own line with the RegExp status
+    SyntaxCase{"var x = 1;\n/(/", ZU_E_REGEXPPAREN, nullptr, 2},
+    SyntaxCase{"/[a/", ZU_E_REGEXPBRACKET, nullptr, 1},
+    SyntaxCase{"var r = 1;\n\nr = /a/q", ZU_E_REGEXPSYNTAX, nullptr, 3},
+    SyntaxCase{"/a\n/", ZU_E_REGEXPSYNTAX, nullptr, 1}));          // a line feed: no literal
+
+INSTANTIATE_TEST_SUITE_P(StatementBodies, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"var c = 0; if (c) throw 1; else c = 5; c", 0, "5", 0},
+    SyntaxCase{"var r; try { if (1) throw 2; else r = 3; } catch (e) { r = e; } r", 0, "2", 0},
+    SyntaxCase{"var c = 1;\nif (c) throw 1; else c = 5;", ZU_E_THROWN, nullptr, 2}));
+
+INSTANTIATE_TEST_SUITE_P(CallsInArrayLiterals, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"function g() { return 8 } [g()]", 0, "8", 0},
+    SyntaxCase{"var o = {f: function () { return 1 }}; [1, o.f()]", 0, "1,1", 0},
+    SyntaxCase{"function g() { return 8 } [[g(), 2], g()].length", 0, "2", 0},
+    SyntaxCase{"function g() { return 8 } var c = true; [c ? g() : 1, ,g()]", 0, "8,,8", 0},
+    SyntaxCase{"var n = 0; function g() { return ++n } [g(), g(), g()]", 0, "1,2,3", 0}));
+
+INSTANTIATE_TEST_SUITE_P(UnicodeEscapes, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"\"\\u20ac\" === \"\xE2\x82\xAC\"", 0, "true", 0},
+    SyntaxCase{"'\\u0041\\u00e9'", 0, "A\xC3\xA9", 0},
+    SyntaxCase{"\"\\uD83D\\uDE00\" === \"\xF0\x9F\x98\x80\"", 0, "true", 0},  // one character
+    SyntaxCase{"escape(\"\\uD83D\\uDE00\")", 0, "%uD83D%uDE00", 0},
+    SyntaxCase{"\"\\uDE00\\uD83D\" === \"\xEF\xBF\xBD\xEF\xBF\xBD\"", 0, "true", 0},  // lone: U+FFFD
+    SyntaxCase{"\"\\u12x\\u\"", 0, "u12xu", 0},                      // malformed: the backslash goes
+    SyntaxCase{"\"a\\\\u0041\"", 0, "a\\u0041", 0},                  // an escaped backslash
+    SyntaxCase{"var \\u0061 = 1; a", 0, "1", 0},
+    SyntaxCase{"var a\\u0062 = 2; ab + \\u0061\\u0062", 0, "4", 0},
+    SyntaxCase{"var o = {\\u0061: 3, \"\\u0062\": 4}; o.a + o.b + o.\\u0061", 0, "10", 0},
+    SyntaxCase{"var\n\\u0031 = 1", ZU_E_INVALIDCHAR, nullptr, 2},    // no name character
+    SyntaxCase{"var a\\u0020b = 1", ZU_E_INVALIDCHAR, nullptr, 1},
+    SyntaxCase{"var a\\u0000 = 1", ZU_E_INVALIDCHAR, nullptr, 1}));
+
+INSTANTIATE_TEST_SUITE_P(NumberLiterals, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"0xFFFFFFFF", 0, "4294967295", 0},
+    SyntaxCase{"0x80000000", 0, "2147483648", 0},
+    SyntaxCase{"0x80000000 + 1", 0, "2147483649", 0},
+    SyntaxCase{"0x10000000000000000 === 18446744073709551616", 0, "true", 0},
+    SyntaxCase{"037777777777", 0, "4294967295", 0}));
+
+}  // namespace
