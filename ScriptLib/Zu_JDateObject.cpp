@@ -746,10 +746,6 @@ int32_t Zu_JDateObject::method_Date(Zu_Object* self, const Zu_Variant* args, int
         constructor.Deref().GetType() != ZU_VT_OBJECT || !constructor.Deref().m_val.objVal)
         return ZU_E_NOCONSTRUCTOR;
 
-    if (count == 2) {
-        SetNaN(result);
-        return ZU_S_OK;
-    }
     if (count == 1) {
         const Zu_Variant& x = args[0].Deref();
         switch (x.GetType()) {
@@ -803,8 +799,9 @@ int32_t Zu_JDateObject::method_Date(Zu_Object* self, const Zu_Variant* args, int
             break;
         }
     } else {
-        // Year, month and day, then the time of day; the fields not given are 0, so a zone of
-        // part of an hour does not leak minutes of local midnight into the result.
+        // Year and month, then the day (1 when not given) and the time of day; the time fields
+        // not given are 0, so a zone of part of an hour does not leak minutes of local midnight
+        // into the result.
         Fields v = {{0, 0, 1, 0, 0, 0, 0}, 0};
         const int n = count < kFieldCount ? count : int(kFieldCount);
         for (int i = 0; i < n; ++i)

@@ -141,8 +141,12 @@ int32_t Zu_JErrorObject::method_Error(Zu_Object* self, const Zu_Variant* args, i
     if (!error)
         return ZU_E_NOTAVAILABLE;
     error->SetPrototypeFromConstructor(constructor.Deref().ToObject());
-    if (count >= 1) {
+    if (count >= 1)
         error->m_name.Set("Error", -1);
+    if (count == 1 && args[0].Deref().GetType() == ZU_VT_STRING) {
+        error->m_message = args[0].Deref().m_val.strVal;  // a lone text is the message
+        error->m_description = error->m_message;
+    } else if (count >= 1) {
         error->m_number = args[0].ToInt32();
     }
     if (count >= 2) {

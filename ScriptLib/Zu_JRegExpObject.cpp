@@ -229,6 +229,8 @@ int32_t Zu_JRegExpObject::method_RegExp(Zu_Object* self, const Zu_Variant* args,
 {
     if (!args || count < 0)
         count = 0;
+    if (count >= 2 && args[1].Deref().GetType() == ZU_VT_EMPTY)
+        count = 1;  // undefined flags: as if none were given
     Zu_ObjectPtr ctor;
     if (!ReadGlobalObject(self, "RegExp", ctor))
         return ZU_E_FAIL;
@@ -522,10 +524,11 @@ int32_t Zu_JRegExpObject::method_compile(const Zu_Variant* args, int count, Zu_V
     if (!args || count < 1)
         return ZU_E_SYNTAX;
     const Zu_XString pattern = args[0].GetString();
+    const bool hasFlags = count >= 2 && args[1].Deref().GetType() != ZU_VT_EMPTY;
     Zu_XString flags;
-    if (count >= 2)
+    if (hasFlags)
         flags = args[1].GetString();
-    const int32_t status = Compile(pattern, count >= 2 ? &flags : nullptr);
+    const int32_t status = Compile(pattern, hasFlags ? &flags : nullptr);
     if (status != 0) {
         if (!IsCompiled())
             result.Reset();

@@ -164,8 +164,16 @@ INSTANTIATE_TEST_SUITE_P(InvalidDates, DateScript, ::testing::Values(
     ScriptCase{"Date(NaN).setFullYear(2000)", 0, "NaN"},
     ScriptCase{"Date(NaN).addDate(1)", 0, "NaN"},
     ScriptCase{"Date('no date').getTime()", 0, "NaN"},
-    ScriptCase{"Date(1e300).getFullYear()", 0, "NaN"},  // beyond what the fields can read
-    ScriptCase{"Date(99, 0)", 0, "NaN"}));  // two arguments
+    ScriptCase{"Date(1e300).getFullYear()", 0, "NaN"}));  // beyond what the fields can read
+
+// Year and month alone make day 1 of that month, local midnight.
+INSTANTIATE_TEST_SUITE_P(YearAndMonth, DateScript, ::testing::Values(
+    ScriptCase{"new Date(2016, 6).getMonth()", 0, "6"},
+    ScriptCase{"new Date(2016, 6).getDate() + ' ' + new Date(2016, 6).getHours()", 0, "1 0"},
+    ScriptCase{"Date(99, 0).getFullYear()", 0, "1999"},
+    ScriptCase{"new Date(2016, 12).getFullYear() + '-' + new Date(2016, 12).getMonth()", 0, "2017-0"},
+    ScriptCase{"new Date(2016, 6) instanceof Date", 0, "true"},
+    ScriptCase{"new Date(2016, 6).getTime() === new Date(2016, 6, 1).getTime()", 0, "true"}));
 
 INSTANTIATE_TEST_SUITE_P(Statics, DateScript, ::testing::Values(
     ScriptCase{"Date.UTC(2000, 1, 29)", 0, "951782400000"},

@@ -100,17 +100,31 @@ TEST(ErrorConstructor, HandlerFillsTheFields)
     Zu_JGlobalObject* global = new Zu_JGlobalObject();
     Zu_ObjectPtr keep(global);
     Zu_Variant args[2] = {Zu_Variant(int32_t(5)), Zu_Variant(Zu_XString("bad"))};
+    Zu_Variant texts[2] = {Zu_Variant(Zu_XString("oops")), Zu_Variant(Zu_XString("more"))};
+    Zu_Variant digits(Zu_XString("5"));
+    Zu_Variant textRef;
+    textRef.SetReference(&texts[0]);
     struct {
+        const Zu_Variant* args;
         int count;
         int32_t number;
         const char* name;
         const char* message;
-    } cases[] = {{0, 0, "", ""}, {1, 5, "Error", ""}, {2, 5, "Error", "bad"}};
+    } cases[] = {
+        {nullptr, 0, 0, "", ""},
+        {args, 1, 5, "Error", ""},
+        {args, 2, 5, "Error", "bad"},
+        {texts, 1, 0, "Error", "oops"},     // a lone text is the message
+        {&digits, 1, 0, "Error", "5"},      // a text, even of digits
+        {&textRef, 1, 0, "Error", "oops"},  // through a reference
+        {texts, 2, 0, "Error", "more"},     // two arguments: the first is the number
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " argument(s), message " + c.message);
         Zu_Variant result;
-        ASSERT_EQ(0, Zu_JErrorObject::method_Error(global, c.count ? args : nullptr, c.count, result));
+        ASSERT_EQ(0, Zu_JErrorObject::method_Error(global, c.args, c.count, result));
         Zu_JErrorObject* e = Zu_JErrorObject::AsJErrorObject(result.ToObject());
-        ASSERT_NE(nullptr, e) << c.count;
+        ASSERT_NE(nullptr, e);
         EXPECT_EQ(c.number, e->GetNumber());
         EXPECT_STREQ(c.name, e->GetErrorName());
         EXPECT_STREQ(c.message, e->GetMessage());
@@ -157,6 +171,10 @@ TEST_P(ErrorScript, GivesTextOrStatus)
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ErrorScript, ::testing::Values(
     ScriptCase{"var e = new Error(5, 'x'); e.description", 0, "x"},
+    ScriptCase{"new Error('oops').message", 0, "oops"},
+    ScriptCase{"var e = new Error('oops'); e.description + e.number + e.name", 0, "oops0Error"},
+    ScriptCase{"var e = Error('oops'); e.message", 0, "oops"},
+    ScriptCase{"var e = new Error(5); '[' + e.message + ']' + e.number", 0, "[]5"},
     ScriptCase{"var e = new Error(5, 'x'); e.message + e.number + e.name", 0, "x5Error"},
     ScriptCase{"var e = Error(5, 'bad'); e.number", 0, "5"},
     ScriptCase{"var e = new Error(); '[' + e.name + ']' + e.number", 0, "[]0"},

@@ -230,4 +230,21 @@ TEST_F(RegExpTest, ConstructorFunction)
     EXPECT_EQ(ZU_VT_NULL, out.GetType());
 }
 
+// Undefined flags are no flags; any other flags value is read as its text.
+class RegExpScript : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(RegExpScript, GivesResultOrStatus)
+{
+    ExpectScriptCase(GetParam(), Hooks::ErrorObjects);
+}
+
+INSTANTIATE_TEST_SUITE_P(UndefinedFlags, RegExpScript, ::testing::Values(
+    ScriptRunCase{"new RegExp('a', undefined).test('xa')", 0, "true"},
+    ScriptRunCase{"new RegExp('a', undefined) + ''", 0, "/a/"},
+    ScriptRunCase{"var f; RegExp('a', f).global", 0, "false"},
+    ScriptRunCase{"var r = new RegExp('b', 'g'); RegExp(r, undefined) === r", 0, "true"},
+    ScriptRunCase{"var r = new RegExp('a', 'g'); r.compile('b', undefined); r + ''", 0, "/b/"},
+    ScriptRunCase{"new RegExp('a', 'undefined')", ZU_E_REGEXPSYNTAX, nullptr},
+    ScriptRunCase{"new RegExp('a', null)", ZU_E_REGEXPSYNTAX, nullptr}));
+
 }  // namespace
