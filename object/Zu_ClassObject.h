@@ -9,6 +9,7 @@
 #include "object/Zu_Object.h"
 #include "object/Zu_ObjectMap.h"
 #include "object/Zu_ObjectPtr.h"
+#include "object/Zu_TypeIdentity.h"
 #include "platform/Zu_Platform.h"
 
 class ZU_API Zu_ClassObjectBase : public Zu_Object {
@@ -130,25 +131,22 @@ public:
 // Type identity of a class object derived from Zu_ClassObjectBase: in the class body, then
 // ZU_IMPLEMENT_CLASS_OBJECT_IDENTITY(cls, typeNameArray) in its source, where the array is the
 // class's own static type-name text.
-#define ZU_DECLARE_CLASS_OBJECT_IDENTITY()                          \
-public:                                                             \
-    static const char* _TypeName() noexcept;                        \
-    static ZuTypeCode _TypeCode() noexcept;                         \
-    const char* GetTypeName() const override;                       \
-    int IsInstanceOf(ZuTypeCode typeCode) const override;           \
-    int IsInstanceOf(const char* typeName) const override;
+#define ZU_DECLARE_CLASS_OBJECT_IDENTITY() ZU_DECLARE_TYPE_IDENTITY()
+#define ZU_IMPLEMENT_CLASS_OBJECT_IDENTITY(cls, typeNameArray) \
+    ZU_IMPLEMENT_TYPE_IDENTITY(cls, Zu_ClassObjectBase, typeNameArray)
 
-#define ZU_IMPLEMENT_CLASS_OBJECT_IDENTITY(cls, typeNameArray)                              \
-    const char* cls::_TypeName() noexcept { return typeNameArray; }                         \
-    ZuTypeCode cls::_TypeCode() noexcept { return reinterpret_cast<ZuTypeCode>(typeNameArray); } \
-    const char* cls::GetTypeName() const { return typeNameArray; }                          \
-    int cls::IsInstanceOf(ZuTypeCode typeCode) const                                        \
-    {                                                                                       \
-        return typeCode == _TypeCode() ? 1 : Zu_ClassObjectBase::IsInstanceOf(typeCode);    \
-    }                                                                                       \
-    int cls::IsInstanceOf(const char* typeName) const                                       \
-    {                                                                                       \
-        return zu_nullstrcmp(typeName, typeNameArray) == 0                                  \
-                   ? 1                                                                      \
-                   : Zu_ClassObjectBase::IsInstanceOf(typeName);                            \
-    }
+// The counted link of an instance to the class object that made it: in the body of a native
+// instance class.
+#define ZU_DECLARE_CLASS_OBJECT_LINK()                                                     \
+public:                                                                                    \
+    Zu_ClassObjectBase* GetClassObjectBase() const override                                \
+    {                                                                                      \
+        return static_cast<Zu_ClassObjectBase*>(m_classObject.GetPtr());                   \
+    }                                                                                      \
+    void SetClassObjectBase(const Zu_ClassObjectBase* classObject) override                \
+    {                                                                                      \
+        m_classObject.Assign(const_cast<Zu_ClassObjectBase*>(classObject));                \
+    }                                                                                      \
+                                                                                           \
+private:                                                                                   \
+    Zu_ObjectPtr m_classObject;

@@ -6,11 +6,19 @@
 #include <mutex>
 
 #include "object/Zu_ClassObject.h"
+#include "object/Zu_EventInfo.h"
+#include "object/Zu_EventObject.h"
 #include "object/Zu_XmlDoc.h"
 
 namespace {
 
 typedef Zu_ClassObjectBase* (*ClassObjectMaker)();
+
+template <class CLASS_OBJECT>
+Zu_ClassObjectBase* Make()
+{
+    return new CLASS_OBJECT();
+}
 
 // One class object the library holds from load to unload. Plain data, so that no static
 // initialiser or destructor of any file decides when it is set or cleared.
@@ -21,13 +29,12 @@ struct NativeClass {
 };
 
 // Load order; released in reverse. The first three are the registry, in its order.
-// Makers to add as their classes arrive: Zu_BufferedObject, Zu_EventInfo, Zu_EventObject,
-// Zu_FunctionObject class objects.
+// Makers to add as their classes arrive: Zu_BufferedObject, Zu_FunctionObject class objects.
 NativeClass s_classes[] = {
-    {"Buffer", nullptr, nullptr},     // Zu_BufferedObject::Zu_BufferedObjectClassObject
-    {"EventInfo", nullptr, nullptr},  // Zu_EventInfo::Zu_EventInfoClassObject
-    {"UserEvent", nullptr, nullptr},  // Zu_EventObject::Zu_EventObjectClassObject
-    {nullptr, nullptr, nullptr},      // Zu_FunctionObject::Zu_FunctionObjectClassObject
+    {"Buffer", nullptr, nullptr},  // Zu_BufferedObject::Zu_BufferedObjectClassObject
+    {"EventInfo", &Make<Zu_EventInfo::Zu_EventInfoClassObject>, nullptr},
+    {"UserEvent", &Make<Zu_EventObject::Zu_EventObjectClassObject>, nullptr},
+    {nullptr, nullptr, nullptr},   // Zu_FunctionObject::Zu_FunctionObjectClassObject
 };
 constexpr int kRegistryCount = 3;
 constexpr int kClassCount = int(sizeof(s_classes) / sizeof(s_classes[0]));

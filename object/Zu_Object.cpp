@@ -234,11 +234,7 @@ int32_t Zu_Object::AddVariable(const Zu_XString&, const Zu_Variant&, int) { retu
 
 int32_t Zu_Object::DelVariable(const Zu_XString&) { return ZU_E_NOVARIABLE; }
 
-// ---- XML load: without the document layer nothing can be read ----
-
-int32_t Zu_Object::LoadPropertyItem(const char*, const char*) { return 0; }
-
-int32_t Zu_Object::LoadChildItem(const char*, Zu_XmlNode&) { return ZU_E_FAIL; }
+// ---- XML load (the rest of the object-tree form is in Zu_ObjectXml.cpp) ----
 
 int32_t Zu_Object::LoadContents(Zu_XmlNode&) { return 0; }
 
@@ -479,20 +475,6 @@ int32_t Zu_Object::Load(const Zu_XString& text) { return Load(text, DefaultOptio
 int32_t Zu_Object::Save(Zu_XString&, const Zu_XString&) const { return 0; }
 int32_t Zu_Object::Save(Zu_XString& out) const { return Save(out, DefaultOption()); }
 
-// ---- XML save: a null node is refused; without the document layer nothing is written ----
-
-int32_t Zu_Object::SerializeXML(Zu_XmlNode* node) { return node ? 0 : ZU_E_FAIL; }
-int32_t Zu_Object::SerializeXML_Properties(Zu_XmlNode* node) { return node ? 0 : ZU_E_FAIL; }
-
-int32_t Zu_Object::SerializeXML_ChildObject(Zu_XmlNode* node, const Zu_XString&, Zu_Object* child,
-                                            int)
-{
-    return node && child ? 0 : ZU_E_FAIL;
-}
-
-int32_t Zu_Object::SerializeXML_StyleProperties(Zu_XmlNode* node) { return node ? 0 : ZU_E_FAIL; }
-int32_t Zu_Object::SerializeXML_Contents(Zu_XmlNode* node) { return node ? 0 : ZU_E_FAIL; }
-
 // ---- non-virtual members ----
 
 int Zu_Object::CompareName(const char* name) const
@@ -517,11 +499,5 @@ int32_t Zu_Object::TranslateObjectMessage(int32_t messageId, const Zu_Variant* a
         InvokeMethod(&row->method, args, count, result);
     else
         OnDefaultMessage(messageId, args, count, &result);
-    return 0;
-}
-
-int32_t Zu_Object::LoadObject(Zu_Object* parent, Zu_XmlNode&)
-{
-    SetParentObject(parent);
     return 0;
 }

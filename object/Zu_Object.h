@@ -235,6 +235,10 @@ public:
     // Calls the message row's method, or OnDefaultMessage without a row; always 0.
     int32_t TranslateObjectMessage(int32_t messageId, const Zu_Variant* args, int count,
                                    Zu_Variant& result);
+    // Sets the parent, then loads the element's children (those with attributes, through
+    // LoadChildItem) and attributes ("id" names the object; the others through
+    // LoadPropertyItem). Everything is loaded; the first failure is the result, else the last
+    // step's. -1 for a tree nested too deep.
     int32_t LoadObject(Zu_Object* parent, Zu_XmlNode& node);
 
     // The option text " " that Load(text) and Save(out) pass on.

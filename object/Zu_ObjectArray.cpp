@@ -363,12 +363,16 @@ int32_t Zu_ObjectArrayObject::SerializeXML_Contents(Zu_XmlNode* node)
 {
     if (!node)
         return -1;
+    int32_t failure = 0;  // every item is written; the first failure is the result
     for (int32_t i = 0; i < m_body.GetCount(); ++i) {
         Zu_ObjectPtr object(m_body.GetAt(i));
-        if (!object.IsNull())
-            SerializeXML_ChildObject(node, Zu_XString::_ZuNullString, object, 0);
+        if (object.IsNull())
+            continue;
+        const int32_t status = SerializeXML_ChildObject(node, Zu_XString::_ZuNullString, object, 0);
+        if (status < 0 && failure == 0)
+            failure = status;
     }
-    return 0;
+    return failure;
 }
 
 void Zu_ObjectArrayObject::OnDestroy()

@@ -79,7 +79,8 @@ public:
     // Makes the child by the node's element name, runs its creation hooks and appends it;
     // -1 when no child is made or OnCreate fails, OnCreateComplete's status when negative.
     int32_t LoadChildItem(const char* id, Zu_XmlNode& node) override;
-    // Each held object as a child without a name; -1 for a null node.
+    // Each held object as a child without a name; -1 for a null node, else the first failure
+    // of a child (every child is written all the same).
     int32_t SerializeXML_Contents(Zu_XmlNode* node) override;
 
     // Slot 122: the type name of the items; null here.
