@@ -7,6 +7,7 @@
 #include "foundation/Zu_SharedBuffer.h"
 #include "platform/Zu_Platform.h"
 
+struct lconv;
 class Zu_AString;
 class Zu_Buffer;
 class Zu_IntArray;
@@ -74,6 +75,44 @@ public:
     // The same with the locale's decimal point, grouping and negative sign (null, "C", "POSIX":
     // the user's default conventions).
     Zu_XString& SetMaskFixedLocale(double value, int fractionDigits, const char* locale);
+
+    // ---- masked text (Zu_XStringMask.cpp) ----
+    // Each member sets this string to the result (text may be this string itself). text is the
+    // plain decimal form of value ("-", digits, "." and digits, as Set(double) writes it); value
+    // gives the sign and the zero tests. Digits are cut, never rounded. The integer part is
+    // written when intFlag is above 0 or -1, with minInt digits at least (leading zeros take no
+    // separator), and left out when minInt is 0 and |value| is below 1; the fraction gets at
+    // most maxFrac and at least minFrac digits, and only when maxFrac is above 0. minInt and
+    // minFrac 0 with a value of 0 give "". Padding counts are cut to 1024.
+    // "," and "." with a separator before every groupSize-th digit from the right; a text with
+    // an 'e' is kept as it is; '-' in front when value is negative and the result has a digit
+    // other than 0.
+    Zu_XString& SetMaskNumber(const Zu_XString& text, double value, int groupSize, int intFlag,
+                              int maxFrac, int minInt, int minFrac);
+    // The user's default monetary conventions for null marks (the category is switched to it);
+    // '-' and then the symbol go in front of a non-empty result.
+    Zu_XString& SetMaskCurrency(const Zu_XString& text, double value, int groupSize, int intFlag,
+                                int maxFrac, int minInt, int minFrac, const char* thousandsSep,
+                                const char* decimalPoint, const char* currencySymbol);
+    // With a conventions record (null: the thread's): grouping, separator and decimal point from
+    // it (groupFlag 0: no grouping), the sign placed by n_sign_posn. Marks are taken as their
+    // first character. A text with an 'e' is kept as it is.
+    Zu_XString& SetMaskNumberLoc(const lconv* conv, const Zu_XString& text, double value, int groupFlag,
+                                 int intFlag, int maxFrac, int minInt, int minFrac);
+    // Money by the record's monetary members (int_curr_symbol when international), the fraction
+    // with frac_digits digits when maxFrac is above minFrac; symbol and sign placed by the
+    // record (a sign position of 127: the number alone). The last three arguments are not used.
+    Zu_XString& SetMaskCurrencyLoc(const lconv* conv, int international, const Zu_XString& text,
+                                   double value, int groupFlag, int intFlag, int maxFrac, int minInt,
+                                   int minFrac, const char* thousandsSep, const char* decimalPoint,
+                                   const char* currencySymbol);
+    // value as "%.<digits>e" (digits below 0: 7; at most 340); the first argument is not used.
+    Zu_XString& SetMaskExponent(const Zu_XString& ignored, double value, int digits);
+    // value (milliseconds since 1970) through a mask: runs of y M d H h m s become the year,
+    // month, day (ddd and longer: the weekday's name), hour (h too is 0 to 23), minute and
+    // second; every other character is copied.
+    Zu_XString& SetMaskDate(const Zu_XString& mask, double value);
+    Zu_XString& SetMaskDateLoc(const lconv* conv, const Zu_XString& mask, double value);
 
     // The text, or "" when null; never null.
     operator const char*() const { return m_pData ? m_pData : ""; }
