@@ -104,4 +104,29 @@ INSTANTIATE_TEST_SUITE_P(NumberLiterals, ScriptSyntax, ::testing::Values(
     SyntaxCase{"0x10000000000000000 === 18446744073709551616", 0, "true", 0},
     SyntaxCase{"037777777777", 0, "4294967295", 0}));
 
+// Storing into something that is no reference fails to compile: 0x85000107, the code of an
+// invalid store target, which the compiler already gives for an assignment to super.
+INSTANTIATE_TEST_SUITE_P(StoreTargets, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"var x = 1;\nx++ = 1", ZU_E_BADSTORE, nullptr, 2},
+    SyntaxCase{"1 = 2", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"function f() {}\n\nf() = 3", ZU_E_BADSTORE, nullptr, 3},
+    SyntaxCase{"++1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var a = 1, b = 2; (a + b) = 1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"1 += 2", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var x; x = 1 = 2", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var x = 1; x++ ++", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var x = 1; ++x++", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var x = 1; -x = 2", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"\"a\"--", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var c, x, y; (c ? x : y) = 1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"function F() {} new F = 1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"[1] += 1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"this = 1", ZU_E_ASSIGNTHIS, nullptr, 1},
+    // references stay targets; a postfix ++ binds before a prefix operator
+    SyntaxCase{"var x; (x) = 3; x", 0, "3", 0},
+    SyntaxCase{"var o = {a: 1}; o.a++; ++o[\"a\"]; o.a += 1; o.a", 0, "4", 0},
+    SyntaxCase{"var x = 1; var y = -x++; y + \",\" + x", 0, "-1,2", 0},
+    SyntaxCase{"var x = 1; !x++ + \",\" + x", 0, "false,2", 0},
+    SyntaxCase{"var c = 0, x, y; c ? x : y = 2; y", 0, "2", 0}));
+
 }  // namespace
