@@ -61,6 +61,10 @@ void ZuTakeToken(Zu_ParseUtil& pu, int len);
 Zu_ExprOp* ZuOpAt(Zu_ParseUtil& pu, int32_t index);
 // Appends list's operations to the target list; jump targets inside it move with it.
 void ZuAppendRelocated(Zu_ParseUtil& pu, const Zu_ExprOpList& list);
+// Clears the completion marks (ZU_OPIDX_COMPLETION) of the statements of a compiled module or
+// eval list after which the run can never end without another marked statement running:
+// only statements that may be the last to run keep their value.
+void ZuKeepLastCompletions(Zu_ExprOpList& list);
 
 // The text of the token of len bytes at the position.
 inline Zu_XString ZuTokenText(const Zu_ParseUtil& pu, int len) { return Zu_XString(pu.m_pSource + pu.m_nPos, len); }

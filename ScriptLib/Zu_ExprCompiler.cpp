@@ -66,7 +66,7 @@ bool IsFoldingFamily(int code)
     return family == 0x3300 || family == 0x3400 || family == 0x3500 || family == 0x3600;
 }
 
-void ReduceOperators(Zu_ParseUtil& pu, OpStack& stack, int level);
+int32_t ReduceOperators(Zu_ParseUtil& pu, OpStack& stack, int level);
 
 }  // namespace
 
@@ -100,19 +100,47 @@ Zu_ExprOp* ZuOpAt(Zu_ParseUtil& pu, int32_t index)
 
 namespace {
 
-// Emits one stacked operator (folding, delete references, the && and || jump targets).
-void EmitOperator(Zu_ParseUtil& pu, const OpEntry& entry)
+// True when the operation that ends an operand can be stored into: a name, a member, an index,
+// an indexed target written as a call with its indexes (a(i, j) = v on a collection) and, for
+// a plain assignment, an array pattern.
+bool IsStoreTarget(const Zu_ExprOp* last, bool plainSet)
+{
+    if (!last)
+        return false;
+    switch (last->opcode) {
+    case ZUEXPR_OP_VAR:
+    case ZUEXPR_OP_LOCALVAR:
+    case ZUEXPR_OP_BLOCKVAR:
+    case ZUEXPR_OP_PROPERTY:
+    case ZUEXPR_OP_ARGUMENTS:
+        return true;
+    case ZUEXPR_OP_ARRAYIDX:
+        return !(last->op_idx & 2);
+    case ZUEXPR_OP_FUNCCALL:
+        return last->op_pos > 0;
+    case ZUEXPR_OP_ARRAY_NEW:
+        return plainSet;
+    default:
+        return false;
+    }
+}
+
+// Emits one stacked operator (folding, delete references, the && and || jump targets). A prefix
+// ++ or -- of something that cannot be stored into is ZU_E_BADSTORE.
+int32_t EmitOperator(Zu_ParseUtil& pu, const OpEntry& entry)
 {
     const int op = entry.op;
     Zu_ExprOp* last = pu.m_pList->Last();
+    if ((op == ZUEXPR_OP_SININC || op == ZUEXPR_OP_SINDEC) && !IsStoreTarget(last, false))
+        return ZU_E_BADSTORE;
     if (IsFoldingFamily(op) && last && ZuIsLiteralOp(last->opcode)) {
         last->opcode = int16_t(op);
         last->op_idx = 2;
         last->op_pos = 0;
-        return;
+        return 0;
     }
     if (op == ZUEXPR_OP_QUESTION)
-        return;  // its operation was written with the conditional
+        return 0;  // its operation was written with the conditional
     if (op == ZUEXPR_OP_DELETE && last) {
         if (last->opcode == ZUEXPR_OP_VAR) {
             last->opcode = ZUEXPR_OP_ARRAYIDX;
@@ -129,11 +157,13 @@ void EmitOperator(Zu_ParseUtil& pu, const OpEntry& entry)
     ZuEmitOp(pu, op, 0, 0);
     if (op == ZUEXPR_OP_AND || op == ZUEXPR_OP_OR)
         ZuOpAt(pu, entry.count)->op_pos = ZuListCount(pu);
+    return 0;
 }
 
 // Pops and emits the stacked operators that bind at least as tightly as level; a stacked
-// assignment waits for the end of the expression (level -1 empties the stack).
-void ReduceOperators(Zu_ParseUtil& pu, OpStack& stack, int level)
+// assignment waits for the end of the expression (level -1 empties the stack). 0 or the
+// failure of an operator.
+int32_t ReduceOperators(Zu_ParseUtil& pu, OpStack& stack, int level)
 {
     while (stack.GetCount() > 0) {
         const OpEntry top = *stack.GetAtPtr(stack.GetCount() - 1);
@@ -143,14 +173,17 @@ void ReduceOperators(Zu_ParseUtil& pu, OpStack& stack, int level)
         if (topLevel < level)
             break;
         stack.RemoveAt(stack.GetCount() - 1);
-        EmitOperator(pu, top);
+        if (int32_t status = EmitOperator(pu, top); status != 0)
+            return status;
     }
+    return 0;
 }
 
 // Ends the expression at tok (not taken): pending operators are emitted.
 int32_t EndExpression(Zu_ParseUtil& pu, OpStack& stack, int tok)
 {
-    ReduceOperators(pu, stack, -1);
+    if (int32_t status = ReduceOperators(pu, stack, -1); status != 0)
+        return status;
     pu.m_nLastToken = tok;
     return 0;
 }
@@ -649,7 +682,8 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
             if (stack.GetCount() > 0 && stack.GetAtPtr(stack.GetCount() - 1)->op == ZUEXPR_OP_NEW) {
                 const OpEntry entry = *stack.GetAtPtr(stack.GetCount() - 1);
                 stack.RemoveAt(stack.GetCount() - 1);
-                EmitOperator(pu, entry);
+                if (int32_t status = EmitOperator(pu, entry); status != 0)
+                    return status;
             }
             prev = ZUEXPR_MASK_SS_POP;
             continue;
@@ -678,8 +712,18 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
             op = ZUEXPR_OP_SININC2;
         else if (op == ZUEXPR_OP_SINDEC)
             op = ZUEXPR_OP_SINDEC2;
-        if (stack.GetCount() > 0)
-            ReduceOperators(pu, stack, ZuExprOpLevel(op));
+        const bool postfix = op == ZUEXPR_OP_SININC2 || op == ZUEXPR_OP_SINDEC2;
+        if (postfix) {
+            // Binds to the operand just completed, before a prefix operator waiting for it
+            // (-x++ is -(x++)); the operand must be a store target.
+            const OpEntry* top = stack.GetCount() > 0 ? stack.GetAtPtr(stack.GetCount() - 1) : nullptr;
+            if ((top && (top->op == ZUEXPR_OP_SININC2 || top->op == ZUEXPR_OP_SINDEC2)) ||
+                !IsStoreTarget(pu.m_pList->Last(), false))
+                return ZU_E_BADSTORE;
+        } else if (stack.GetCount() > 0) {
+            if (int32_t status = ReduceOperators(pu, stack, ZuExprOpLevel(op)); status != 0)
+                return status;
+        }
         if (stop < 0 && op == -stop)
             return EndExpression(pu, stack, tok);
         if (op == ZUEXPR_OP_DOT) {
@@ -703,7 +747,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
         if (ZuIsAssignOp(op)) {
             if (prev == ZUEXPR_OP_THIS)
                 return ZU_E_ASSIGNTHIS;
-            if (prev == ZUEXPR_OP_SUPER)
+            if (prev == ZUEXPR_OP_SUPER || !IsStoreTarget(pu.m_pList->Last(), op == ZUEXPR_OP_SET))
                 return ZU_E_BADSTORE;
         }
         if (stack.Add(OpEntry{op, ZuListCount(pu)}) < 0)
@@ -721,7 +765,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
             ZuEmitOp(pu, ZUEXPR_RV_JUMPNZ, 0, 0);
         else if (ZuIsAssignOp(op))
             ZuEmitOp(pu, ZUEXPR_RV_SET_MARK, 0, 0);
-        if (op != ZUEXPR_OP_SININC2 && op != ZUEXPR_OP_SINDEC2)
+        if (!postfix)
             prev = op;  // after a postfix operator the operand before it stays the previous token
     }
 }

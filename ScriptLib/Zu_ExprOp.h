@@ -106,3 +106,9 @@ public:
 };
 
 static_assert(sizeof(Zu_ExprOp) == 24, "an operation record is 24 bytes");
+
+// op_idx bit of the operation that ends an expression statement of a module or eval text (an
+// assignment, increment or call whose result is not used, bit 1): its value becomes the run's
+// completion value, the result of the run when no later statement gives one. A
+// ZUEXPR_RV_STACKPOP that ends such a statement carries op_pos 1 instead.
+constexpr int16_t ZU_OPIDX_COMPLETION = 0x10;

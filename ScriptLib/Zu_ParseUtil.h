@@ -112,6 +112,7 @@ public:
     Zu_XStrArrayBase m_pendingLabels;
     int32_t m_nMarkedLine;         // -1 after construction
     int32_t m_nTakenLine = -1;     // line of the last token the compiler took (same-line tests)
+    int32_t m_nCompletion = 0;     // 1: expression statements keep their completion value
 
 private:
     // Length of the name the identifier pattern matches at pos, 0 when none.

@@ -127,12 +127,14 @@ int32_t Zu_ScriptModule::CompileForContext(Zu_ScriptModule* caller, Zu_Object* s
         Zu_ParseUtil pu;
         pu.Attach(m_strSource, m_strSource.GetLength(), &m_opList, 0);
         pu.m_nEvalFlag = 1;
+        pu.m_nCompletion = 1;  // the last expression statement that runs gives eval's value
         status = !depth.Ok() ? ZU_E_SYNTAX : caller->CompileStatements(nullptr, pu);
         if (status == 0 && pu.m_nLastToken != 0)
             status = ZU_E_SYNTAX;
         if (Zu_CompileDepth::s_outOfMemory)
             status = ZU_E_NOTAVAILABLE;
         if (status == 0) {
+            ZuKeepLastCompletions(m_opList);
             m_nParsed = 1;
             m_nUsesEval = pu.m_nUsesEval;
             m_nUsesArguments = pu.m_nUsesArguments;

@@ -494,8 +494,10 @@ struct ScriptRun {
     _ZUEXPR_EXECTYPE mode;
     bool watch;
     bool returned = false;  // a return ended the run: its value is the result
+    bool completed = false;  // an expression statement of a module or eval gave completion
     int32_t status = 0;
     Zu_Variant scratch;
+    Zu_Variant completion;
 
     ScriptRun(Zu_ScriptModule* module_, Zu_Object* context_, Zu_Object* thisObj_,
               Zu_JFunctionObject* function_, Zu_ScriptScope* locals_, Zu_ExecFrame* frame_,
@@ -523,6 +525,14 @@ struct ScriptRun {
         frame->SetCell(low, ZU_REF_VALUE | lowBit, nullptr);
         frame->m_sp = low + 1;
         return 0;
+    }
+    // The value of an expression statement that may be the run's last (ZU_OPIDX_COMPLETION):
+    // the run's result unless a later statement gives another.
+    void Complete(const Zu_Variant& value)
+    {
+        completion.SetValue(value.Deref());
+        completion.SetAttribute(0);
+        completed = true;
     }
     // Makes the top a value when it is pending.
     [[gnu::always_inline]] int32_t ResolveIfPending()
@@ -788,6 +798,8 @@ struct ScriptRun {
                 frame->SetCell(tsp, ZU_REF_PLAIN, nullptr);
                 frame->m_sp = tsp + 1;
             } else {
+                if (op.op_idx & ZU_OPIDX_COMPLETION)
+                    Complete(n);
                 frame->PopTo(tsp);
             }
             return STEP_NEXT;
@@ -835,6 +847,8 @@ struct ScriptRun {
                 const int32_t after = up ? before + 1 : before - 1;
                 target.m_val.intVal = after;
                 if (op.op_idx & 1) {
+                    if (op.op_idx & ZU_OPIDX_COMPLETION)
+                        Complete(Zu_Variant{prefix ? after : before});
                     frame->PopTo(k);
                 } else {
                     values[k].AssignInt32(prefix ? after : before);
@@ -863,6 +877,8 @@ struct ScriptRun {
         }
         frame->PopTo(tsp + 1);
         if (op.op_idx & 1) {
+            if (op.op_idx & ZU_OPIDX_COMPLETION)
+                Complete(prefix ? next : old);
             frame->PopTo(tsp);
         } else {
             values[tsp].SetValue(prefix ? next : old);
@@ -1969,7 +1985,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 }
                 values[sp].AssignInt32(op.op_pos);
                 frame->SetCell(sp++, ZU_REF_CALL, nullptr);
-                if (op.op_idx != 1)
+                if (!(op.op_idx & 1))
                     break;
                 int32_t low = sp - 1;
                 int32_t rc = ZuInvokeScriptCall(this, context, thisObj, function, values, cells,
@@ -1987,6 +2003,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     frame->SetCell(0, ZU_REF_PLAIN, nullptr);
                     sp = 1;
                 }
+                if (op.op_idx & ZU_OPIDX_COMPLETION)
+                    run.Complete(run.scratch);
                 run.scratch.Reset();
                 break;
             }
@@ -2249,6 +2267,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                         break;
                     }
                 }
+                if (op.op_pos == 1)
+                    run.Complete(values[sp - 1]);
                 if (pc == opCount - 1 && moduleRun) {
                     // Last-value rule: the value stays, alone, at the bottom.
                     if (sp > 1) {
@@ -2441,7 +2461,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
 
             if (family == 0x3600) {
-                if (code == ZUEXPR_OP_SET && (op.op_idx & 3) == 1 &&
+                if (code == ZUEXPR_OP_SET && (op.op_idx & (3 | ZU_OPIDX_COMPLETION)) == 1 &&
                     cells[li].flags == (ZU_REF_NAME | ZU_REF_VALUE) && values[li].IsByRef() &&
                     !(cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC))) {
                     // `variable = value;` with an untyped variable and a number, boolean or text:
@@ -2669,7 +2689,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         result.SetValue(frame->m_returnValue);
         result.SetAttribute(0);
     } else if (run.status == 0) {
-        if (moduleRun && frame->m_sp > 0)
+        if (run.completed)
+            result.SetValue(run.completion);
+        else if (moduleRun && frame->m_sp > 0)
             result.SetValue(values[0].Deref());
         else
             result.Reset();

@@ -143,13 +143,18 @@ int32_t Zu_ScriptModule::SetScriptInfo(const Zu_XString& name, const Zu_XString&
 int32_t Zu_ScriptModule::ParseScript(Zu_Object* compileContext)
 {
     ClearLocalVariables();
-    int32_t status = ParseSource(compileContext, -2, 0);
+    int32_t status = ParseText(compileContext, -2, 0, true);
     if (m_nParsed)
         m_strSource = Zu_XString();
     return status;
 }
 
 int32_t Zu_ScriptModule::ParseSource(Zu_Object* compileContext, int superState, int keep)
+{
+    return ParseText(compileContext, superState, keep, false);
+}
+
+int32_t Zu_ScriptModule::ParseText(Zu_Object* compileContext, int superState, int keep, bool completion)
 {
     if (m_nParsed == 1)
         return 0;
@@ -162,6 +167,7 @@ int32_t Zu_ScriptModule::ParseSource(Zu_Object* compileContext, int superState, 
     Zu_ParseUtil pu;
     pu.Attach(m_strSource, m_strSource.GetLength(), &m_opList, keep);
     pu.m_nSuperState = superState;
+    pu.m_nCompletion = completion ? 1 : 0;
 
     int32_t status;
     if (m_nBadIntake || !depth.Ok()) {
@@ -169,6 +175,8 @@ int32_t Zu_ScriptModule::ParseSource(Zu_Object* compileContext, int superState, 
     } else {
         status = CompileStatements(compileContext, pu);
         if (status == 0 && pu.m_nLastToken == 0) {
+            if (completion)
+                ZuKeepLastCompletions(m_opList);
             m_nParsed = 1;
             m_nUsesEval = pu.m_nUsesEval;
             m_nUsesArguments = pu.m_nUsesArguments;

@@ -62,8 +62,9 @@ public:
     int32_t SetScriptInfo(const Zu_XString& name, const char* text, int length, int baseLine,
                           int type);
     int32_t SetScriptInfo(const Zu_XString& name, const Zu_XString& text, int type);
-    // Drops the local-name table, then ParseSource(compileContext, -2, 0); the source is released
-    // once compiled.
+    // Drops the local-name table, then compiles as ParseSource(compileContext, -2, 0) does; the
+    // source is released once compiled. The value of the last expression statement that runs
+    // becomes the result of a run of the module.
     int32_t ParseScript(Zu_Object* compileContext);
     // Compiles the source into the operation list (keep 1 appends after what is there). 0, or
     // the failure code, recorded as a Zu_ParseErrorObject last error unless the thread's last
@@ -162,6 +163,9 @@ private:
 
     // Appends module (one more reference) to the include list; false when it cannot grow.
     bool AddInclude(Zu_ScriptModule* module);
+    // ParseSource; with completion (a whole script) its expression statements keep the values
+    // that may become the run's result.
+    int32_t ParseText(Zu_Object* compileContext, int superState, int keep, bool completion);
 
     int32_t m_nScriptType;
     Zu_XString m_strName;

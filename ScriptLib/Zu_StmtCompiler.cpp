@@ -2,12 +2,14 @@
 // labels, break and continue, declarations, if, while, do, for and for-in, return, throw, with.
 // Switch, case, default, try and include are in Zu_SwitchTryCompiler.cpp.
 #include <cstring>
+#include <vector>
 
 #include "ScriptLib/Zu_CompileInternal.h"
 #include "ScriptLib/Zu_ExprOp.h"
 #include "ScriptLib/Zu_ParseUtil.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "foundation/Zu_Status.h"
+#include "platform/Zu_Platform.h"
 #include "value/Zu_Variant.h"
 
 // Defined in Zu_SwitchTryCompiler.cpp.
@@ -53,6 +55,40 @@ int32_t EmitConditionJump(Zu_ParseUtil& pu)
     }
     ZuEmitOp(pu, ZUEXPR_RV_JUMPZ, 1, 0);
     return ZuListCount(pu) - 1;
+}
+
+// True for the operation that ends an expression statement and keeps its completion value.
+bool IsCompletionMark(const Zu_ExprOp& op)
+{
+    if (op.opcode == ZUEXPR_RV_STACKPOP)
+        return op.op_pos == 1;
+    const int family = ZuExprOpFamily(op.opcode);
+    return (op.opcode == ZUEXPR_OP_FUNCCALL || family == 0x3600 || family == 0x3B00) &&
+           (op.op_idx & ZU_OPIDX_COMPLETION);
+}
+
+// After DiscardExpressionValue for the expression statement whose operations start at before:
+// in a module or eval text the operation that drops the value keeps it as the completion value.
+void MarkCompletionValue(Zu_ParseUtil& pu, int32_t before)
+{
+    if (!pu.m_nCompletion || ZuListCount(pu) <= before)
+        return;  // an empty statement, or one of a function body
+    Zu_ExprOp* op = pu.m_pList->Last();
+    if (!op)
+        return;
+    const int family = ZuExprOpFamily(op->opcode);
+    if (op->opcode == ZUEXPR_RV_STACKPOP) {
+        op->op_pos = 1;
+    } else if (!(op->op_idx & 1)) {
+        return;
+    } else if (op->opcode == ZUEXPR_OP_FUNCCALL || family == 0x3600 || family == 0x3B00) {
+        op->op_idx = int16_t(op->op_idx | ZU_OPIDX_COMPLETION);
+    } else if (family == 0x3400 || family == 0x3A00) {
+        // Arithmetic and signs compute nothing when unused: the value goes on the stack and
+        // a pop keeps it (such statements are rare where speed counts).
+        op->op_idx = int16_t(op->op_idx & ~1);
+        ZuEmitOp(pu, ZUEXPR_RV_STACKPOP, 1, 1);
+    }
 }
 
 // "(" condition ")" of if and while; the jump index in jump.
@@ -1137,18 +1173,22 @@ int32_t Zu_ScriptModule::CompileStatements(Zu_Object* compileContext, Zu_ParseUt
             if (tok == ZUEXPR_OP_VAR && len == 5 && std::memcmp(pu.m_pSource + pu.m_nPos, "yield", 5) == 0)
                 return ZU_E_NOYIELD;
             EmitLineMark(pu);
+            const int32_t before = ZuListCount(pu);
             status = ZuCompileExpressionListFor(*this, pu, false);
             if (status != 0)
                 return status;
             const int last = pu.m_nLastToken;
             if (last == ZUEXPR_RV_SEMICOL) {
                 DiscardExpressionValue(pu);
+                MarkCompletionValue(pu, before);
                 ZuTakeToken(pu, 1);
             } else if (last == 0) {
                 ZuEmitOp(pu, ZUEXPR_RV_STACKPOP, 1, 0);
+                MarkCompletionValue(pu, before);
                 endsBody = false;
             } else if (last == ZUEXPR_OP_POPBRACE) {
                 DiscardExpressionValue(pu);
+                MarkCompletionValue(pu, before);
                 pu.m_nLastToken = ZUEXPR_OP_POPBRACE;
                 return 0;
             } else if (last == ZUEXPR_MASK_SS_POP || last == ZUEXPR_OP_POPBRACKET) {
@@ -1158,6 +1198,7 @@ int32_t Zu_ScriptModule::CompileStatements(Zu_Object* compileContext, Zu_ParseUt
                 endsBody = false;
             } else {
                 DiscardExpressionValue(pu);
+                MarkCompletionValue(pu, before);
             }
             break;
         }
@@ -1201,5 +1242,101 @@ int32_t Zu_ScriptModule::CompileStatements(Zu_Object* compileContext, Zu_ParseUt
                 return 0;
             }
         }
+    }
+}
+
+// ---- completion values ----
+
+void ZuKeepLastCompletions(Zu_ExprOpList& list)
+{
+    const int32_t n = list.GetCount();
+    bool anyMark = false;
+    for (int32_t i = 0; i < n && !anyMark; ++i)
+        anyMark = IsCompletionMark(*list.GetItem(i));
+    if (!anyMark)
+        return;
+    // The try statements: a failure of an operation inside one may go on at its handlers.
+    struct TryRegion {
+        int32_t from, to, catchPos, finallyPos;
+    };
+    std::vector<TryRegion, Zu_PoolAllocator<TryRegion>> tries;
+    for (int32_t i = 0; i < n; ++i) {
+        const Zu_ExprOp& op = *list.GetItem(i);
+        if (op.opcode != ZUEXPR_RV_TRY)
+            continue;
+        TryRegion t{i + 1, n, 0, 0};
+        if (op.op_pos > 0) {
+            t.catchPos = op.op_pos;
+            const Zu_ExprOp* catchOp = list.GetItem(op.op_pos + 1);
+            t.finallyPos = catchOp && catchOp->opcode == ZUEXPR_RV_CATCH ? catchOp->op_pos : 0;
+        } else {
+            t.finallyPos = -op.op_pos;
+        }
+        const int32_t last = t.catchPos > t.finallyPos ? t.catchPos : t.finallyPos;
+        if (last > i && last <= n)
+            t.to = last;
+        tries.push_back(t);
+    }
+    // ends[i]: from operation i (n: the end of the list) the run can end normally without a
+    // further marked statement completing. Grown to a fixed point; anything not understood
+    // counts as free, which only keeps more values than needed.
+    std::vector<uint8_t, Zu_PoolAllocator<uint8_t>> ends(size_t(n) + 1, 0);
+    ends[size_t(n)] = 1;
+    auto at = [&](int32_t target) -> uint8_t {
+        return target < 0 ? 1 : ends[size_t(target > n ? n : target)];
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int32_t i = n - 1; i >= 0; --i) {
+            if (ends[size_t(i)])
+                continue;
+            const Zu_ExprOp& op = *list.GetItem(i);
+            const int code = op.opcode;
+            uint8_t f = 0;
+            for (const TryRegion& t : tries) {
+                if (i >= t.from && i < t.to && ((t.catchPos > 0 && at(t.catchPos)) ||
+                                                (t.finallyPos > 0 && at(t.finallyPos))))
+                    f = 1;
+            }
+            if (!f && !IsCompletionMark(op)) {
+                switch (code) {
+                case ZUEXPR_RV_JUMP:
+                    f = at(op.op_pos);
+                    break;
+                case ZUEXPR_RV_JUMPZ:
+                case ZUEXPR_RV_JUMPNZ:
+                case ZUEXPR_RV_FORIN:
+                case ZUEXPR_RV_SWITCH:
+                    f = at(i + 1) || at(op.op_pos);
+                    break;
+                case ZUEXPR_RV_CATCH:
+                    f = at(i + 1) || (op.op_pos > 0 && at(op.op_pos));
+                    break;
+                case ZUEXPR_RV_CLASS:
+                    f = at(i + 1) || at(op.op_pos + 1);
+                    break;
+                case ZUEXPR_RV_TRYEND:
+                    f = 1;  // a pending jump or return goes on from here
+                    break;
+                default:
+                    f = at(i + 1) ||
+                        (ZuExprOpFamily(code) == 0x3300 && (op.op_idx & 4) && at(op.op_pos));
+                    break;
+                }
+            }
+            if (f) {
+                ends[size_t(i)] = 1;
+                changed = true;
+            }
+        }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        Zu_ExprOp& op = *list.GetItem(i);
+        if (!IsCompletionMark(op) || ends[size_t(i) + 1])
+            continue;
+        if (op.opcode == ZUEXPR_RV_STACKPOP)
+            op.op_pos = 0;
+        else
+            op.op_idx = int16_t(op.op_idx & ~ZU_OPIDX_COMPLETION);
     }
 }

@@ -51,13 +51,23 @@ private:
     Zu_ScriptModule* m_module;
 };
 
-// Compiles source (base line baseLine) without a compile context; the status.
+// Compiles source (base line baseLine) as the compiler lays out any text, a function body's
+// included: ParseSource, without the completion marks ParseScript gives a whole script's last
+// statements (CompileScript). The status.
 inline int32_t Compile(Zu_ScriptModule& module, const std::string& source, int baseLine = 0,
                        Zu_Object* context = nullptr)
 {
     ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
     module.SetScriptInfo(Zu_XString("test.js"), source.data(), int(source.size()), baseLine, 0);
-    return module.ParseScript(context);
+    return module.ParseSource(context, -2, 0);
+}
+
+// Compiles source as a whole script (ParseScript); the status.
+inline int32_t CompileScript(Zu_ScriptModule& module, const std::string& source)
+{
+    ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
+    module.SetScriptInfo(Zu_XString("test.js"), source.data(), int(source.size()), 0, 0);
+    return module.ParseScript(nullptr);
 }
 
 // The fields of the thread's last parse error; found false when the last error holds none.

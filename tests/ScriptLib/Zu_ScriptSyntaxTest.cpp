@@ -104,4 +104,64 @@ INSTANTIATE_TEST_SUITE_P(NumberLiterals, ScriptSyntax, ::testing::Values(
     SyntaxCase{"0x10000000000000000 === 18446744073709551616", 0, "true", 0},
     SyntaxCase{"037777777777", 0, "4294967295", 0}));
 
+// The run's result is the value of the last expression statement that ran; eval's too.
+INSTANTIATE_TEST_SUITE_P(CompletionValues, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"1 + 1;", 0, "2", 0},
+    SyntaxCase{"var x = 2; x * 3;", 0, "6", 0},
+    SyntaxCase{"var x = 2; \"a=\" + x;", 0, "a=2", 0},
+    SyntaxCase{"var x = 1; -x;", 0, "-1", 0},
+    SyntaxCase{"var x; x = 5;", 0, "5", 0},
+    SyntaxCase{"var x = 4; x++;", 0, "4", 0},
+    SyntaxCase{"var x = 4; x += 2;", 0, "6", 0},
+    SyntaxCase{"function f() { return 7 } f();", 0, "7", 0},
+    SyntaxCase{"1; var y = 2;", 0, "1", 0},                     // a declaration gives no value
+    SyntaxCase{"1; function g() { return 2 }", 0, "1", 0},
+    SyntaxCase{"var x = 1; x = 2; x = 3;", 0, "3", 0},
+    SyntaxCase{"5; if (false) 6;", 0, "5", 0},
+    SyntaxCase{"if (true) 3; else 4;", 0, "3", 0},
+    SyntaxCase{"if (false) 3; else 4;", 0, "4", 0},
+    SyntaxCase{"var i = 0; while (i < 3) i++;", 0, "2", 0},
+    SyntaxCase{"var r = 0; for (var i = 0; i < 3; i++) { r += i; }", 0, "3", 0},
+    SyntaxCase{"var i = 0; do { i += 2; } while (i < 5);", 0, "6", 0},
+    SyntaxCase{"var i = 0; while (true) { if (i > 2) break; i++; 9; }", 0, "9", 0},
+    SyntaxCase{"var i = 0; while (true) { i++; if (i > 2) break; 9; }", 0, "2", 0},
+    SyntaxCase{"var n = 0; 1; for (var k in {a: 1, b: 2}) n++;", 0, "1", 0},
+    SyntaxCase{"var x = 2; switch (x) { case 1: 10; break; case 2: 20; break; }", 0, "20", 0},
+    SyntaxCase{"try { 1; null.x; } catch (e) { }", 0, "1", 0},
+    SyntaxCase{"try { 1; } finally { 2; }", 0, "2", 0},
+    SyntaxCase{"var o = {}; 1; with (o) { }", 0, "1", 0},
+    SyntaxCase{"var x = 1;", 0, "undefined", 0},
+    SyntaxCase{"eval(\"var q = 1; q + 1;\")", 0, "2", 0},
+    SyntaxCase{"eval(\"if (true) 3; else 4\")", 0, "3", 0},
+    SyntaxCase{"eval(\"var i = 0; while (i < 4) i++;\")", 0, "3", 0},
+    SyntaxCase{"eval(\"1;;\")", 0, "1", 0},
+    SyntaxCase{"eval(\"var z = 3\")", 0, "undefined", 0},
+    SyntaxCase{"function f() { return eval(\"var a = 5; a * 2;\") } f()", 0, "10", 0},
+    SyntaxCase{"function f() { 1 + 1; } f()", 0, "undefined", 0}));  // a body has no result
+
+// Storing into something that is no reference fails to compile: 0x85000107, the code of an
+// invalid store target, which the compiler already gives for an assignment to super.
+INSTANTIATE_TEST_SUITE_P(StoreTargets, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"var x = 1;\nx++ = 1", ZU_E_BADSTORE, nullptr, 2},
+    SyntaxCase{"1 = 2", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"function f() {}\n\nf() = 3", ZU_E_BADSTORE, nullptr, 3},
+    SyntaxCase{"++1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var a = 1, b = 2; (a + b) = 1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"1 += 2", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var x; x = 1 = 2", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var x = 1; x++ ++", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var x = 1; ++x++", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var x = 1; -x = 2", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"\"a\"--", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"var c, x, y; (c ? x : y) = 1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"function F() {} new F = 1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"[1] += 1", ZU_E_BADSTORE, nullptr, 1},
+    SyntaxCase{"this = 1", ZU_E_ASSIGNTHIS, nullptr, 1},
+    // references stay targets; a postfix ++ binds before a prefix operator
+    SyntaxCase{"var x; (x) = 3; x", 0, "3", 0},
+    SyntaxCase{"var o = {a: 1}; o.a++; ++o[\"a\"]; o.a += 1; o.a", 0, "4", 0},
+    SyntaxCase{"var x = 1; var y = -x++; y + \",\" + x", 0, "-1,2", 0},
+    SyntaxCase{"var x = 1; !x++ + \",\" + x", 0, "false,2", 0},
+    SyntaxCase{"var c = 0, x, y; c ? x : y = 2; y", 0, "2", 0}));
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "ScriptLib/Zu_CompileTestUtil.h"
 #include "ScriptLib/Zu_ExprOpList.h"
+#include "ScriptLib/Zu_JFunctionObject.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "foundation/Zu_Status.h"
 
@@ -258,6 +259,62 @@ INSTANTIATE_TEST_SUITE_P(SwitchTryInclude, StmtCompileError, ::testing::Values(
     BadStmt{"var a;\ninclude \"b\";", ZU_E_INCLUDENOTTOP, 2},
     BadStmt{"include 5;", ZU_E_EXPECTINCLUDESTR, 1},
     BadStmt{"include \"b\";", ZU_E_INCLUDENOCONTEXT, 1}));
+
+// A whole script's expression statements that may be the last to run keep their value
+// (op_idx bit 0x10: 17 and 19 below; a pop with op_pos 1, which the dump does not show); the
+// marks of those that another statement always follows are gone.
+class ScriptCompletion : public ::testing::TestWithParam<StmtCase> {};
+
+TEST_P(ScriptCompletion, KeepsTheValuesThatMayBeLast)
+{
+    const StmtCase& c = GetParam();
+    ModuleRef module;
+    ASSERT_EQ(0, zu_test::CompileScript(*module, c.source)) << c.source;
+    EXPECT_EQ(c.ops, DumpOps(module->GetOpList())) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, ScriptCompletion, ::testing::Values(
+    StmtCase{"x = 1; y = 2;",
+             "LINEMARK (op_pos=0) | VAR (op_val=x), (op_idx=0) | SET_MARK | SET (op_val=1), (op_idx=3) | "
+             "VAR (op_val=y), (op_idx=0) | SET_MARK | SET (op_val=2), (op_idx=19)"},
+    StmtCase{"while (a) b = 1;",
+             "LINEMARK (op_pos=0) | VAR (op_val=a), (op_idx=0) | JUMPZ (op_idx=1), (op_pos=8) | "
+             "VAR (op_val=b), (op_idx=0) | SET_MARK | SET (op_val=1), (op_idx=19) | POPBRACE (op_idx=0) | "
+             "JUMP (op_pos=0)"},
+    StmtCase{"if (a) x = 1; else f();",
+             "LINEMARK (op_pos=0) | VAR (op_val=a), (op_idx=0) | JUMPZ (op_idx=1), (op_pos=8) | "
+             "VAR (op_val=x), (op_idx=0) | SET_MARK | SET (op_val=1), (op_idx=19) | POPBRACE (op_idx=0) | "
+             "JUMP (op_pos=11) | VAR (op_val=f), (op_idx=1) | FUNCCALL (op_idx=17), (op_pos=0) | POPBRACE (op_idx=0)"},
+    // f() may fail into the empty catch part: x = 1 may be the last value
+    StmtCase{"try { x = 1; f(); } catch (e) { }",
+             "TRY (op_pos=9) | LINEMARK (op_pos=0) | VAR (op_val=x), (op_idx=0) | SET_MARK | "
+             "SET (op_val=1), (op_idx=19) | VAR (op_val=f), (op_idx=1) | FUNCCALL (op_idx=17), (op_pos=0) | "
+             "POPBRACE (op_idx=0) | JUMP (op_pos=12) | LET (op_val=e), (op_idx=0), (op_pos=0) | CATCH (op_idx=0) | "
+             "POPBRACE (op_idx=0) | TRYEND (op_idx=0)"},
+    // arithmetic computes nothing unused: a kept value is pushed and popped
+    StmtCase{"x + 1; i++;",
+             "LINEMARK (op_pos=0) | VAR (op_val=x), (op_idx=0) | ADD (op_val=1), (op_idx=2), (op_pos=0) | "
+             "STACKPOP (op_idx=1) | VAR (op_val=i), (op_idx=0) | SININC2 (op_idx=17)"},
+    // the break leaves after x = 1; y = 2 is always followed by x = 1
+    StmtCase{"for (;;) { x = 1; if (a) break; y = 2; }",
+             "JUMP (op_pos=2) | LINEMARK (op_pos=0) | LINEMARK (op_pos=0) | VAR (op_val=x), (op_idx=0) | "
+             "SET_MARK | SET (op_val=1), (op_idx=19) | VAR (op_val=a), (op_idx=0) | JUMPZ (op_idx=1), (op_pos=10) | "
+             "JUMP (op_pos=16) | POPBRACE (op_idx=0) | VAR (op_val=y), (op_idx=0) | SET_MARK | "
+             "SET (op_val=2), (op_idx=3) | POPBRACE (op_idx=0) | JUMP (op_pos=1) | POPBRACE (op_idx=0)"}));
+
+TEST(ScriptCompletion, FunctionBodiesCarryNoMarks)
+{
+    ModuleRef module;
+    ASSERT_EQ(0, zu_test::CompileScript(*module, "function g() { x = 1; }"));
+    const Zu_ExprOp* fn = module->GetOpList().GetItem(0);
+    ASSERT_NE(nullptr, fn);
+    const Zu_Variant& held = fn->op_val.Deref();
+    ASSERT_EQ(ZU_VT_OBJECT, held.GetType());
+    auto* function = Zu_JFunctionObject::AsJFunctionObject(held.m_val.objVal);
+    ASSERT_NE(nullptr, function);
+    EXPECT_EQ("LINEMARK (op_pos=0) | VAR (op_val=x), (op_idx=0) | SET_MARK | SET (op_val=1), (op_idx=3)",
+              DumpOps(function->GetMainBody()->GetOpList()));
+}
 
 TEST(StmtCompile, DeepStatementNestingFailsWithStatus)
 {
