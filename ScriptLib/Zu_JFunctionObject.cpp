@@ -105,7 +105,10 @@ void Zu_JFunctionObject::ReleaseBodies() noexcept
     DropBody(m_pSetterBody);
     DropLocals(m_pMainLocals);
     DropLocals(m_pSetterLocals);
-    DropLocals(m_pScope);
+    if (Zu_ScriptScope* scope = m_pScope) {
+        m_pScope = nullptr;
+        scope->ReleaseLink();
+    }
     while (Zu_ScriptScope* spare = m_pSpare) {
         m_pSpare = spare->m_nextSpare;
         spare->Release();
@@ -623,7 +626,7 @@ void Zu_JFunctionObject::SetScope(Zu_ScriptScope* scope) noexcept
     Zu_ScriptScope* old = m_pScope;
     m_pScope = scope;
     if (old)
-        old->Release();
+        old->ReleaseLink();
 }
 
 Zu_ScriptScope* Zu_JFunctionObject::TakeSpareScope() noexcept

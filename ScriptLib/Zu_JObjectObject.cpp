@@ -2,7 +2,9 @@
 #include "ScriptLib/Zu_JObjectObject.h"
 
 #include <cmath>
+#include <utility>
 
+#include "ScriptLib/Zu_ScriptTypes.h"
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
 #include "object/Zu_ObjectPtr.h"
@@ -48,6 +50,43 @@ int FunctionKindOf(const Zu_Variant& member, Zu_JObjectObject*& function) noexce
         return kUnknownKind;
     function = script;
     return kind;
+}
+
+// Conversions running with script methods turned off: the native parts of a conversion (the
+// text form a ConvToValue falls back to, Object.prototype.toString) never call script code.
+ZU_HOT_TLS thread_local int t_nativeConversions = 0;
+
+struct NativeConversions {
+    NativeConversions() noexcept { ++t_nativeConversions; }
+    ~NativeConversions() { --t_nativeConversions; }
+    NativeConversions(const NativeConversions&) = delete;
+    NativeConversions& operator=(const NativeConversions&) = delete;
+};
+
+// What a conversion does with the member a chain holds under valueOf or toString.
+enum class ConvMethod { None, Script, Native };
+
+ConvMethod ConversionMethodOf(const Zu_JObjectObject* object, const Zu_XString& name,
+                              Zu_JObjectObject*& function)
+{
+    function = nullptr;
+    Zu_Variant member;
+    if (object->GetVariable(name, member, 1) != 0)
+        return ConvMethod::None;
+    Zu_JObjectObject* held = Zu_JObjectObject::AsJObjectObject(member.Deref().ToObject());
+    const int kind = held ? held->GetFunctionKind() : -1;
+    if (kind == ZU_JFUNC_SCRIPT) {
+        function = held;
+        return ConvMethod::Script;
+    }
+    return kind == ZU_JFUNC_NATIVE_METHOD || kind == ZU_JFUNC_NATIVE_STATIC ? ConvMethod::Native
+                                                                           : ConvMethod::None;
+}
+
+bool IsPrimitive(const Zu_Variant& value) noexcept
+{
+    const Zu_Variant& v = value.Deref();
+    return v.GetType() != ZU_VT_ARRAY && (v.GetType() != ZU_VT_OBJECT || !v.m_val.objVal);
 }
 
 // A value store into an existing member: written through a BYREF member, attribute byte kept.
@@ -108,8 +147,76 @@ int Zu_JObjectObject::IsInstanceOf(const char* typeName) const
     return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_Object::IsInstanceOf(typeName);
 }
 
+int Zu_JObjectObject::ScriptPrimitive(bool stringHint, Zu_Variant& out) const
+{
+    if (t_nativeConversions > 0)
+        return 0;
+    Zu_Object* context = ZuScriptRunContext();
+    if (!context)
+        return 0;
+    static const Zu_XString s_valueOf("valueOf"), s_toString("toString");
+    const Zu_XString* names[2] = {&s_valueOf, &s_toString};
+    if (stringHint)
+        std::swap(names[0], names[1]);
+    Zu_JObjectObject* functions[2];
+    const ConvMethod methods[2] = {ConversionMethodOf(this, *names[0], functions[0]),
+                                   ConversionMethodOf(this, *names[1], functions[1])};
+    if (methods[0] != ConvMethod::Script && methods[1] != ConvMethod::Script)
+        return 0;  // nothing script code defines: the native conversion, unchanged
+    if (ZuHasConversionFailure())
+        return -1;  // an earlier conversion failed: no more script code until it is taken
+    for (int i = 0; i < 2; ++i) {
+        if (methods[i] == ConvMethod::Native) {
+            // The native valueOf gives the object itself; the native toString is the native
+            // conversion.
+            if (names[i] == &s_toString)
+                return 0;
+            continue;
+        }
+        if (methods[i] != ConvMethod::Script)
+            continue;
+        Zu_ObjectPtr keepFunction(functions[i]);
+        Zu_ObjectPtr keepSelf(const_cast<Zu_JObjectObject*>(this));
+        Zu_Variant result;
+        int32_t st = functions[i]->CallMethod(context, const_cast<Zu_JObjectObject*>(this), nullptr,
+                                              nullptr, 0, result);
+        if (st != 0 && st != 16) {
+            ZuSetConversionFailure(st);
+            return -1;
+        }
+        if (IsPrimitive(result)) {
+            out.SetValue(result.Deref());
+            out.SetAttribute(0);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Zu_JObjectObject::ConvToValue(Zu_Variant& out) const
+{
+    const int r = ScriptPrimitive(false, out);
+    if (r != 0) {
+        if (r < 0)
+            out.Reset();
+        return r > 0 ? 1 : 0;
+    }
+    NativeConversions native;
+    return Zu_Object::ConvToValue(out);
+}
+
 int Zu_JObjectObject::ConvToString(Zu_XString& out) const
 {
+    Zu_Variant value;
+    const int r = ScriptPrimitive(true, value);
+    if (r > 0) {
+        value.ToString(out);
+        return 1;
+    }
+    if (r < 0) {
+        out.Empty();
+        return 0;
+    }
     out.Set("[object Object]", -1);
     return 1;
 }
@@ -554,6 +661,7 @@ int32_t Zu_JObjectObject::method_toLocaleString(const Zu_Variant* args, int coun
 
 int32_t Zu_JObjectObject::method_toString(const Zu_Variant* args, int count, Zu_Variant& result)
 {
+    NativeConversions native;  // Object.prototype.toString itself: no script valueOf
     return ToStringRadix(this, args, count, result);
 }
 

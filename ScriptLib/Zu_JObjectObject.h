@@ -55,7 +55,13 @@ public:
     const char* GetTypeName() const override;
     int IsInstanceOf(ZuTypeCode typeCode) const override;
     int IsInstanceOf(const char* typeName) const override;
-    int ConvToString(Zu_XString& out) const override;  // "[object Object]", 1
+    // Inside a script run, an own or inherited script valueOf or toString gives the value:
+    // valueOf first for ConvToValue (and so ConvToNumber), toString first for ConvToString; a
+    // result that is still an object, or no script method, leaves the native conversion (the
+    // text form, "[object Object]"). 0 with out empty when the script method failed (the thread
+    // keeps the failure for the engine, ZuSetConversionFailure).
+    int ConvToValue(Zu_Variant& out) const override;
+    int ConvToString(Zu_XString& out) const override;
     // 1 own member (holder := reference to it); 0x11 native property (holder := this object);
     // 0x101 member further up the prototype chain (holder := reference to it); 0x11 from a
     // prototype's class; -1 not found.
@@ -132,6 +138,11 @@ public:
     int32_t method_toLocaleString(const Zu_Variant* args, int count, Zu_Variant& result);
     int32_t method_toString(const Zu_Variant* args, int count, Zu_Variant& result);
     int32_t method_valueOf(const Zu_Variant* args, int count, Zu_Variant& result);
+
+    // ES ToPrimitive through the script valueOf and toString of this object's chain (toString
+    // first when stringHint): 1 with out the primitive; 0 when the native conversion applies
+    // (outside script runs too); -1 when a script method failed.
+    int ScriptPrimitive(bool stringHint, Zu_Variant& out) const;
 
     // toString([radix]) over object's ConvToValue, shared by the built-ins: a radix outside 2..36
     // leaves result EMPTY and returns 0x8500011B.

@@ -51,6 +51,25 @@ inline bool StackExhausted() noexcept
     return here < t_stackFloor;
 }
 
+// The context of the innermost run on this thread, for conversions that call script code.
+ZU_HOT_TLS thread_local Zu_Object* t_runContext = nullptr;
+
+class RunContextMark {
+public:
+    explicit RunContextMark(Zu_Object* context) noexcept : m_outer(t_runContext)
+    {
+        if (!m_outer)
+            (void)ZuTakeConversionFailure();  // nothing of an earlier outermost run is pending
+        t_runContext = context;
+    }
+    ~RunContextMark() { t_runContext = m_outer; }
+    RunContextMark(const RunContextMark&) = delete;
+    RunContextMark& operator=(const RunContextMark&) = delete;
+
+private:
+    Zu_Object* m_outer;
+};
+
 const Zu_XString& TypeErrorKind()
 {
     static const Zu_XString s_kind("TypeError");
@@ -114,8 +133,10 @@ void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
 }
 
 // Operand of + and the comparisons: a BYREF by a copy of its target, an object by its value (a
-// null object by NULL), arrays, dates, buffers and handles by their text.
-void ToPrimitiveOperand(Zu_Variant& v)
+// null object by NULL; a script object through its script valueOf or toString; numberHint, for
+// the relational operators: the value of the number conversion, a Date's time), arrays, dates,
+// buffers and handles by their text. 0, or the status of a script conversion that failed.
+[[nodiscard]] int32_t PrimitiveOperand(Zu_Variant& v, bool numberHint)
 {
     if (v.IsByRef())
         TakeValue(v, v);
@@ -124,8 +145,9 @@ void ToPrimitiveOperand(Zu_Variant& v)
         if (!v.ToObject()) {
             v.AssignNull();
         } else {
-            Zu_Variant answer = ObjectToValue(v);
+            Zu_Variant answer = numberHint ? ObjectToNumber(v) : ObjectToValue(v);
             TakeValue(v, answer);
+            return ZuTakeConversionFailure();
         }
         break;
     case ZU_VT_ARRAY:
@@ -141,11 +163,21 @@ void ToPrimitiveOperand(Zu_Variant& v)
     default:
         break;
     }
+    return 0;
+}
+[[nodiscard]] int32_t ToPrimitiveOperand(Zu_Variant& v)
+{
+    return PrimitiveOperand(v, false);
+}
+[[nodiscard]] int32_t ToRelationalOperand(Zu_Variant& v)
+{
+    return PrimitiveOperand(v, true);
 }
 
 // Operand of the other arithmetic, shift and bitwise operators: texts by their number ("true"
-// and "false" are NaN), objects by their number.
-void ToArithmeticOperand(Zu_Variant& v)
+// and "false" are NaN), objects by their number. 0, or the status of a script conversion that
+// failed.
+[[nodiscard]] int32_t ToArithmeticOperand(Zu_Variant& v)
 {
     if (v.IsByRef())
         TakeValue(v, v);
@@ -161,7 +193,32 @@ void ToArithmeticOperand(Zu_Variant& v)
     } else if (v.GetType() == ZU_VT_OBJECT) {
         Zu_Variant number = ObjectToNumber(v);
         TakeValue(v, number);
+        return ZuTakeConversionFailure();
     }
+    return 0;
+}
+
+// The operands of a binary operator converted by convert, the left one first (a null operand
+// is a literal of the operation, already primitive); the first failure stops.
+template <typename Convert>
+[[nodiscard]] int32_t ConvertOperands(Zu_Variant* left, Zu_Variant* right, Convert convert)
+{
+    if (left) {
+        if (int32_t st = convert(*left); st != 0)
+            return st;
+    }
+    return right ? convert(*right) : 0;
+}
+
+// A name looked up in the object of a with scope that a function was made in: the lookup's
+// answer, the slot reset when it did not find the name.
+[[gnu::noinline]] int ResolveInWithScope(Zu_Object* context, const Zu_ScriptScope* scope,
+                                         const Zu_XString& name, Zu_Variant& slot, Zu_RefCell& cell)
+{
+    const int r = ZuResolveNameValue(context, scope->GetWithObject(), name, &slot, &cell);
+    if (r <= 0 && r != -2)
+        slot.Reset();
+    return r;
 }
 
 bool IsNumberKind(uint8_t type) noexcept
@@ -754,15 +811,19 @@ struct ScriptRun {
                 n.AssignBoolean(IsTrue(*v) != IsTrue(old));
                 break;
             case ZUEXPR_OP_ADDSET:
-                ToPrimitiveOperand(old);
-                if (!folded)
-                    ToPrimitiveOperand(values[r]);
+                if (int32_t st = ConvertOperands(&old, folded ? nullptr : &values[r], ToPrimitiveOperand);
+                    st != 0) {
+                    status = st;
+                    return STEP_FAIL;
+                }
                 Var_Add(old, *v, n);
                 break;
             default:
-                ToArithmeticOperand(old);
-                if (!folded)
-                    ToArithmeticOperand(values[r]);
+                if (int32_t st = ConvertOperands(&old, folded ? nullptr : &values[r], ToArithmeticOperand);
+                    st != 0) {
+                    status = st;
+                    return STEP_FAIL;
+                }
                 switch (code) {
                 case ZUEXPR_OP_MINSET: Var_Sub(old, *v, n); break;
                 case ZUEXPR_OP_MULSET: Var_Mul(old, *v, n); break;
@@ -858,7 +919,10 @@ struct ScriptRun {
             }
             TakeValue(old, target);
         }
-        ToArithmeticOperand(old);
+        if (int32_t st = ToArithmeticOperand(old); st != 0) {
+            status = st;
+            return STEP_FAIL;
+        }
         Zu_Variant next;
         const Zu_Variant one{int32_t(1)};
         if (up)
@@ -1169,10 +1233,33 @@ struct ScriptRun {
             return Leave(ZU_E_NOTAVAILABLE);
         return STEP_NEXT;
     }
+    // The scopes that join a function made now to base: one per with statement around it,
+    // then, given a name, the scope of the function's own name (its value still EMPTY). One
+    // reference for the caller; null without memory.
+    [[gnu::noinline]] Zu_ScriptScope* JoinedScope(Zu_ScriptScope* base, const Zu_XString* name)
+    {
+        Zu_ScriptScope* scope = base;
+        if (scope)
+            scope->AddRef();
+        for (Zu_Object* object : frame->m_scopes) {
+            Zu_ScriptScope* joined = Zu_ScriptScope::NewWithObjectScope(object, scope);
+            if (scope)
+                scope->Release();
+            if (!(scope = joined))
+                return nullptr;
+        }
+        if (name) {
+            Zu_ScriptScope* joined = Zu_ScriptScope::NewOwnNameScope(*name, scope);
+            if (scope)
+                scope->Release();
+            scope = joined;
+        }
+        return scope;
+    }
     // The value of `var name = value` inside with statements: stored into the innermost with
     // object that has the name (STEP_NEXT, or STEP_FAIL after a report); STEP_LEAVE with status
     // 0 when none has it.
-    StepOutcome StoreInWithScope(const Zu_XString& name, const Zu_Variant& value)
+    [[gnu::noinline]] StepOutcome StoreInWithScope(const Zu_XString& name, const Zu_Variant& value)
     {
         Zu_Variant* const values = frame->m_values;
         Zu_RefCell* const cells = frame->m_cells;
@@ -1258,31 +1345,20 @@ struct ScriptRun {
                 return TakeOutcome(rc);
             // The function sees the scopes it is made in: this run's locals, the objects of the
             // with statements around it, and, for a named function expression, its own name.
-            Zu_ScriptScope* scope = function ? locals : nullptr;
-            if (scope)
-                scope->AddRef();
-            for (Zu_Object* object : frame->m_scopes) {
-                Zu_ScriptScope* joined = Zu_ScriptScope::NewWithObjectScope(object, scope);
-                if (scope)
-                    scope->Release();
-                if (!(scope = joined))
-                    return Leave(ZU_E_NOTAVAILABLE);
-            }
-            Zu_ScriptScope* ownName = nullptr;
-            if (op.op_idx == 1 && !tmpl->GetFunctionName().IsEmpty()) {
-                ownName = Zu_ScriptScope::NewOwnNameScope(tmpl->GetFunctionName(), scope);
-                if (scope)
-                    scope->Release();
-                if (!(scope = ownName))
-                    return Leave(ZU_E_NOTAVAILABLE);
-            }
+            Zu_ScriptScope* const base = function ? locals : nullptr;
+            const bool ownName = op.op_idx == 1 && !tmpl->GetFunctionName().IsEmpty();
+            Zu_ScriptScope* scope = base;
+            if ((ownName || !frame->m_scopes.empty()) &&
+                !(scope = JoinedScope(base, ownName ? &tmpl->GetFunctionName() : nullptr)))
+                return Leave(ZU_E_NOTAVAILABLE);
             int32_t st = 0;
             Zu_JFunctionObject* f = Zu_JFunctionObject::Instantiate(
                 *tmpl, context->GetGlobalObject(), context, scope, st);
-            if (ownName && f)
-                ownName->GetAt(0)->m_value.SetObjectValue(f, 0);
-            if (scope)
+            if (scope != base) {
+                if (ownName && f)
+                    scope->GetAt(0)->m_value.SetObjectValue(f, 0);
                 scope->Release();  // the function holds it
+            }
             if (!f)
                 return Leave(st);
             f->SetRunBaseObject(context);
@@ -1600,12 +1676,15 @@ struct ScriptRun {
 
 }  // namespace
 
+Zu_Object* ZuScriptRunContext() noexcept { return t_runContext; }
+
 int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                                        Zu_JFunctionObject* function, const Zu_Variant* arguments,
                                        int count, Zu_Variant& result, _ZUEXPR_EXECTYPE mode)
 {
     if (!context)
         return ZU_E_NOTAVAILABLE;
+    RunContextMark runContext(context);
     const int32_t opCount = m_opList.GetCount();
     if (opCount == 0) {
         result.Reset();
@@ -1877,11 +1956,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                                             ? locals->Lookup(name)
                                             : nullptr;
                     for (Zu_ScriptScope* sc = function->GetScope(); sc && !item; sc = sc->GetOuter()) {
-                        if (Zu_Object* with = sc->GetWithObject()) {
-                            r = ZuResolveNameValue(context, with, name, &slot, &cell);
+                        if (sc->IsWithScope()) [[unlikely]] {
+                            r = ResolveInWithScope(context, sc, name, slot, cell);
                             if (r > 0 || r == -2)
                                 break;
-                            slot.Reset();
                             continue;
                         }
                         item = sc->Lookup(name);
@@ -2372,13 +2450,23 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     }
                 } else {
                     const bool strict = code == ZUEXPR_OP_EXEQ || code == ZUEXPR_OP_EXNTEQ;
+                    const bool equality = strict || code == ZUEXPR_OP_EQ || code == ZUEXPR_OP_NTEQ;
+                    int32_t st = 0;
                     if (strict) {
                         // No conversion: kinds and values as they are.
+                    } else if (!equality) {
+                        st = folded ? ToRelationalOperand(values[r])
+                                    : ConvertOperands(&values[li], &values[r], ToRelationalOperand);
                     } else if (folded) {
-                        ToPrimitiveOperand(values[r]);
+                        st = ToPrimitiveOperand(values[r]);
                     } else if (!(a0.GetType() == ZU_VT_OBJECT && b0.GetType() == ZU_VT_OBJECT)) {
-                        ToPrimitiveOperand(values[li]);
-                        ToPrimitiveOperand(values[r]);
+                        // Two objects are equal when they are one object.
+                        st = ConvertOperands(&values[li], &values[r], ToPrimitiveOperand);
+                    }
+                    if (st != 0) {
+                        run.status = st;
+                        outcome = STEP_FAIL;
+                        break;
                     }
                     const Zu_Variant& a = values[li].Deref();
                     const Zu_Variant& b = folded ? op.op_val.Deref() : values[r].Deref();
@@ -2407,22 +2495,25 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
 
             if (family == 0x3400) {
-                if (op.op_idx & 1) {
-                    run.Finish(li, r);  // the value is not used: nothing is computed
+                // A value that is not used is not computed, unless an operand is an object,
+                // whose conversion may run script code.
+                const bool unused = (op.op_idx & 1) != 0;
+                if (unused && !HoldsObject(values[li]) && (folded || !HoldsObject(values[r]))) {
+                    run.Finish(li, r);
                     break;
                 }
                 Zu_Variant& left = values[li];
                 // Two numbers need no operand conversion.
                 if (!NumberArith(code, left.Deref(), right.Deref(), left)) {
                     const bool add = code == ZUEXPR_OP_ADD || code == ZUEXPR_OP_ADDSTR;
-                    if (add) {
-                        ToPrimitiveOperand(values[r]);
-                        if (!folded)
-                            ToPrimitiveOperand(left);
-                    } else {
-                        ToArithmeticOperand(values[r]);
-                        if (!folded)
-                            ToArithmeticOperand(left);
+                    // Folded: the right operand is the operation's literal (R is the left one).
+                    Zu_Variant* const rightSlot = folded ? nullptr : &values[r];
+                    if (int32_t st = add ? ConvertOperands(&left, rightSlot, ToPrimitiveOperand)
+                                         : ConvertOperands(&left, rightSlot, ToArithmeticOperand);
+                        st != 0) {
+                        run.status = st;
+                        outcome = STEP_FAIL;
+                        break;
                     }
                     const Zu_Variant& b = folded ? op.op_val : values[r];
                     switch (code) {
@@ -2436,6 +2527,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     default: Var_Add(left, b, left); break;
                     }
                 }
+                if (unused) {
+                    run.Finish(li, r);
+                    break;
+                }
                 run.PlainCell(li);
                 run.Finish(li + 1, r);
                 break;
@@ -2445,14 +2540,19 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 short kind = code == ZUEXPR_OP_BAND ? ZU_BITOP_AND
                              : code == ZUEXPR_OP_BOR ? ZU_BITOP_OR
                              : code == ZUEXPR_OP_BXOR ? ZU_BITOP_XOR : ZU_BITOP_NOT;
-                ToArithmeticOperand(values[r]);
+                if (int32_t st = kind == ZU_BITOP_NOT || folded
+                                     ? ToArithmeticOperand(values[r])
+                                     : ConvertOperands(&values[li], &values[r], ToArithmeticOperand);
+                    st != 0) {
+                    run.status = st;
+                    outcome = STEP_FAIL;
+                    break;
+                }
                 if (kind == ZU_BITOP_NOT) {
                     values[r].AssignInt32(Var_BitOp(values[r], Zu_Variant::_ZuNullVariant, kind));
                     run.PlainCell(r);
                     break;
                 }
-                if (!folded)
-                    ToArithmeticOperand(values[li]);
                 const int32_t bits = Var_BitOp(values[li], folded ? op.op_val : values[r], kind);
                 values[li].AssignInt32(bits);
                 run.PlainCell(li);
@@ -2606,6 +2706,14 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 }
             }
             const int32_t k = sp - 1;
+            if (values[k].Deref().GetType() == ZU_VT_OBJECT) {
+                // Even when the value is not used: the conversion may run script code.
+                if (int32_t st = ToArithmeticOperand(values[k]); st != 0) {
+                    run.status = st;
+                    outcome = STEP_FAIL;
+                    break;
+                }
+            }
             if (op.op_idx & 1) {
                 frame->PopTo(k);
                 break;
@@ -2695,6 +2803,15 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             result.SetValue(values[0].Deref());
         else
             result.Reset();
+    }
+    // A script conversion that failed where no operation took its status fails the run; it
+    // ends with the run in any case.
+    if (ZuHasConversionFailure()) {
+        const int32_t pending = ZuTakeConversionFailure();
+        if (run.status == 0) {
+            run.status = pending;
+            result.Reset();
+        }
     }
     run.scratch.Reset();
     ZuExecFrameRelease(frame);

@@ -542,13 +542,20 @@ Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept
 
 uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept
 {
-    if (typeid(*object) == typeid(Zu_JFunctionObject)) {
-        const int kind = static_cast<const Zu_JFunctionObject*>(object)->Zu_JFunctionObject::GetFunctionKind();
-        return kind >= ZU_JFUNC_GETTER ? ZU_REF_PROPERTY : ZU_REF_FUNCTION;
+    // As ZuScriptFunctionOf: the classes most names hold answered by their exact type.
+    const std::type_info& type = typeid(*object);
+    int kind;
+    if (type == typeid(Zu_JFunctionObject)) {
+        kind = static_cast<const Zu_JFunctionObject*>(object)->Zu_JFunctionObject::GetFunctionKind();
+    } else if (type == typeid(Zu_JObjectObject) || type == typeid(Zu_JArrayObject) ||
+               !Zu_ScriptFunction::AsScriptFunction(object)) {
+        return 0;
+    } else if (const Zu_JFunctionObject* jf = Zu_JFunctionObject::AsJFunctionObject(object)) {
+        kind = jf->GetFunctionKind();
+    } else {
+        return ZU_REF_FUNCTION;  // a host's function class
     }
-    if (const Zu_JFunctionObject* jf = Zu_JFunctionObject::AsJFunctionObject(object))
-        return jf->GetFunctionKind() >= ZU_JFUNC_GETTER ? ZU_REF_PROPERTY : ZU_REF_FUNCTION;
-    return ZuScriptFunctionOf(object) ? ZU_REF_FUNCTION : 0;
+    return kind >= ZU_JFUNC_GETTER ? ZU_REF_PROPERTY : ZU_REF_FUNCTION;
 }
 
 bool ZuIsCollection(const Zu_Object* object) noexcept
@@ -725,12 +732,36 @@ static int32_t ReportCallFailure(Zu_Object* context, const Zu_ScriptModule* modu
     return st > 0 ? 0 : st;
 }
 
+ZU_HOT_TLS constinit thread_local int32_t t_zuConversionFailure = 0;
+
+void ZuSetConversionFailure(int32_t status) noexcept
+{
+    if (t_zuConversionFailure == 0)
+        t_zuConversionFailure = status;
+}
+
+int32_t ZuTakeConversionFailure() noexcept
+{
+    const int32_t status = t_zuConversionFailure;
+    t_zuConversionFailure = 0;
+    return status;
+}
+
+
 int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
                            Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
                            int32_t* sp, Zu_Variant& result, int32_t line)
 {
     const CallSite site{module, thisObj, function, line};
     int32_t st = InvokeUnreported(context, values, cells, sp, result, site);
+    // A native that converted a script object whose valueOf or toString failed fails with it.
+    if (t_zuConversionFailure != 0) [[unlikely]] {
+        const int32_t pending = ZuTakeConversionFailure();
+        if (st == 0) {
+            st = pending;
+            result.Reset();
+        }
+    }
     if (st == 0 || st == 16)
         return st;
     return ReportCallFailure(context, module, line, st, values[*sp], result);

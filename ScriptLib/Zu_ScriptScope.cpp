@@ -60,13 +60,19 @@ void Zu_ScriptScope::Release() noexcept
         delete this;
         return;
     }
-    // A function's table that only the function holds any more may close a cycle through its
-    // own name scope (the function held there, the table linking back to it).
-    if (m_refs == 1 && m_kind == Kind::Locals && m_outer && m_outer->m_kind == Kind::OwnName) {
+    BreakLocalCycles(0);
+}
+
+void Zu_ScriptScope::ReleaseLink() noexcept
+{
+    // A function's table that only that function holds any more may close a cycle through
+    // its own name scope (the function held there, the table linking back to it).
+    if (m_refs == 2 && m_kind == Kind::Locals && m_outer && m_outer->m_kind == Kind::OwnName) {
+        --m_refs;
         m_outer->BreakLocalCycles(0);  // may destroy this scope
         return;
     }
-    BreakLocalCycles(0);
+    Release();
 }
 
 void Zu_ScriptScope::SetOuter(Zu_ScriptScope* outer) noexcept
@@ -119,6 +125,8 @@ int32_t Zu_ScriptScope::RefsFrom(const Zu_JFunctionObject* function, int32_t& he
     const Zu_ScriptScope* scope = function->GetScope();
     if (scope == this)
         return 1 + OwnTablesLinkingTo(function, this);
+    if (!scope || scope->m_kind == Kind::Locals)
+        return 0;
     // Joining scopes held only by the function (and by its own captured tables) lead on.
     for (int guard = 0; scope && scope->m_kind != Kind::Locals && guard < 256; ++guard) {
         const int32_t expected = 1 + (guard == 0 ? OwnTablesLinkingTo(function, scope) : 0);
@@ -146,7 +154,13 @@ bool Zu_ScriptScope::BreakLocalCycles(int32_t owners) noexcept
         const Zu_Variable* item = GetAt(i);
         Zu_JFunctionObject* f = item ? HeldFunction(item->m_value) : nullptr;
         int32_t held = 0;
-        if (f)
+        if (!f)
+            continue;
+        // A function's own captured tables count here only for the scope of its own name,
+        // which they commonly hold (a table of locals keeps the cheaper test).
+        if (f->GetScope() == this)
+            candidates += 1 + (m_kind == Kind::OwnName ? OwnTablesLinkingTo(f, this) : 0);
+        else
             candidates += RefsFrom(f, held);
     }
     if (candidates == 0 || candidates < m_refs - owners)
@@ -191,7 +205,7 @@ bool Zu_ScriptScope::BreakLocalCycles(int32_t owners) noexcept
     return true;
 }
 
-bool Zu_ScriptScope::BreakLinkedCycles() noexcept
+bool Zu_ScriptScope::BreakJoinedCycles() noexcept
 {
     // A function's own name scope, then the scopes past the joining ones, up to the first
     // table of locals.

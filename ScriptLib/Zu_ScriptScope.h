@@ -30,13 +30,18 @@ public:
     static Zu_ScriptScope* NewOwnNameScope(const Zu_XString& name, Zu_ScriptScope* outer);
     static Zu_ScriptScope* NewWithObjectScope(Zu_Object* object, Zu_ScriptScope* outer);
     // The object of a with scope, else null.
+    bool IsWithScope() const noexcept { return m_kind == Kind::WithObject; }
     Zu_Object* GetWithObject() const noexcept
     {
-        return m_kind == Kind::WithObject ? GetAt(0)->m_value.ToObject() : nullptr;
+        return IsWithScope() ? GetAt(0)->m_value.ToObject() : nullptr;
     }
 
     void AddRef() noexcept { ++m_refs; }
     void Release() noexcept;
+    // Release by a function dropping its link to the scope it was made in: a table of locals
+    // then left to its own function alone may close a cycle through that function's own name
+    // scope, which is broken here.
+    void ReleaseLink() noexcept;
     int32_t GetRefCount() const noexcept { return m_refs; }
 
     Zu_ScriptScope* GetOuter() const noexcept { return m_outer; }
@@ -50,13 +55,17 @@ public:
     bool BreakLocalCycles(int32_t owners) noexcept;
     // BreakLocalCycles(0) on this scope, then on each outer one up to the first table of
     // locals; true when one broke (this scope may then be gone).
-    bool BreakLinkedCycles() noexcept;
+    bool BreakLinkedCycles() noexcept
+    {
+        return m_kind == Kind::Locals ? BreakLocalCycles(0) : BreakJoinedCycles();
+    }
 
     // Next scope of a function's spare list.
     Zu_ScriptScope* m_nextSpare = nullptr;
 
 private:
     enum class Kind : uint8_t { Locals, OwnName, WithObject };
+    bool BreakJoinedCycles() noexcept;
     // The references to this scope that come from a function held here: its scope link (also
     // through joining scopes that only it holds) and its own captured tables linking here; 0
     // when it does not lead here. heldByChain := how many joining scopes hold the function.

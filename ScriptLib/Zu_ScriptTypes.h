@@ -1,5 +1,6 @@
-// Zu_ScriptTypes: assignment under a variable's declared type, and boxing of primitives whose
-// members are read.
+// Zu_ScriptTypes: assignment under a variable's declared type, boxing of primitives whose
+// members are read, and what the conversion of a script object through its script valueOf or
+// toString needs of the running engine.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +21,17 @@ ZU_API int32_t CoerceToDeclaredType(Zu_Variant& target, const Zu_Variant& source
 // object or array with a reference count of 1), else 0 with value unchanged. A BYREF slot is
 // replaced, never its target. name is the member being read (not used).
 ZU_API int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString& name);
+
+// The context of the innermost script run on this thread; null outside runs. Conversions of
+// script objects call their script valueOf and toString only inside a run, with this context.
+Zu_Object* ZuScriptRunContext() noexcept;
+// A script valueOf or toString that a conversion called and that failed: the conversion cannot
+// return the status, so the thread keeps it until the engine takes it and fails with it.
+void ZuSetConversionFailure(int32_t status) noexcept;
+// The kept failure, cleared (0 when there is none).
+int32_t ZuTakeConversionFailure() noexcept;
+extern ZU_HOT_TLS constinit thread_local int32_t t_zuConversionFailure;
+inline bool ZuHasConversionFailure() noexcept
+{
+    return t_zuConversionFailure != 0;
+}
