@@ -1,7 +1,8 @@
 #!/bin/sh
 # mk: set up, build, run and test Marrowkit.
 #   ./mk setup   install the build dependencies when missing, build, run the sample script host
-#   ./mk test    build with AddressSanitizer and UBSan, run the whole test suite
+#   ./mk test    build with AddressSanitizer and UBSan, run the whole test suite; then the
+#                threaded tests under ThreadSanitizer
 #   ./mk deps    install the build dependencies only
 #   ./mk build   release build into build/
 set -eu
@@ -41,7 +42,12 @@ test)
     cmake --build build-asan
     ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$(nproc)" ;;
+        ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+    # The threaded tests again under ThreadSanitizer: the library and those tests only.
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMK_TSAN=ON -DMK_BENCH=OFF >/dev/null
+    cmake --build build-tsan --target test_dom
+    TSAN_OPTIONS=halt_on_error=1 \
+        ctest --test-dir build-tsan --output-on-failure --no-tests=error -R '^(XmlErrorRouter|XmlErrorEventInfo)' ;;
 *)
     echo "usage: ./mk setup | test | deps | build" >&2
     exit 2 ;;

@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include <libxml/xmlerror.h>
 
 #include "foundation/Zu_StrUtil.h"
 #include "object/Zu_HashArray.h"
+#include "platform/Zu_ThreadId.h"
 
 const Zu_XmlErrorEntry Zu_XmlErrorEntry::_ZuNullXmlErrorEntry;
 
@@ -73,10 +75,28 @@ std::mutex& TableLock()
 }
 
 std::atomic<Zu_XmlErrorContext::FireFunc> s_fireFunc{nullptr};
+std::atomic<uint32_t> s_keyCounter{0};
+
+typedef std::vector<Zu_ObjectPtr, Zu_PoolAllocator<Zu_ObjectPtr>> HeldObjects;
+
+// Keeps an entry's objects alive past its removal, so that they are released once the lock is
+// dropped (a release may run a destructor that uses the table).
+void HoldReferences(const Zu_XmlErrorEntry& entry, HeldObjects& held)
+{
+    held.push_back(entry.m_sender);
+    held.push_back(entry.m_event);
+}
 
 }  // namespace
 
-int Zu_XmlErrorContext::AddErrorEvent(const Zu_XString& key, Zu_Object* sender, Zu_EventObject* event)
+Zu_XString Zu_XmlErrorContext::NewParseKey()
+{
+    Zu_XString key;
+    key.Format("DOMPARSER_%d_%d", int(ZuCurrentThreadId()), int(s_keyCounter.fetch_add(1)));
+    return key;
+}
+
+int Zu_XmlErrorContext::AddErrorEvent(const Zu_XString& key, Zu_Object* sender, Zu_Object* event)
 {
     if (key.IsEmpty() || !event)
         return -1;
@@ -92,19 +112,37 @@ int Zu_XmlErrorContext::AddErrorEvent(const Zu_XString& key, Zu_Object* sender, 
 
 int Zu_XmlErrorContext::RemoveErrorEvent(const Zu_XString& key)
 {
+    HeldObjects held;  // released after the lock
     std::lock_guard<std::mutex> hold(TableLock());
+    Zu_XmlErrorEntry* entry = Table().Lookup(key);
+    if (!entry)
+        return 0;
+    HoldReferences(*entry, held);
     return Table().RemoveByName(key);
 }
 
-Zu_XmlErrorEntry* Zu_XmlErrorContext::FindErrorEvent(const Zu_XString& key)
+int Zu_XmlErrorContext::FindErrorEvent(const Zu_XString& key, Zu_XmlErrorEntry& out)
 {
-    std::lock_guard<std::mutex> hold(TableLock());
-    return Table().Lookup(key);
+    Zu_XmlErrorEntry found;
+    bool present = false;
+    {
+        std::lock_guard<std::mutex> hold(TableLock());
+        if (const Zu_XmlErrorEntry* entry = Table().Lookup(key)) {
+            found = *entry;
+            present = true;
+        }
+    }
+    out = found;  // what out held is released outside the lock
+    return present ? 1 : 0;
 }
 
 void Zu_XmlErrorContext::ClearErrorEvents()
 {
+    HeldObjects held;  // released after the lock
     std::lock_guard<std::mutex> hold(TableLock());
+    held.reserve(size_t(Table().GetCount()) * 2);
+    for (int32_t i = 0, n = Table().GetCount(); i < n; ++i)
+        HoldReferences(*Table().GetAt(i), held);
     Table().RemoveAll();
 }
 
@@ -122,18 +160,18 @@ void Zu_XmlErrorContext::XmlStructuredErrorFunc(void*, _xmlError* error)
 {
     if (!error || !error->file || !error->file[0])
         return;
-    Zu_Object* sender = nullptr;
-    Zu_EventObject* event = nullptr;
+    Zu_ObjectPtr sender;
+    Zu_ObjectPtr event;
     {
         std::lock_guard<std::mutex> hold(TableLock());
         const Zu_XmlErrorEntry* entry = Table().Lookup(error->file);
-        if (!entry)
+        if (!entry || entry->m_sender.IsNull() || entry->m_event.IsNull())
             return;
         sender = entry->m_sender;
         event = entry->m_event;
     }
     FireFunc fire = s_fireFunc.load();
-    if (!sender || !event || !fire)
+    if (!fire)
         return;
     Zu_XmlErrorEventInfo* info = new Zu_XmlErrorEventInfo();
     if (!info)

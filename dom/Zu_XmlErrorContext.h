@@ -6,10 +6,10 @@
 
 #include "foundation/Zu_XString.h"
 #include "object/Zu_Object.h"
+#include "object/Zu_ObjectPtr.h"
 #include "platform/Zu_Platform.h"
 
 struct _xmlError;
-class Zu_EventObject;
 
 // One parse error: level text, libxml2's message, line and column.
 // It stands where the event information of the events layer will be its base.
@@ -44,37 +44,42 @@ private:
     int32_t m_column = 0;
 };
 
-// One entry of the parse-error table. Sender and event are plain pointers: the registering
-// parser holds both for as long as the entry exists.
+// One entry of the parse-error table, or a copy of one: the entry holds a reference to its
+// sender and event for as long as it exists, a copy for as long as the copy does.
 struct ZU_API Zu_XmlErrorEntry {
     Zu_XString m_name;  // the key: the URL given to libxml2 for the parse
-    Zu_Object* m_sender = nullptr;
-    Zu_EventObject* m_event = nullptr;
+    Zu_ObjectPtr m_sender;
+    Zu_ObjectPtr m_event;  // the event object (Zu_EventObject of the events layer)
 
     static const Zu_XmlErrorEntry _ZuNullXmlErrorEntry;
     static const Zu_XmlErrorEntry& NullItem() noexcept { return _ZuNullXmlErrorEntry; }
 };
 
 // The process-wide parse-error table and libxml2's structured-error callback over it.
-// Keys compare byte for byte. A lock of the table's own serialises its operations; the router
-// does not hold it while the event runs, so a handler may register or remove keys itself.
+// Keys compare byte for byte. A lock of the table's own serialises its operations. The router
+// takes its own references to an entry's sender and event under the lock and fires after
+// dropping it, so a handler may register or remove keys itself, and a thread that removes an
+// entry while its event fires frees nothing the router still uses. Objects the table lets go
+// are released after the lock is dropped.
 class ZU_API Zu_XmlErrorContext {
 public:
     // Fires event synchronously with sender as origin and info as the event information;
     // supplied by the events layer (Zu_EventObject::FireEvent(sender, info, 0)).
-    typedef int32_t (*FireFunc)(Zu_EventObject* event, Zu_Object* sender, Zu_Object* info);
+    typedef int32_t (*FireFunc)(Zu_Object* event, Zu_Object* sender, Zu_Object* info);
 
     Zu_XmlErrorContext() = delete;
 
+    // A key no other parse of the process has: "DOMPARSER_" + the calling thread's id + "_" +
+    // a process-wide counter (taken, then incremented).
+    static Zu_XString NewParseKey();
     // -1 when the key is empty, the event is null or the key is present (nothing changes);
-    // otherwise adds the entry and returns its index.
-    static int AddErrorEvent(const Zu_XString& key, Zu_Object* sender, Zu_EventObject* event);
+    // otherwise adds the entry (taking a reference to sender and event) and returns its index.
+    static int AddErrorEvent(const Zu_XString& key, Zu_Object* sender, Zu_Object* event);
     // 1 when the key's entry was removed, 0 when absent.
     static int RemoveErrorEvent(const Zu_XString& key);
-    // The key's entry, or null. Valid until the table next changes.
-    static Zu_XmlErrorEntry* FindErrorEvent(const Zu_XString& key);
-    // Frees every entry and its key (sender and event are not released); the table is back to
-    // 5 empty buckets and stays usable.
+    // 1 and a copy of the key's entry in out, or 0 and out emptied.
+    static int FindErrorEvent(const Zu_XString& key, Zu_XmlErrorEntry& out);
+    // Removes every entry; the table is back to 5 empty buckets and stays usable.
     static void ClearErrorEvents();
     static int GetErrorEventCount();
 

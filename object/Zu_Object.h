@@ -61,10 +61,12 @@ public:
     int32_t AddRef() const noexcept { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
     int32_t Release() const noexcept
     {
+        // Read first: once the count is down, another thread's release may free the object.
+        const uint8_t hint = m_cycleHint;
         int32_t count = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (count <= 0)
             delete this;
-        else if (count <= m_cycleHint)
+        else if (count <= hint)
             OnLastReference();  // may delete this; nothing below touches it
         return count;
     }

@@ -209,11 +209,23 @@ int SaveToBuffer(const xmlNode* node, xmlDoc* doc, Zu_XString& out, const char* 
     return result;
 }
 
+// Records a load that never reached libxml2's parser as the calling thread's last libxml2 error,
+// with the parser's own text for the code.
+void RecordLoadFailure(int code)
+{
+    xmlError record = {};
+    record.domain = XML_FROM_PARSER;
+    record.code = code;
+    record.level = XML_ERR_FATAL;
+    record.message = const_cast<char*>(code == XML_ERR_DOCUMENT_EMPTY
+                                           ? "Document is empty\n"
+                                           : "Memory allocation failed : document too large\n");
+    xmlCopyError(&record, &xmlLastError);
+}
+
 }  // namespace
 
 // ---- Zu_XmlDoc ----
-
-const char Zu_XmlDoc::kParseUrl[] = "noname.xml";
 
 Zu_XmlDoc::Zu_XmlDoc() { xmlKeepBlanksDefault(0); }
 
@@ -250,22 +262,21 @@ void Zu_XmlDoc::CleanupParser()
 
 void Zu_XmlDoc::CleanupThreadState() {}
 
-int Zu_XmlDoc::LoadXML(const char* text, int size)
+int Zu_XmlDoc::LoadXML(const char* text, int size, const Zu_XString& key)
 {
     FreeDoc();
-    if (!text)
+    xmlResetLastError();  // what the thread's last error says afterwards is about this load
+    size_t length = size >= 0 ? size_t(size) : text ? std::strlen(text) : 0;
+    if (!text || length == 0 || length > size_t(INT_MAX)) {
+        // libxml2 parses nothing here and records nothing: the load records its own failure,
+        // so that no earlier parse's message stands for it.
+        RecordLoadFailure(length == 0 || !text ? XML_ERR_DOCUMENT_EMPTY : XML_ERR_NO_MEMORY);
         return 0;
-    if (size < 0) {
-        size_t len = std::strlen(text);
-        if (len > size_t(INT_MAX))
-            return 0;
-        size = int(len);
     }
-    if (size == 0)
-        return 0;
+    const Zu_XString url = key.IsEmpty() ? Zu_XmlErrorContext::NewParseKey() : key;
     // No XML_PARSE_NOENT, DTDLOAD or DTDVALID: external entities and DTDs stay unloaded; no
     // XML_PARSE_HUGE: the entity-amplification and depth limits stay on.
-    m_document = xmlReadMemory(text, size, kParseUrl, nullptr, XML_PARSE_NONET);
+    m_document = xmlReadMemory(text, int(length), url, nullptr, XML_PARSE_NONET);
     return m_document ? 1 : 0;
 }
 

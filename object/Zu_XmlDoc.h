@@ -24,9 +24,6 @@ class Zu_XStrHashArrayBase;
 // never free them; they stay valid until that part of the tree changes.
 class ZU_API Zu_XmlDoc : public Zu_Object {
 public:
-    // The URL of every parse made by LoadXML and Load: the parse-error router's key for them.
-    static const char kParseUrl[];  // "noname.xml"
-
     // No document; sets libxml2's keep-blanks default to 0 (blank-only text is dropped).
     Zu_XmlDoc();
     Zu_XmlDoc(const Zu_XmlDoc&) = delete;
@@ -48,9 +45,16 @@ public:
 
     // Frees the document, then parses size bytes (below 0: up to the first zero byte). External
     // entities and DTDs are not loaded, the network is never used and libxml2's limits on entity
-    // expansion stay in force. 1 when a document resulted; otherwise 0 and no document.
-    int LoadXML(const char* text, int size);
-    // Binary data (IsBinary) goes to LoadBin, whose result is returned; other data as LoadXML.
+    // expansion stay in force. 1 when a document resulted; otherwise 0 and no document. The
+    // thread's last libxml2 error is this load's own afterwards: none after a clean parse, the
+    // reason of a failure ("Document is empty" for an empty text).
+    // key is the parse's URL, under which the parse-error router finds the receiver of its
+    // messages (Zu_XmlErrorContext::AddErrorEvent before the parse, RemoveErrorEvent after); an
+    // empty key gives the parse one of its own (Zu_XmlErrorContext::NewParseKey), which no
+    // receiver knows.
+    int LoadXML(const char* text, int size, const Zu_XString& key = Zu_XString());
+    // Binary data (IsBinary) goes to LoadBin, whose result is returned; other data as LoadXML
+    // with a key of its own.
     int Load(const Zu_Buffer& data);
     // 1 when data has at least 3 bytes and starts with FE 21.
     static int IsBinary(const Zu_Buffer& data);

@@ -1,5 +1,4 @@
-// Zu_XmlDocTest: text load and save, node and attribute cursors, parser safety, and the
-// parse-error router that InitParser installs.
+// Zu_XmlDocTest: text load and save, node and attribute cursors and parser safety.
 #include "object/Zu_XmlDoc.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlmemory.h>
 
-#include "dom/Zu_XmlErrorContext.h"
 #include "foundation/Zu_Buffer.h"
 #include "foundation/Zu_XString.h"
 #include "object/Zu_HashArray.h"
@@ -230,6 +227,30 @@ TEST(XmlDocLoad, LastErrorNamesTheLine)
     Zu_XString keep("keep");
     EXPECT_EQ(0, Zu_XmlDoc::GetLastErrorMsg(keep));
     EXPECT_EQ("keep", Str(keep));
+}
+
+// A load that parses nothing reports its own failure, not the message of the parse before it.
+TEST(XmlDocLoad, EmptyLoadReportsItsOwnFailure)
+{
+    const struct {
+        const char* text;
+        int size;
+    } empties[] = {{"", -1}, {"<a/>", 0}, {nullptr, 5}, {nullptr, -1}};
+    for (const auto& e : empties) {
+        Zu_XmlDoc doc;
+        EXPECT_EQ(0, doc.LoadXML("<a>\n<b>\n</a>", -1));
+        EXPECT_EQ(0, doc.LoadXML(e.text, e.size)) << Str(e.text);
+        EXPECT_EQ(nullptr, doc.GetRootNode());
+        Zu_XString msg;
+        ASSERT_EQ(1, Zu_XmlDoc::GetLastErrorMsg(msg)) << Str(e.text);
+        EXPECT_EQ("Document is empty\n", Str(msg)) << Str(e.text);
+    }
+    // A clean parse leaves no error of an earlier one behind.
+    Zu_XmlDoc doc;
+    EXPECT_EQ(0, doc.LoadXML("<a>", -1));
+    ASSERT_EQ(1, doc.LoadXML("<a/>", -1));
+    Zu_XString keep("keep");
+    EXPECT_EQ(0, Zu_XmlDoc::GetLastErrorMsg(keep));
 }
 
 TEST(XmlDocLoad, BufferTextOrBinary)
@@ -679,176 +700,6 @@ TEST_F(XmlTree, CopyAllToCopiesElementsAndComments)
     Zu_XmlNode z(inner.GetNext());
     ASSERT_EQ(1, inner.CopyAllTo(&z));
     EXPECT_EQ("<x b=\"2\">t<!--c1--><y><![CDATA[cd]]></y></x>", SaveNoDecl(z));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Parse-error router
-
-struct FiredError {
-    Zu_EventObject* event;
-    Zu_Object* sender;
-    std::string level;
-    std::string message;
-    int32_t line;
-    int32_t column;
-    bool isErrorInfo;
-};
-
-std::vector<FiredError>& Fired()
-{
-    static std::vector<FiredError> fired;
-    return fired;
-}
-
-int32_t RecordFire(Zu_EventObject* event, Zu_Object* sender, Zu_Object* info)
-{
-    Zu_XmlErrorEventInfo* error = static_cast<Zu_XmlErrorEventInfo*>(info);
-    Fired().push_back({event, sender, Str(error->GetLevel()), Str(error->GetMessage()), error->GetLine(),
-                       error->GetColumn(), info->IsInstanceOf("XmlErrorEventInfo") == 1});
-    return 0;
-}
-
-class XmlErrorRouter : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Fired().clear();
-        Zu_XmlErrorContext::SetFireFunc(&RecordFire);
-    }
-    void TearDown() override
-    {
-        Zu_XmlErrorContext::SetFireFunc(nullptr);
-        Zu_XmlErrorContext::ClearErrorEvents();
-    }
-    // Stands for an event object: the router only passes the pointer on.
-    Zu_EventObject* FakeEvent() { return reinterpret_cast<Zu_EventObject*>(&m_eventStandIn); }
-
-    Zu_XmlDoc m_sender;
-    int m_eventStandIn = 0;
-};
-
-TEST_F(XmlErrorRouter, FiresForARegisteredKeyWithLineAndColumn)
-{
-    ASSERT_EQ(0, Zu_XmlErrorContext::AddErrorEvent(Zu_XString(Zu_XmlDoc::kParseUrl), &m_sender, FakeEvent()));
-    Zu_XmlDoc doc;
-    EXPECT_EQ(0, doc.LoadXML("<a>\n  <b></a>", -1));
-    ASSERT_FALSE(Fired().empty());
-    const FiredError& first = Fired().front();
-    EXPECT_EQ(FakeEvent(), first.event);
-    EXPECT_EQ(&m_sender, first.sender);
-    EXPECT_TRUE(first.isErrorInfo);
-    EXPECT_TRUE(first.level == "error" || first.level == "fatal") << first.level;
-    EXPECT_FALSE(first.message.empty());
-    EXPECT_EQ(2, first.line);
-    EXPECT_GT(first.column, 0);
-
-    // A well-formed parse fires nothing.
-    Fired().clear();
-    EXPECT_EQ(1, doc.LoadXML("<a/>", -1));
-    EXPECT_TRUE(Fired().empty());
-}
-
-TEST_F(XmlErrorRouter, IgnoresUnknownKeysAndIncompleteEntries)
-{
-    ASSERT_EQ(0, Zu_XmlErrorContext::AddErrorEvent(Zu_XString("DOMPARSER_1_1"), &m_sender, FakeEvent()));
-    Zu_XmlDoc doc;
-    EXPECT_EQ(0, doc.LoadXML("<a>", -1));
-    EXPECT_TRUE(Fired().empty());
-
-    // An entry without a sender routes nothing.
-    ASSERT_EQ(1, Zu_XmlErrorContext::AddErrorEvent(Zu_XString(Zu_XmlDoc::kParseUrl), nullptr, FakeEvent()));
-    EXPECT_EQ(0, doc.LoadXML("<a>", -1));
-    EXPECT_TRUE(Fired().empty());
-
-    // Nor does a record that names no file, or no record.
-    Zu_XmlErrorContext::RemoveErrorEvent(Zu_XString(Zu_XmlDoc::kParseUrl));
-    ASSERT_EQ(1, Zu_XmlErrorContext::AddErrorEvent(Zu_XString(Zu_XmlDoc::kParseUrl), &m_sender, FakeEvent()));
-    xmlError record = {};
-    record.level = XML_ERR_ERROR;
-    Zu_XmlErrorContext::XmlStructuredErrorFunc(nullptr, &record);
-    Zu_XmlErrorContext::XmlStructuredErrorFunc(nullptr, nullptr);
-    EXPECT_TRUE(Fired().empty());
-    record.file = const_cast<char*>(Zu_XmlDoc::kParseUrl);
-    record.line = 7;
-    record.int2 = 3;
-    Zu_XmlErrorContext::XmlStructuredErrorFunc(nullptr, &record);
-    ASSERT_EQ(1u, Fired().size());
-    EXPECT_EQ("error", Fired()[0].level);
-    EXPECT_EQ("", Fired()[0].message);
-    EXPECT_EQ(7, Fired()[0].line);
-    EXPECT_EQ(3, Fired()[0].column);
-}
-
-TEST_F(XmlErrorRouter, ReachesParsesOnOtherThreads)
-{
-    ASSERT_EQ(0, Zu_XmlErrorContext::AddErrorEvent(Zu_XString(Zu_XmlDoc::kParseUrl), &m_sender, FakeEvent()));
-    int result = -1;
-    std::thread worker([&result] {
-        Zu_XmlDoc doc;
-        result = doc.LoadXML("<a>", -1);
-    });
-    worker.join();
-    EXPECT_EQ(0, result);
-    EXPECT_FALSE(Fired().empty());
-}
-
-TEST_F(XmlErrorRouter, TableAddsRemovesAndClears)
-{
-    Zu_XString key("k1");
-    EXPECT_EQ(-1, Zu_XmlErrorContext::AddErrorEvent(Zu_XString(""), &m_sender, FakeEvent()));
-    EXPECT_EQ(-1, Zu_XmlErrorContext::AddErrorEvent(key, &m_sender, nullptr));
-    EXPECT_EQ(0, Zu_XmlErrorContext::AddErrorEvent(key, &m_sender, FakeEvent()));
-    EXPECT_EQ(-1, Zu_XmlErrorContext::AddErrorEvent(key, nullptr, FakeEvent()));
-    EXPECT_EQ(1, Zu_XmlErrorContext::AddErrorEvent(Zu_XString("K1"), nullptr, FakeEvent()));  // case counts
-    Zu_XmlErrorEntry* entry = Zu_XmlErrorContext::FindErrorEvent(key);
-    ASSERT_NE(nullptr, entry);
-    EXPECT_EQ(&m_sender, entry->m_sender);
-    EXPECT_EQ(FakeEvent(), entry->m_event);
-    EXPECT_EQ(nullptr, Zu_XmlErrorContext::FindErrorEvent(Zu_XString("k2")));
-
-    for (int i = 0; i < 40; ++i)
-        Zu_XmlErrorContext::AddErrorEvent(Zu_XString("DOMPARSER_1_") + Zu_XString(std::to_string(i).c_str()),
-                                          &m_sender, FakeEvent());
-    EXPECT_EQ(42, Zu_XmlErrorContext::GetErrorEventCount());
-    EXPECT_EQ(1, Zu_XmlErrorContext::RemoveErrorEvent(key));
-    EXPECT_EQ(0, Zu_XmlErrorContext::RemoveErrorEvent(key));
-    EXPECT_NE(nullptr, Zu_XmlErrorContext::FindErrorEvent(Zu_XString("DOMPARSER_1_39")));
-
-    // Cleared, the sender survives and the table is usable again.
-    Zu_XmlErrorContext::ClearErrorEvents();
-    EXPECT_EQ(0, Zu_XmlErrorContext::GetErrorEventCount());
-    EXPECT_EQ(nullptr, Zu_XmlErrorContext::FindErrorEvent(Zu_XString("DOMPARSER_1_39")));
-    EXPECT_EQ(0, Zu_XmlErrorContext::AddErrorEvent(key, &m_sender, FakeEvent()));
-    EXPECT_EQ(1, Zu_XmlErrorContext::AddErrorEvent(Zu_XString(Zu_XmlDoc::kParseUrl), &m_sender, FakeEvent()));
-}
-
-TEST(XmlErrorEventInfo, TypeAndFields)
-{
-    Zu_XmlErrorEventInfo* info = new Zu_XmlErrorEventInfo();
-    info->AddRef();
-    EXPECT_STREQ("XmlErrorEventInfo", info->GetTypeName());
-    EXPECT_EQ(1, info->IsInstanceOf(Zu_XmlErrorEventInfo::_TypeCode()));
-    EXPECT_EQ(1, info->IsInstanceOf("Object"));
-    info->Set(nullptr);
-    EXPECT_TRUE(info->GetLevel().IsEmpty());
-    const struct {
-        int level;
-        const char* text;
-    } levels[] = {{XML_ERR_NONE, "none"}, {XML_ERR_WARNING, "warning"}, {XML_ERR_ERROR, "error"},
-                  {XML_ERR_FATAL, "fatal"}};
-    for (const auto& l : levels) {
-        xmlError record = {};
-        record.level = xmlErrorLevel(l.level);
-        record.message = const_cast<char*>("m\n");
-        record.line = 4;
-        record.int2 = 5;
-        info->Set(&record);
-        EXPECT_EQ(l.text, Str(info->GetLevel()));
-        EXPECT_EQ("m\n", Str(info->GetMessage()));
-        EXPECT_EQ(4, info->GetLine());
-        EXPECT_EQ(5, info->GetColumn());
-    }
-    info->Release();
 }
 
 }  // namespace
