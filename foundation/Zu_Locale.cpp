@@ -319,11 +319,10 @@ void ApplyUserDefault(int category)
     }
 }
 
-void FillConv(const _ZU_LOCALE_FORMAT* f)
+void FillConvInto(lconv& c, const _ZU_LOCALE_FORMAT* f)
 {
     if (!f)
         f = &s_defaultFormat;
-    lconv& c = t_state.conv;
     c.decimal_point = const_cast<char*>(f->decimal_point);
     c.thousands_sep = const_cast<char*>(f->thousands_sep);
     c.grouping = const_cast<char*>(f->grouping);
@@ -346,6 +345,11 @@ void FillConv(const _ZU_LOCALE_FORMAT* f)
     c.int_p_cs_precedes = c.int_p_sep_by_space = c.int_n_cs_precedes = CHAR_MAX;
     c.int_n_sep_by_space = c.int_p_sign_posn = c.int_n_sign_posn = CHAR_MAX;
 #endif
+}
+
+void FillConv(const _ZU_LOCALE_FORMAT* f)
+{
+    FillConvInto(t_state.conv, f);
     t_state.convMade = true;
 }
 
@@ -407,6 +411,12 @@ lconv* zu_localeconv()
         FillConv(RowFormat(FindRow(code)));
     }
     return &t_state.conv;
+}
+
+void ZuLocaleConvOf(const char* code, lconv* out)
+{
+    if (out)
+        FillConvInto(*out, RowFormat(FindRow(code)));
 }
 
 lconv* Zu_GetLocaleConv()

@@ -25,6 +25,9 @@ ZU_API Zu_XString zu_setlocale(int category, const char* code);
 // thread's life; they must not be written.
 ZU_API lconv* zu_localeconv();
 ZU_API lconv* Zu_GetLocaleConv();
+// The conventions of the locale of code (the default conventions for a code without a row)
+// into out, switching nothing; its strings stay valid for the process's life.
+ZU_API void ZuLocaleConvOf(const char* code, lconv* out);
 
 // Sets category to the user's default and then to code; returns the user default's code.
 ZU_API Zu_XString Zu_SetLocaleConv(int category, const char* code);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/Zu_Monetary.h"
 #include "foundation/Zu_StrUtil.h"
 #include "platform/heap/ZuMemAlloc.h"
 
@@ -595,6 +596,13 @@ Zu_XString Zu_Decimal::ToLocaleString(const char* locale) const
 {
     (void)locale;
     return ToString();
+}
+
+Zu_XString Zu_Decimal::ToCurrencyString(const char* format, const char* locale) const
+{
+    char buffer[127];
+    int len = zu_decfmon_l(buffer, sizeof buffer, locale, format, m_value);
+    return len > 0 ? Zu_XString(buffer, len) : Zu_XString();
 }
 
 // ---- magnitude operations ----

@@ -89,6 +89,9 @@ public:
     double ToDouble() const;
     Zu_XString ToString() const;
     Zu_XString ToLocaleString(const char* locale) const;
+    // The value as money by a strfmon format (zu_decfmon_l, at most 126 bytes) under the
+    // conventions of locale (null: the thread's); empty when the format fails or does not fit.
+    Zu_XString ToCurrencyString(const char* format, const char* locale) const;
 
     // The record, as the monetary formatter and the binary form read it.
     const _ZUDECIMAL& GetValue() const { return m_value; }
