@@ -159,9 +159,8 @@ int32_t Zu_Socket::SendPacket(const unsigned char* data, int length)
         if (sent <= 0) {
             m_nError = sent == 0 ? ZU_WSAECONNRESET : error;
             if (m_nError == ZU_WSAECONNRESET) {
-                int32_t ignored = 0;
-                ZuSockClose(m_hSocket, &ignored);
-                m_hSocket = ZU_INVALID_SOCKET;
+                CloseAfterReset();
+                m_nError = ZU_WSAECONNRESET;
             }
             return -1;
         }
@@ -169,6 +168,13 @@ int32_t Zu_Socket::SendPacket(const unsigned char* data, int length)
     }
     m_nError = 0;
     return 0;
+}
+
+void Zu_Socket::CloseAfterReset()
+{
+    int32_t ignored = 0;
+    ZuSockClose(m_hSocket, &ignored);
+    m_hSocket = ZU_INVALID_SOCKET;
 }
 
 int32_t Zu_Socket::SendPacket(const Zu_Buffer& data)

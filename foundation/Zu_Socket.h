@@ -75,6 +75,8 @@ protected:
     // left), or ZU_WSAETIMEDOUT when no attempt connected.
     static int32_t ConnectSocket(const char* host, int port, int tries, int timeoutSeconds, Zu_SOCKET* socket,
                                  const std::atomic<int>* cancel);
+    // A send found the connection reset: the socket is closed and forgotten.
+    virtual void CloseAfterReset();
     // Waits for readability: 1 ready, -1 failed or timed out (error kept).
     int WaitReadable(int timeoutSeconds);
     // Receives into data until done says so; the shared body of the three receivers.

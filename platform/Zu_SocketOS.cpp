@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 int32_t ZuSockErrorFromErrno(int e)
 {
@@ -247,6 +248,41 @@ int ZuSockPollRead(Zu_SOCKET s, int timeoutMs, int32_t* error)
         return -1;
     }
     return rc > 0 ? 1 : 0;
+}
+
+int ZuSockPollReadMany(const Zu_SOCKET* sockets, int* ready, int n, int timeoutMs, int32_t* error)
+{
+    if (n <= 0) {
+        if (timeoutMs > 0)
+            poll(nullptr, 0, timeoutMs);
+        return 0;
+    }
+    pollfd stackFds[64];
+    pollfd* fds = n <= 64 ? stackFds : new (std::nothrow) pollfd[size_t(n)];
+    if (!fds) {
+        if (error)
+            *error = 10055;
+        return -1;
+    }
+    for (int i = 0; i < n; i++)
+        fds[i] = pollfd{sockets[i], POLLIN, 0};
+    int rc = poll(fds, nfds_t(n), timeoutMs);
+    if (rc < 0) {
+        Fail(error);
+    } else {
+        for (int i = 0; i < n; i++) {
+            short r = fds[i].revents;
+            ready[i] = ((r & POLLIN) ? 1 : 0) | ((r & (POLLERR | POLLHUP)) ? 2 : 0) | ((r & POLLNVAL) ? 4 : 0);
+        }
+    }
+    if (fds != stackFds)
+        delete[] fds;
+    return rc;
+}
+
+int ZuSockShutdownBoth(Zu_SOCKET s, int32_t* error)
+{
+    return shutdown(s, SHUT_RDWR) == 0 ? 0 : Fail(error);
 }
 
 int ZuSockBytesWaiting(Zu_SOCKET s, int32_t* error)

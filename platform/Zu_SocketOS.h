@@ -57,6 +57,11 @@ ZU_API int ZuSockSend(Zu_SOCKET s, const void* data, int n, int32_t* error);
 ZU_API int ZuSockRecv(Zu_SOCKET s, void* data, int n, int32_t* error);
 // 1 readable (or closed by the peer), 0 timed out, -1 failure; timeoutMs below 0: no limit.
 ZU_API int ZuSockPollRead(Zu_SOCKET s, int timeoutMs, int32_t* error);
+// Several sockets at once: ready[i] gets 1 readable, 2 error or hang-up, 4 not a socket (bits).
+// The count of sockets with anything to report, 0 timed out, -1 failure.
+ZU_API int ZuSockPollReadMany(const Zu_SOCKET* sockets, int* ready, int n, int timeoutMs, int32_t* error);
+// Shuts both directions, waking a receive blocked on the socket.
+ZU_API int ZuSockShutdownBoth(Zu_SOCKET s, int32_t* error);
 // Bytes waiting to be read.
 ZU_API int ZuSockBytesWaiting(Zu_SOCKET s, int32_t* error);
 ZU_API int ZuSockSendBufSize(Zu_SOCKET s, int32_t* error);
