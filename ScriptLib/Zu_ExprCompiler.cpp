@@ -125,8 +125,73 @@ bool IsStoreTarget(const Zu_ExprOp* last, bool plainSet)
     }
 }
 
+// True when running operations [from, to) may change a variable or member the operands before
+// them refer to: a store, an increment, a call, a construction, a delete, or a member or index
+// read (a getter may run).
+bool MayChangeOperands(Zu_ParseUtil& pu, int32_t from, int32_t to)
+{
+    for (int32_t i = from; i < to; ++i) {
+        const Zu_ExprOp* op = pu.m_pList->GetItem(i);
+        if (!op)
+            return true;
+        const int code = op->opcode;
+        const int family = ZuExprOpFamily(code);
+        if (family == 0x3600 || family == 0x3B00 || code == ZUEXPR_OP_FUNCCALL || code == ZUEXPR_OP_NEW ||
+            code == ZUEXPR_OP_DELETE || code == ZUEXPR_OP_PROPERTY || code == ZUEXPR_OP_ARRAYIDX)
+            return true;
+    }
+    return false;
+}
+
+// Binary operators that take the value of both operands.
+bool IsValueBinary(int op)
+{
+    const int family = ZuExprOpFamily(op);
+    return family == 0x3300 || family == 0x3400 || (family == 0x3500 && op != ZUEXPR_OP_BNOT) ||
+           op == ZUEXPR_OP_XOR || op == ZUEXPR_OP_INSTANCEOF || op == ZUEXPR_OP_IN || op == ZUEXPR_OP_IS;
+}
+
+// The operand whose value the operation at index leaves is read at once (ZU_OPIDX_READNOW):
+// a name, member or index; through a conditional its branches, through && and || the operand
+// the jump may leave.
+void ReadOperandNow(Zu_ParseUtil& pu, int32_t index, int depth)
+{
+    Zu_ExprOp* op = index >= 0 && depth < 64 ? pu.m_pList->GetItem(index) : nullptr;
+    if (!op)
+        return;
+    switch (op->opcode) {
+    case ZUEXPR_OP_VAR:
+    case ZUEXPR_OP_LOCALVAR:
+    case ZUEXPR_OP_BLOCKVAR:
+    case ZUEXPR_OP_ARGUMENTS:
+    case ZUEXPR_OP_PROPERTY:
+    case ZUEXPR_OP_ARRAYIDX:
+        op->op_idx = int16_t(op->op_idx | ZU_OPIDX_READNOW);
+        break;
+    case ZUEXPR_OP_QUESTION:
+        ReadOperandNow(pu, op->op_pos - 1, depth + 1);  // the true branch ends at its jump
+        ReadOperandNow(pu, index - 1, depth + 1);
+        break;
+    case ZUEXPR_OP_AND:
+    case ZUEXPR_OP_OR:
+        for (int32_t j = index - 1; j >= 0; --j) {
+            const Zu_ExprOp* jump = pu.m_pList->GetItem(j);
+            if (jump && (jump->opcode == ZUEXPR_RV_JUMPZ || jump->opcode == ZUEXPR_RV_JUMPNZ) &&
+                jump->op_idx == 0 && jump->op_pos == index + 1) {
+                ReadOperandNow(pu, j - 1, depth + 1);
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 // Emits one stacked operator (folding, delete references, the && and || jump targets). A prefix
-// ++ or -- of something that cannot be stored into is ZU_E_BADSTORE.
+// ++ or -- of something that cannot be stored into is ZU_E_BADSTORE. The left operand of a
+// binary operator, and the target's value of a compound assignment, are read before a right
+// operand that may change them.
 int32_t EmitOperator(Zu_ParseUtil& pu, const OpEntry& entry)
 {
     const int op = entry.op;
@@ -154,7 +219,19 @@ int32_t EmitOperator(Zu_ParseUtil& pu, const OpEntry& entry)
             last->op_idx = int16_t(last->op_idx | 2);
         }
     }
-    ZuEmitOp(pu, op, 0, 0);
+    const int32_t count = ZuListCount(pu);
+    bool readTargetFirst = false;
+    if (IsValueBinary(op)) {
+        if (entry.count > 0 && MayChangeOperands(pu, entry.count, count))
+            ReadOperandNow(pu, entry.count - 1, 0);
+    } else if (ZuIsAssignOp(op) && op != ZUEXPR_OP_SET) {
+        Zu_ExprOp* mark = ZuOpAt(pu, entry.count);
+        if (mark->opcode == ZUEXPR_RV_SET_MARK && MayChangeOperands(pu, entry.count + 1, count)) {
+            mark->op_idx = 1;
+            readTargetFirst = true;
+        }
+    }
+    ZuEmitOp(pu, op, readTargetFirst ? ZU_OPIDX_READNOW : 0, 0);
     if (op == ZUEXPR_OP_AND || op == ZUEXPR_OP_OR)
         ZuOpAt(pu, entry.count)->op_pos = ZuListCount(pu);
     return 0;
@@ -313,12 +390,16 @@ int32_t CompileParenthesised(Zu_ScriptModule& module, Zu_ParseUtil& pu)
 }
 
 // Comma-separated values up to and with the token close (else code); their number in count,
-// the list size before the last value in lastStart.
+// the list size before the last value in lastStart. A value that a later one may change is read
+// at once, so that the values keep their order.
 int32_t CompileValueList(Zu_ScriptModule& module, Zu_ParseUtil& pu, int close, int32_t code, int32_t& count,
                          int32_t& lastStart)
 {
+    Zu_IntArrayBase starts;
     for (;;) {
         lastStart = ZuListCount(pu);
+        if (starts.Add(lastStart) < 0)
+            return ZU_E_NOTAVAILABLE;
         int32_t status = ZuCompileValue(module, pu);
         if (status != 0)
             return status;
@@ -330,8 +411,18 @@ int32_t CompileValueList(Zu_ScriptModule& module, Zu_ParseUtil& pu, int close, i
         if (pu.m_nLastToken != close)
             return code;
         ZuTakeToken(pu, 1);
-        return 0;
+        break;
     }
+    int32_t end = ZuListCount(pu);
+    bool changes = false;
+    for (int32_t i = starts.GetCount() - 1; i >= 0; --i) {
+        const int32_t start = starts.GetAt(i);
+        if (changes)
+            ReadOperandNow(pu, end - 1, 0);
+        changes = changes || MayChangeOperands(pu, start, end);
+        end = start;
+    }
+    return 0;
 }
 
 // The argument list of a call; the "(" is taken.

@@ -112,3 +112,10 @@ static_assert(sizeof(Zu_ExprOp) == 24, "an operation record is 24 bytes");
 // completion value, the result of the run when no later statement gives one. A
 // ZUEXPR_RV_STACKPOP that ends such a statement carries op_pos 1 instead.
 constexpr int16_t ZU_OPIDX_COMPLETION = 0x10;
+
+// op_idx bit that keeps operands in their left-to-right order when a later operand may change
+// them. On a name, member or index operation (the left operand of a binary operator, or an
+// argument, with a later one that stores, increments or calls): the value is read at once, a
+// copy instead of a reference. On a compound assignment: the target's value was read at its
+// ZUEXPR_RV_SET_MARK (which then carries op_idx 1 and pushes it) and lies above the target.
+constexpr int16_t ZU_OPIDX_READNOW = 0x20;

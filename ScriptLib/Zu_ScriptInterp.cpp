@@ -132,6 +132,13 @@ void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
     slot.SetDeclaredClass(0);
 }
 
+// Operand operations that may carry ZU_OPIDX_READNOW.
+bool IsReadNowOperand(int code)
+{
+    return code == ZUEXPR_OP_VAR || code == ZUEXPR_OP_LOCALVAR || code == ZUEXPR_OP_BLOCKVAR ||
+           code == ZUEXPR_OP_ARGUMENTS || code == ZUEXPR_OP_PROPERTY || code == ZUEXPR_OP_ARRAYIDX;
+}
+
 // Operand of + and the comparisons: a BYREF by a copy of its target, an object by its value (a
 // null object by NULL; a script object through its script valueOf or toString; numberHint, for
 // the relational operators: the value of the number conversion, a Date's time), arrays, dates,
@@ -583,6 +590,43 @@ struct ScriptRun {
         frame->m_sp = low + 1;
         return 0;
     }
+    // An operand read at once (ZU_OPIDX_READNOW): the reference at slot k becomes its value, a
+    // variable held by reference a copy of it.
+    StepOutcome ReadNow(int32_t k)
+    {
+        if (!(frame->m_cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+            if (int32_t rc = ResolveTop(k); rc != 0)
+                return TakeOutcome(rc);
+        } else if (Zu_Variant& slot = frame->m_values[k]; slot.IsByRef()) {
+            const Zu_Variant& held = slot.Deref();
+            switch (held.GetType()) {
+            case ZU_VT_INT32:
+                slot.AssignInt32(held.m_val.intVal);
+                break;
+            case ZU_VT_DOUBLE:
+                slot.AssignDouble(held.m_val.dblVal);
+                break;
+            default:
+                TakeValue(slot, slot);
+                break;
+            }
+            PlainCell(k);
+        }
+        return STEP_NEXT;
+    }
+    // The target's value of a compound assignment, read at its mark before the right operand
+    // (ZU_OPIDX_READNOW): pushed above the target.
+    StepOutcome PushTargetValue()
+    {
+        const int32_t k = frame->m_sp - 1;
+        Zu_Variant old;
+        if (frame->m_cells[k].flags & ZU_REF_VALUE)
+            TakeValue(old, frame->m_values[k]);
+        else if (StepOutcome step = LoadStep(k, old); step != STEP_NEXT)
+            return step;
+        frame->Push(old, ZU_REF_PLAIN, nullptr);
+        return STEP_NEXT;
+    }
     // The value of an expression statement that may be the run's last (ZU_OPIDX_COMPLETION):
     // the run's result unless a later statement gives another.
     void Complete(const Zu_Variant& value)
@@ -767,8 +811,12 @@ struct ScriptRun {
         const bool used = !(op.op_idx & 1);
         const Zu_Variant* v = folded ? &op.op_val : &values[r];
         Zu_Variant old;
+        if (ti < 0)
+            return Leave(ZU_E_NOTAVAILABLE);
         if (code != ZUEXPR_OP_SET) {
-            if (cells[ti].flags & ZU_REF_VALUE) {
+            if (op.op_idx & ZU_OPIDX_READNOW) {
+                TakeValue(old, values[ti + 1]);  // read at the mark, above the target
+            } else if (cells[ti].flags & ZU_REF_VALUE) {
                 TakeValue(old, values[ti]);
             } else {
                 // A reference, or an indexed target (its item getter with the same indexes).
@@ -2276,6 +2324,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 outcome = STEP_LEAVE;
                 break;
             }
+            if (op.op_idx & ZU_OPIDX_READNOW) [[unlikely]] {
+                if (outcome == STEP_NEXT && IsReadNowOperand(code))
+                    outcome = run.ReadNow(sp - 1);  // a later operand may change what it refers to
+            }
             break;
         }
 
@@ -2384,6 +2436,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 else if (((cell.flags & ZU_REF_NAME) && !(cell.flags & ZU_REF_VALUE)) ||
                          (cell.flags & ZU_REF_PROPERTY))
                     cell.flags |= ZU_REF_NOEVAL;
+                if (op.op_idx == 1)
+                    outcome = run.PushTargetValue();
                 break;
             }
             run.status = ZU_E_NOTAVAILABLE;
@@ -2576,7 +2630,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                         break;
                     }
                 }
-                outcome = run.Assign(op, code, folded, r, li);
+                // A target read at its mark has that value between itself and the right operand.
+                outcome = run.Assign(op, code, folded, r, (op.op_idx & ZU_OPIDX_READNOW) ? li - 1 : li);
                 break;
             }
 

@@ -113,6 +113,31 @@ INSTANTIATE_TEST_SUITE_P(Literals, ExprCompile, ::testing::Values(
     ExprCase{"eval(arguments);",
              "VAR (op_val=eval), (op_idx=1) | ARGUMENTS | FUNCCALL (op_idx=1), (op_pos=1)"}));
 
+// An operand that a later one may change is read at once (op_idx bit 0x20); a compound
+// assignment whose right operand may change its target reads the target at its mark.
+INSTANTIATE_TEST_SUITE_P(OperandOrder, ExprCompile, ::testing::Values(
+    ExprCase{"x + (x = 1);",
+             "VAR (op_val=x), (op_idx=32) | VAR (op_val=x), (op_idx=0) | SET_MARK | SET (op_val=1), (op_idx=2) | "
+             "ADD (op_val=undefined), (op_idx=1), (op_pos=0)"},
+    ExprCase{"x + y * 2;",  // nothing to the right changes x
+             "VAR (op_val=x), (op_idx=0) | VAR (op_val=y), (op_idx=0) | MUL (op_val=2), (op_idx=2), (op_pos=0) | "
+             "ADD (op_val=undefined), (op_idx=1), (op_pos=0)"},
+    ExprCase{"i < a.length;",
+             "VAR (op_val=i), (op_idx=32) | VAR (op_val=a), (op_idx=0) | PROPERTY (op_val=length), (op_idx=0) | "
+             "LT (op_val=undefined), (op_idx=0), (op_pos=0) | STACKPOP (op_idx=1)"},
+    ExprCase{"(c ? x : y) - f();",
+             "VAR (op_val=c), (op_idx=0) | JUMPZ (op_idx=1), (op_pos=5) | VAR (op_val=x), (op_idx=32) | JUMP (op_pos=6) | "
+             "VAR (op_val=y), (op_idx=32) | QUESTION | VAR (op_val=f), (op_idx=1) | "
+             "FUNCCALL (op_idx=0), (op_pos=0) | MIN (op_val=undefined), (op_idx=1), (op_pos=0)"},
+    ExprCase{"x += f();",
+             "VAR (op_val=x), (op_idx=0) | SET_MARK | VAR (op_val=f), (op_idx=1) | FUNCCALL (op_idx=0), (op_pos=0) | "
+             "ADDSET (op_val=undefined), (op_idx=33)"},
+    ExprCase{"x += y;",
+             "VAR (op_val=x), (op_idx=0) | SET_MARK | VAR (op_val=y), (op_idx=0) | ADDSET (op_val=undefined), (op_idx=1)"},
+    ExprCase{"f(x, x++);",
+             "VAR (op_val=f), (op_idx=1) | VAR (op_val=x), (op_idx=32) | VAR (op_val=x), (op_idx=0) | SININC2 (op_idx=0) | "
+             "FUNCCALL (op_idx=1), (op_pos=2)"}));
+
 TEST(ExprCompile, NamesResolveToBlockAndLocalSlots)
 {
     ModuleRef module;

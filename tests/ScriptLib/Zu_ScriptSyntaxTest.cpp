@@ -139,6 +139,42 @@ INSTANTIATE_TEST_SUITE_P(CompletionValues, ScriptSyntax, ::testing::Values(
     SyntaxCase{"function f() { return eval(\"var a = 5; a * 2;\") } f()", 0, "10", 0},
     SyntaxCase{"function f() { 1 + 1; } f()", 0, "undefined", 0}));  // a body has no result
 
+// Operands are evaluated left to right: a later operand that stores, increments or calls does
+// not change the value an earlier one read.
+INSTANTIATE_TEST_SUITE_P(OperandOrder, ScriptSyntax, ::testing::Values(
+    SyntaxCase{"var x = 0; x + (x = 1)", 0, "1", 0},
+    SyntaxCase{"var x = 2; x * (x = 3) + \",\" + x", 0, "6,3", 0},
+    SyntaxCase{"var x = 0; (x = 1) + x", 0, "2", 0},
+    SyntaxCase{"var x = 1; x < (x = 5)", 0, "true", 0},
+    SyntaxCase{"var x = 1; x == (x = 2)", 0, "false", 0},
+    SyntaxCase{"var x = 1; x & (x = 3)", 0, "1", 0},
+    SyntaxCase{"var x = 1; x ^^ (x = 0)", 0, "true", 0},
+    SyntaxCase{"var x = 8; x >> (x = 1)", 0, "4", 0},
+    SyntaxCase{"var x = \"a\"; x + (x = \"b\")", 0, "ab", 0},
+    SyntaxCase{"var x = 1; x + x++", 0, "2", 0},
+    SyntaxCase{"var x = 1; x + ++x", 0, "3", 0},
+    SyntaxCase{"var x = 0; function g() { x = 9; return 1 } x + g()", 0, "1", 0},
+    SyntaxCase{"var o = {a: 1}; o.a + (o.a = 2)", 0, "3", 0},
+    SyntaxCase{"var a = [1]; a[0] + (a[0] = 2)", 0, "3", 0},
+    SyntaxCase{"var i = 0, a = [5, 6]; a[i] + a[i = 1]", 0, "11", 0},
+    SyntaxCase{"var c = true, x = 1; (c ? x : 0) + (x = 5)", 0, "6", 0},
+    SyntaxCase{"var x = 1; (x || 0) + (x = 5)", 0, "6", 0},
+    SyntaxCase{"var x; x + (x = 1)", 0, "NaN", 0},
+    SyntaxCase{"function f() { var x = 0; return x + (x = 1) } f()", 0, "1", 0},  // locals too
+    SyntaxCase{"function f() { let x = 0; return x + (x = 1) } f()", 0, "1", 0},
+    SyntaxCase{"nosuch + (nosuch = 1)", ZU_E_UNRESOLVED, nullptr, 1},  // read before the store
+    // compound assignments read the target before the right operand
+    SyntaxCase{"var x = 1; x += (x = 5); x", 0, "6", 0},
+    SyntaxCase{"var x = 1; x -= (x = 5); x", 0, "-4", 0},
+    SyntaxCase{"var x = 2; x *= x++; x", 0, "4", 0},
+    SyntaxCase{"var o = {a: 1}; o.a += (o.a = 5); o.a", 0, "6", 0},
+    SyntaxCase{"var a = [1]; a[0] += (a[0] = 5); a[0]", 0, "6", 0},
+    SyntaxCase{"var s = \"a\"; function g() { s = \"z\"; return \"b\" } s += g(); s", 0, "ab", 0},
+    SyntaxCase{"var x = 5; x += 1; x", 0, "6", 0},
+    // arguments in their order
+    SyntaxCase{"function f(a, b) { return a + \",\" + b } var x = 0; f(x, x = 1)", 0, "0,1", 0},
+    SyntaxCase{"function f(a, b, c) { return a + b + c } var x = 1; f(x, x++, x)", 0, "4", 0}));
+
 // Storing into something that is no reference fails to compile: 0x85000107, the code of an
 // invalid store target, which the compiler already gives for an assignment to super.
 INSTANTIATE_TEST_SUITE_P(StoreTargets, ScriptSyntax, ::testing::Values(
