@@ -8,6 +8,7 @@
 #include "object/Zu_ClassObject.h"
 #include "object/Zu_EventInfo.h"
 #include "object/Zu_EventObject.h"
+#include "object/Zu_FunctionObject.h"
 #include "object/Zu_XmlDoc.h"
 
 namespace {
@@ -29,12 +30,12 @@ struct NativeClass {
 };
 
 // Load order; released in reverse. The first three are the registry, in its order.
-// Makers to add as their classes arrive: Zu_BufferedObject, Zu_FunctionObject class objects.
+// Maker to add as its class arrives: the Zu_BufferedObject class object.
 NativeClass s_classes[] = {
     {"Buffer", nullptr, nullptr},  // Zu_BufferedObject::Zu_BufferedObjectClassObject
     {"EventInfo", &Make<Zu_EventInfo::Zu_EventInfoClassObject>, nullptr},
     {"UserEvent", &Make<Zu_EventObject::Zu_EventObjectClassObject>, nullptr},
-    {nullptr, nullptr, nullptr},   // Zu_FunctionObject::Zu_FunctionObjectClassObject
+    {nullptr, &Make<Zu_FunctionObject::Zu_FunctionObjectClassObject>, nullptr},
 };
 constexpr int kRegistryCount = 3;
 constexpr int kClassCount = int(sizeof(s_classes) / sizeof(s_classes[0]));
