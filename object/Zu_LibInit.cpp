@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "object/Zu_BufferedObject.h"
 #include "object/Zu_ClassObject.h"
 #include "object/Zu_EventInfo.h"
 #include "object/Zu_EventObject.h"
+#include "object/Zu_FunctionObject.h"
 #include "object/Zu_XmlDoc.h"
 
 namespace {
@@ -24,17 +26,16 @@ Zu_ClassObjectBase* Make()
 // initialiser or destructor of any file decides when it is set or cleared.
 struct NativeClass {
     const char* registryName;   // null: not in the inner-class registry
-    ClassObjectMaker make;      // null until its class exists; returns a class object of count 0
+    ClassObjectMaker make;      // returns a class object of count 0, or null
     Zu_ClassObjectBase* held;   // one reference while loaded
 };
 
 // Load order; released in reverse. The first three are the registry, in its order.
-// Makers to add as their classes arrive: Zu_BufferedObject, Zu_FunctionObject class objects.
 NativeClass s_classes[] = {
-    {"Buffer", nullptr, nullptr},  // Zu_BufferedObject::Zu_BufferedObjectClassObject
+    {"Buffer", &Make<Zu_BufferedObject::Zu_BufferedObjectClassObject>, nullptr},
     {"EventInfo", &Make<Zu_EventInfo::Zu_EventInfoClassObject>, nullptr},
     {"UserEvent", &Make<Zu_EventObject::Zu_EventObjectClassObject>, nullptr},
-    {nullptr, nullptr, nullptr},   // Zu_FunctionObject::Zu_FunctionObjectClassObject
+    {nullptr, &Make<Zu_FunctionObject::Zu_FunctionObjectClassObject>, nullptr},
 };
 constexpr int kRegistryCount = 3;
 constexpr int kClassCount = int(sizeof(s_classes) / sizeof(s_classes[0]));

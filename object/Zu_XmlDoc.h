@@ -20,6 +20,11 @@ typedef struct _xmlAttr xmlAttr;
 struct Zu_NamedStr;
 class Zu_XStrHashArrayBase;
 
+// Failures of the binary form's readers (a success is the number of bytes used).
+constexpr int ZU_XMLBIN_E_MAGIC = -1;    // the data does not start with FE 21
+constexpr int ZU_XMLBIN_E_VERSION = -2;  // a version other than 4000
+constexpr int ZU_XMLBIN_E_DATA = -3;     // cut or corrupt data, or a tree nested too deep
+
 // Results are 1/0 unless said otherwise. Texts returned by pointer belong to the tree: copy them,
 // never free them; they stay valid until that part of the tree changes.
 class ZU_API Zu_XmlDoc : public Zu_Object {
@@ -53,8 +58,8 @@ public:
     // empty key gives the parse one of its own (Zu_XmlErrorContext::NewParseKey), which no
     // receiver knows.
     int LoadXML(const char* text, int size, const Zu_XString& key = Zu_XString());
-    // Binary data (IsBinary) goes to LoadBin, whose result is returned; other data as LoadXML
-    // with a key of its own.
+    // Binary data (IsBinary) goes to LoadBin, whose result is returned (bytes used, or a
+    // negative ZU_XMLBIN_E_ code); other data as LoadXML with a key of its own.
     int Load(const Zu_Buffer& data);
     // 1 when data has at least 3 bytes and starts with FE 21.
     static int IsBinary(const Zu_Buffer& data);
@@ -67,8 +72,16 @@ public:
     // Whole document without declaration; 0 (out unchanged) without a document or on failure.
     int SaveXML_NODECL(Zu_XString& out, const Zu_XString& encoding, int format) const;
 
-    // Binary form (defined with the binary XML form).
+    // Binary form (Zu_XmlBin.cpp). SaveBin replaces out by the form of the root element's tree
+    // and returns its length: 0 (out empty) without a document or root, -1 (out empty) for a
+    // tree the form cannot carry (more than 65535 names or attributes of a node, a name longer
+    // than 65535 bytes, nesting beyond 1024 levels). Namespaces are not stored; comments,
+    // the children of a node whose first child is text or CDATA, and attributes without a name
+    // are left out.
     int SaveBin(Zu_Buffer& out);
+    // Makes a new document with an empty root element "root", then reads the form into it: the
+    // bytes used, or ZU_XMLBIN_E_MAGIC, ZU_XMLBIN_E_VERSION or ZU_XMLBIN_E_DATA (the document then
+    // holds what was read before the failure). Never reads beyond size bytes.
     int LoadBin(const unsigned char* data, int size);
 
     // Frees the document; makes a new one, version "1.0", root element "root". 0 on failure.
@@ -184,9 +197,15 @@ public:
     // inside the other.
     int CopyAllTo(Zu_XmlNode* target);
 
-    // ---- binary form (defined with the binary XML form) ----
+    // ---- binary form (Zu_XmlBin.cpp); node null: the cursor's node ----
+    // Adds the names of node's subtree (its own, its attributes', then its children's) to
+    // names; the table's size, or -1 for a subtree nested beyond 1024 levels.
     int MakeBinHeader(Zu_XStrHashArrayBase& names, const xmlNode* node) const;
+    // Appends the records of node's subtree, names looked up in names (0xFFFF when absent);
+    // out's new length, or -1 (out unchanged) when the subtree cannot be written.
     int SaveBin(Zu_Buffer& out, const Zu_XStrHashArrayBase& names, const xmlNode* node);
+    // Replaces the attributes and children of node, an element, by the records at data: the
+    // bytes used, or ZU_XMLBIN_E_DATA.
     int LoadBin(const unsigned char* data, int size, const Zu_XStrHashArrayBase& names, xmlNode* node);
 
 private:
