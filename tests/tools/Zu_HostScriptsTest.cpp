@@ -1,0 +1,89 @@
+// Everyday scripts through the sample host: what mkscript prints for each.
+#include <gtest/gtest.h>
+
+#include "tools/Zu_ScriptHost.h"
+
+namespace {
+
+struct HostCase {
+    const char* source;
+    int exitCode;       // 0 result, 1 uncaught failure, 2 compile error
+    const char* printed;  // standard output for a result, the failure line otherwise
+};
+
+class EverydayScripts : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(EverydayScripts, PrintWhatMkscriptPrints)
+{
+    const HostCase& c = GetParam();
+    Zu_HostRun run = ZuHostRunScript("t.js", c.source);
+    EXPECT_EQ(c.exitCode, run.exitCode) << c.source << "\n" << run.out << run.err;
+    EXPECT_EQ(c.printed, c.exitCode == 0 ? run.out : run.err) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(RegExpLiterals, EverydayScripts, ::testing::Values(
+    HostCase{"/a/.test(\"a\")", 0, "true\n"},
+    HostCase{"\"abc\".replace(/b/g, \"x\")", 0, "axc\n"},
+    HostCase{"/a(b)c/.exec(\"xabcx\")[1]", 0, "b\n"},
+    HostCase{"\"a1b2\".match(/\\d/g).length", 0, "2\n"},
+    HostCase{"var n = 6, d = 2; n / d / 1", 0, "3\n"}));
+
+INSTANTIATE_TEST_SUITE_P(Accessors, EverydayScripts, ::testing::Values(
+    HostCase{"var o = {get x() { return 5 }}; o.x", 0, "5\n"},
+    HostCase{"var s; var o = {set x(v) { s = v * 2 }}; o.x = 3; s", 0, "6\n"}));
+
+INSTANTIATE_TEST_SUITE_P(CompletionValues, EverydayScripts, ::testing::Values(
+    HostCase{"1 + 1;", 0, "2\n"},
+    HostCase{"var x = 2; x * 3;", 0, "6\n"},
+    HostCase{"var x = 2; \"a=\" + x;", 0, "a=2\n"},
+    HostCase{"eval(\"var q = 1; q + 1;\")", 0, "2\n"},
+    HostCase{"eval(\"if (true) 3; else 4\")", 0, "3\n"}));
+
+INSTANTIATE_TEST_SUITE_P(ControlFlow, EverydayScripts, ::testing::Values(
+    HostCase{"var r; try { try { throw \"a\"; } catch (e) { throw \"b\"; } } catch (e2) { r = e2; } r",
+             0, "b\n"},
+    HostCase{"var c = 0; if (c) throw 1; else c = 5; c", 0, "5\n"}));
+
+INSTANTIATE_TEST_SUITE_P(Names, EverydayScripts, ::testing::Values(
+    HostCase{"var f = function g(n) { return n ? g(n - 1) : \"done\" }; f(2)", 0, "done\n"},
+    HostCase{"function f(a, b) { return typeof a }\nf(NoSuchName, function () {})", 1,
+             "t.js(2): TypeError 0x85000108 NoSuchName\n"},
+    HostCase{"var o = {a: 1}; with (o) { var a = 2 } o.a", 0, "2\n"},
+    HostCase{"function g() { return g.caller } function f() { return g() } f() === f", 0, "true\n"},
+    HostCase{"function g() { return 8 } [g()]", 0, "8\n"},
+    HostCase{"var o = {f: function () { return 1 }}; [1, o.f()]", 0, "1,1\n"}));
+
+INSTANTIATE_TEST_SUITE_P(Order, EverydayScripts, ::testing::Values(
+    HostCase{"var x = 0; x + (x = 1)", 0, "1\n"},
+    HostCase{"var x = 1; x += (x = 5); x", 0, "6\n"}));
+
+INSTANTIATE_TEST_SUITE_P(Literals, EverydayScripts, ::testing::Values(
+    HostCase{"\"\\u20ac\"", 0, "\xe2\x82\xac\n"},
+    HostCase{"var \\u0061 = 1; a", 0, "1\n"},
+    HostCase{"0xFFFFFFFF", 0, "4294967295\n"},
+    HostCase{"0x80000000", 0, "2147483648\n"}));
+
+INSTANTIATE_TEST_SUITE_P(ToPrimitive, EverydayScripts, ::testing::Values(
+    HostCase{"var p = {valueOf: function () { return 1 }}; p + 1", 0, "2\n"},
+    HostCase{"String({toString: function () { return \"P\" }})", 0, "P\n"},
+    HostCase{"function Point() {} Point.prototype.toString = function () { return \"pt\" };\n\"\" + new Point()",
+             0, "pt\n"}));
+
+INSTANTIATE_TEST_SUITE_P(Numbers, EverydayScripts, ::testing::Values(
+    HostCase{"2147483647 + 1", 0, "2147483648\n"},
+    HostCase{"var a = 2147483647; a++; a", 0, "2147483648\n"},
+    HostCase{"-2147483648 - 1", 0, "-2147483649\n"},
+    HostCase{"-(-2147483648)", 0, "2147483648\n"},
+    HostCase{"4294967301 | 0", 0, "5\n"},
+    HostCase{"2147483648 | 0", 0, "-2147483648\n"},
+    HostCase{"1 << \"2\"", 0, "4\n"},
+    HostCase{"-1 >>> 0", 0, "4294967295\n"},
+    HostCase{"(-1 >>> 0).toString(16)", 0, "ffffffff\n"},
+    HostCase{"Boolean(Infinity) && !!-Infinity", 0, "true\n"},
+    HostCase{"var r = 0; if (1/0) r = 1; r", 0, "1\n"},
+    HostCase{"Number(\"00.5\") + Number(\"007\") + \"08\" * 1", 0, "15.5\n"},
+    HostCase{"var e = new Error(\"oops\"); e.message + e.description + e.number", 0, "oopsoops0\n"},
+    HostCase{"new Date(2016, 6).getMonth()", 0, "6\n"},
+    HostCase{"new RegExp(\"a\", undefined).test(\"a\")", 0, "true\n"}));
+
+}  // namespace
