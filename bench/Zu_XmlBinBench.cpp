@@ -37,7 +37,7 @@ const std::string& DocumentText()
 xmlDoc* ParseText()
 {
     const std::string& text = DocumentText();
-    return xmlReadMemory(text.data(), int(text.size()), Zu_XmlDoc::kParseUrl, nullptr, XML_PARSE_NONET);
+    return xmlReadMemory(text.data(), int(text.size()), "bench.xml", nullptr, XML_PARSE_NONET);
 }
 
 const Zu_Buffer& BinaryForm()
