@@ -516,8 +516,11 @@ int32_t Zu_JArrayObject::method_concat(const Zu_Variant* args, int count, Zu_Var
 
 int32_t Zu_JArrayObject::method_join(const Zu_Variant* args, int count, Zu_Variant& result)
 {
+    // Without a separator (or with undefined) the elements are separated by commas.
+    static const Zu_XString s_comma(",", 1);
+    const bool given = args && count >= 1 && args[0].Deref().GetType() != ZU_VT_EMPTY;
     Zu_XString text;
-    if (args && count >= 1 && Join(args[0].GetString(), text) != 0)
+    if (Join(given ? args[0].GetString() : s_comma, text) != 0)
         return ZU_E_FAIL;
     result.AssignString(text);
     return ZU_S_OK;

@@ -440,12 +440,15 @@ int32_t Zu_JStringObject::method_substr(const Zu_Variant* args, int count, Zu_Va
 
 int32_t Zu_JStringObject::method_substring(const Zu_Variant* args, int count, Zu_Variant& result)
 {
-    if (!HasArg(args, count, 1)) {
-        result.AssignString(Zu_XString());
-        return ZU_S_OK;
-    }
-    int32_t start = std::max<int32_t>(IntArg(args, 0), 0);
-    int32_t end = std::max<int32_t>(IntArg(args, 1), 0);
+    // A missing or undefined bound is the text's start or end; both are clamped to the text.
+    const int32_t len = ZuTextUnitCount(m_text);
+    auto bound = [&](int index, int32_t missing) {
+        if (!HasArg(args, count, index) || args[index].Deref().GetType() == ZU_VT_EMPTY)
+            return missing;
+        return std::clamp<int32_t>(IntArg(args, index), 0, len);
+    };
+    int32_t start = bound(0, 0);
+    int32_t end = bound(1, len);
     if (start > end)
         std::swap(start, end);
     result.AssignString(ZuTextMidUnits(m_text, start, end - start));

@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(JoinConcat, ArrayMethod, ::testing::Values(
     MethodCase{"1,,3", "join", "'-'", 0, "'1--3'", "1,,3"},
     MethodCase{"null,1", "join", "','", 0, "',1'", "null,1"},
     MethodCase{"~,1,d2.5", "join", "'+'", 0, "'+1+2.5'", "~,1,d2.5"},
-    MethodCase{"1,2", "join", "", 0, "''", "1,2"},
+    MethodCase{"1,2", "join", "", 0, "'1,2'", "1,2"},
     MethodCase{"1,2", "concat", "", 0, "~", "1,2"},
     MethodCase{"1,,3", "concat", "4,'x'", 0, "[1,,3,4,'x']", "1,,3"},
     MethodCase{"1,2", "toString", "", 0, "'1,2'", "1,2"},
@@ -719,7 +719,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, ArrayScript, ::testing::Values(
     ScriptCase{"var a = new Array(1, 2, 3); a.shift() + '|' + a.join(',')", 0, "1|2,3"},
     ScriptCase{"var a = new Array(1, 2); a.unshift(0) + '|' + a.join(',')", 0, "3|0,1,2"},
     ScriptCase{"var a = new Array(1, 2); a.pop() + '|' + a.length", 0, "2|1"},
-    ScriptCase{"var a = new Array(1, 2); a.join()", 0, ""},
+    ScriptCase{"var a = new Array(1, 2); a.join()", 0, "1,2"},
+    ScriptCase{"[1, null, 3].join(undefined)", 0, "1,,3"},
     ScriptCase{"var a = new Array(1, 2); a.sort(5)", ZU_E_NOTAVAILABLE, nullptr},
     ScriptCase{"var a = new Array(1); var o = new Object(); o.j = a.join; o.j(',')", ZU_E_NOTFUNCTION, nullptr}
 ));

@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(ToPrimitive, EverydayScripts, ::testing::Values(
     HostCase{"function Point() {} Point.prototype.toString = function () { return \"pt\" };\n\"\" + new Point()",
              0, "pt\n"}));
 
+INSTANTIATE_TEST_SUITE_P(Texts, EverydayScripts, ::testing::Values(
+    HostCase{"var w = \"quick\"; w.charAt(0).toUpperCase() + w.substring(1)", 0, "Quick\n"},
+    HostCase{"[\"a\", \"b\"].join() + \"|\" + [1, 2].join(\" \")", 0, "a,b|1 2\n"}));
+
 INSTANTIATE_TEST_SUITE_P(Numbers, EverydayScripts, ::testing::Values(
     HostCase{"2147483647 + 1", 0, "2147483648\n"},
     HostCase{"var a = 2147483647; a++; a", 0, "2147483648\n"},
