@@ -9,6 +9,7 @@
 #include <libxml/xmlerror.h>
 
 #include "foundation/Zu_StrUtil.h"
+#include "object/Zu_EventObject.h"
 #include "object/Zu_HashArray.h"
 #include "platform/Zu_ThreadId.h"
 
@@ -31,12 +32,12 @@ const char* Zu_XmlErrorEventInfo::GetTypeName() const { return _TypeName(); }
 
 int Zu_XmlErrorEventInfo::IsInstanceOf(ZuTypeCode typeCode) const
 {
-    return typeCode == _TypeCode() ? 1 : Zu_Object::IsInstanceOf(typeCode);
+    return typeCode == _TypeCode() ? 1 : Zu_EventInfo::IsInstanceOf(typeCode);
 }
 
 int Zu_XmlErrorEventInfo::IsInstanceOf(const char* typeName) const
 {
-    return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_Object::IsInstanceOf(typeName);
+    return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_EventInfo::IsInstanceOf(typeName);
 }
 
 void Zu_XmlErrorEventInfo::Set(const _xmlError* error)
@@ -74,7 +75,6 @@ std::mutex& TableLock()
     return lock;
 }
 
-std::atomic<Zu_XmlErrorContext::FireFunc> s_fireFunc{nullptr};
 std::atomic<uint32_t> s_keyCounter{0};
 
 typedef std::vector<Zu_ObjectPtr, Zu_PoolAllocator<Zu_ObjectPtr>> HeldObjects;
@@ -154,8 +154,6 @@ int Zu_XmlErrorContext::GetErrorEventCount()
 
 void* Zu_XmlErrorContext::GetErrorTable() { return &Table(); }
 
-void Zu_XmlErrorContext::SetFireFunc(FireFunc fire) { s_fireFunc.store(fire); }
-
 void Zu_XmlErrorContext::XmlStructuredErrorFunc(void*, _xmlError* error)
 {
     if (!error || !error->file || !error->file[0])
@@ -170,14 +168,17 @@ void Zu_XmlErrorContext::XmlStructuredErrorFunc(void*, _xmlError* error)
         sender = entry->m_sender;
         event = entry->m_event;
     }
-    FireFunc fire = s_fireFunc.load();
-    if (!fire)
+    Zu_Object* eventObject = event.GetPtr();
+    auto* fired = eventObject->IsInstanceOf(Zu_EventObject::_TypeCode())
+                      ? dynamic_cast<Zu_EventObject*>(eventObject)
+                      : nullptr;
+    if (!fired)
         return;
     Zu_XmlErrorEventInfo* info = new Zu_XmlErrorEventInfo();
     if (!info)
         return;
     info->AddRef();
     info->Set(error);
-    fire(event, sender, info);
+    fired->FireEvent(sender, info, 0);
     info->Release();
 }

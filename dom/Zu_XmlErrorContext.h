@@ -5,15 +5,16 @@
 #include <cstdint>
 
 #include "foundation/Zu_XString.h"
+#include "object/Zu_EventInfo.h"
 #include "object/Zu_Object.h"
 #include "object/Zu_ObjectPtr.h"
 #include "platform/Zu_Platform.h"
 
 struct _xmlError;
 
-// One parse error: level text, libxml2's message, line and column.
-// It stands where the event information of the events layer will be its base.
-class ZU_API Zu_XmlErrorEventInfo : public Zu_Object {
+// One parse error, the event information of "onParseException": level text, libxml2's message,
+// line and column.
+class ZU_API Zu_XmlErrorEventInfo : public Zu_EventInfo {
 public:
     Zu_XmlErrorEventInfo() noexcept = default;
     Zu_XmlErrorEventInfo(const Zu_XmlErrorEventInfo&) = delete;
@@ -63,10 +64,6 @@ struct ZU_API Zu_XmlErrorEntry {
 // are released after the lock is dropped.
 class ZU_API Zu_XmlErrorContext {
 public:
-    // Fires event synchronously with sender as origin and info as the event information;
-    // supplied by the events layer (Zu_EventObject::FireEvent(sender, info, 0)).
-    typedef int32_t (*FireFunc)(Zu_Object* event, Zu_Object* sender, Zu_Object* info);
-
     Zu_XmlErrorContext() = delete;
 
     // A key no other parse of the process has: "DOMPARSER_" + the calling thread's id + "_" +
@@ -84,13 +81,11 @@ public:
     static int GetErrorEventCount();
 
     // libxml2's structured-error callback (the context is not used). The error's file name is
-    // the key; an empty or unknown key, an entry without sender or event, or no fire function
-    // installed: nothing happens. Otherwise a new Zu_XmlErrorEventInfo made from the record is
-    // fired through the entry's event, inside the libxml2 call that met the error.
+    // the key; an empty or unknown key, or an entry without sender or event (a Zu_EventObject):
+    // nothing happens. Otherwise a new Zu_XmlErrorEventInfo made from the record is fired through
+    // the entry's event (Zu_EventObject::FireEvent with the sender as origin), inside the libxml2
+    // call that met the error.
     static void XmlStructuredErrorFunc(void* context, _xmlError* error);
     // The context passed to libxml2 with the callback: the table's address.
     static void* GetErrorTable();
-
-    // Installs (or, with null, removes) the function that fires an entry's event.
-    static void SetFireFunc(FireFunc fire);
 };

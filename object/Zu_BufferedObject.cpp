@@ -371,37 +371,25 @@ int32_t Zu_BufferedObject::method_getSubBuffer(const Zu_Variant* args, int count
     return 0;
 }
 
-int32_t Zu_BufferedObject::ReadUtf16(int32_t pos, const Zu_Variant* sizeArg, Zu_Variant& result) const
+int32_t Zu_BufferedObject::ReadUnicode(uint32_t codePage, int32_t pos, const Zu_Variant* sizeArg,
+                                       Zu_Variant& result) const
 {
-    const int32_t length = m_buffer.GetLength();
-    int32_t size = 0;
+    // The other form's mark refuses the read; this form's own is skipped by a read from before
+    // its end.
     const uint32_t mark = m_buffer.CheckBOM();
-    if (mark == kUtf8 || !Span(length, pos, sizeArg, size))
+    const int32_t markLength = codePage == kUtf16 ? 2 : 3;
+    int32_t size = 0;
+    if ((mark != 0 && mark != codePage) || !Span(m_buffer.GetLength(), pos, sizeArg, size))
         return ZU_E_FAIL;
-    if (mark == kUtf16 && pos < 2) {
-        size -= 2 - pos;
-        pos = 2;
+    if (mark == codePage && pos < markLength) {
+        size -= markLength - pos;
+        pos = markLength;
         if (size < 0)
             size = 0;
     }
-    result.Set(Utf16Text(m_buffer.GetBytes() + pos, size));
-    return 0;
-}
-
-int32_t Zu_BufferedObject::ReadUtf8(int32_t pos, const Zu_Variant* sizeArg, Zu_Variant& result) const
-{
-    const int32_t length = m_buffer.GetLength();
-    int32_t size = 0;
-    const uint32_t mark = m_buffer.CheckBOM();
-    if (mark == kUtf16 || !Span(length, pos, sizeArg, size))
-        return ZU_E_FAIL;
-    if (mark == kUtf8 && pos < 3) {
-        size -= 3 - pos;
-        pos = 3;
-        if (size < 0)
-            size = 0;
-    }
-    result.Set(Zu_XString(reinterpret_cast<const char*>(m_buffer.GetBytes()) + pos, size));
+    const unsigned char* bytes = m_buffer.GetBytes() + pos;
+    result.Set(codePage == kUtf16 ? Utf16Text(bytes, size)
+                                  : Zu_XString(reinterpret_cast<const char*>(bytes), size));
     return 0;
 }
 
@@ -409,14 +397,14 @@ int32_t Zu_BufferedObject::method_getUTF16(const Zu_Variant* args, int count, Zu
 {
     if (count < 1)
         return ZU_E_ARGREQUIRED;
-    return ReadUtf16(args[0].ToInt32(), Arg(args, count, 1), result);
+    return ReadUnicode(kUtf16, args[0].ToInt32(), Arg(args, count, 1), result);
 }
 
 int32_t Zu_BufferedObject::method_getUTF8(const Zu_Variant* args, int count, Zu_Variant& result)
 {
     if (count < 1)
         return ZU_E_ARGREQUIRED;
-    return ReadUtf8(args[0].ToInt32(), Arg(args, count, 1), result);
+    return ReadUnicode(kUtf8, args[0].ToInt32(), Arg(args, count, 1), result);
 }
 
 int32_t Zu_BufferedObject::method_getText(const Zu_Variant* args, int count, Zu_Variant& result)
@@ -426,10 +414,8 @@ int32_t Zu_BufferedObject::method_getText(const Zu_Variant* args, int count, Zu_
     const int32_t pos = args[0].ToInt32();
     const Zu_Variant* sizeArg = Arg(args, count, 1);
     const uint32_t codePage = Effective(count >= 3 ? CodePageOf(args[2]) : m_buffer.CheckBOM());
-    if (codePage == kUtf16)
-        return ReadUtf16(pos, sizeArg, result);
-    if (codePage == kUtf8)
-        return ReadUtf8(pos, sizeArg, result);
+    if (codePage == kUtf16 || codePage == kUtf8)
+        return ReadUnicode(codePage, pos, sizeArg, result);
     int32_t size = 0;
     if (!Span(m_buffer.GetLength(), pos, sizeArg, size))
         return ZU_E_FAIL;

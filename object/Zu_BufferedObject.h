@@ -65,8 +65,8 @@ public:
 private:
     // The result becomes the length in bytes; 0.
     int32_t NewLength(Zu_Variant& result) const;
-    int32_t ReadUtf16(int32_t pos, const Zu_Variant* size, Zu_Variant& result) const;
-    int32_t ReadUtf8(int32_t pos, const Zu_Variant* size, Zu_Variant& result) const;
+    // getUTF16 (codePage 1200) and getUTF8 (65001).
+    int32_t ReadUnicode(uint32_t codePage, int32_t pos, const Zu_Variant* size, Zu_Variant& result) const;
 
     Zu_Buffer m_buffer;
 };

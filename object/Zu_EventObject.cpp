@@ -286,85 +286,85 @@ int32_t Zu_EventObject::SetAt(int32_t i, const Zu_EventHandler& record)
 }
 
 // ---- Zu_EventObject: native interface ----
+// Each operation has a native and a script form; both go through one template of the two
+// handler types.
+
+template <class HANDLER>
+int32_t Zu_EventObject::AddOrInsert(int32_t i, Zu_Object* target, HANDLER handler)
+{
+    if (!target || !handler)
+        return -1;
+    const int32_t pos = m_handlers.FindHandler(target, handler);
+    if (pos >= 0) {
+        Store(pos, Zu_EventHandler(target, handler));
+        return pos;
+    }
+    return Insert(i, Zu_EventHandler(target, handler));
+}
+
+template <class HANDLER>
+int32_t Zu_EventObject::SetAtUnlessListed(int32_t i, Zu_Object* target, HANDLER handler)
+{
+    if (!target || !handler)
+        return -1;
+    const int32_t pos = m_handlers.FindHandler(target, handler);
+    return pos >= 0 ? pos : SetAt(i, Zu_EventHandler(target, handler));
+}
+
+template <class HANDLER>
+int32_t Zu_EventObject::ReplaceTarget(Zu_Object* target, HANDLER handler)
+{
+    if (!target || !handler)
+        return -1;
+    RemoveHandler(target);
+    return Append(Zu_EventHandler(target, handler));
+}
+
+template <class HANDLER>
+int32_t Zu_EventObject::RemoveListed(Zu_Object* target, HANDLER handler)
+{
+    const int32_t pos = m_handlers.FindHandler(target, handler);
+    return pos >= 0 ? Remove(pos) : 0;
+}
 
 int32_t Zu_EventObject::AddHandler(Zu_Object* target, ZuEventMemberFunc member)
 {
-    if (!target || !member)
-        return -1;
-    const int32_t pos = m_handlers.FindHandler(target, member);
-    if (pos >= 0) {
-        Store(pos, Zu_EventHandler(target, member));
-        return pos;
-    }
-    return Append(Zu_EventHandler(target, member));
+    return AddOrInsert(m_handlers.GetCount(), target, member);
 }
 
 int32_t Zu_EventObject::AddHandler(Zu_Object* target, Zu_ScriptFunction* function)
 {
-    if (!target || !function)
-        return -1;
-    const int32_t pos = m_handlers.FindHandler(target, function);
-    if (pos >= 0) {
-        Store(pos, Zu_EventHandler(target, function));
-        return pos;
-    }
-    return Append(Zu_EventHandler(target, function));
+    return AddOrInsert(m_handlers.GetCount(), target, function);
 }
 
 int32_t Zu_EventObject::InsertHandler(int32_t i, Zu_Object* target, ZuEventMemberFunc member)
 {
-    if (!target || !member)
-        return -1;
-    const int32_t pos = m_handlers.FindHandler(target, member);
-    if (pos >= 0) {
-        Store(pos, Zu_EventHandler(target, member));
-        return pos;
-    }
-    return Insert(i, Zu_EventHandler(target, member));
+    return AddOrInsert(i, target, member);
 }
 
 int32_t Zu_EventObject::InsertHandler(int32_t i, Zu_Object* target, Zu_ScriptFunction* function)
 {
-    if (!target || !function)
-        return -1;
-    const int32_t pos = m_handlers.FindHandler(target, function);
-    if (pos >= 0) {
-        Store(pos, Zu_EventHandler(target, function));
-        return pos;
-    }
-    return Insert(i, Zu_EventHandler(target, function));
+    return AddOrInsert(i, target, function);
 }
 
 int32_t Zu_EventObject::SetHandler(int32_t i, Zu_Object* target, ZuEventMemberFunc member)
 {
-    if (!target || !member)
-        return -1;
-    const int32_t pos = m_handlers.FindHandler(target, member);
-    return pos >= 0 ? pos : SetAt(i, Zu_EventHandler(target, member));
+    return SetAtUnlessListed(i, target, member);
 }
 
 int32_t Zu_EventObject::SetHandler(int32_t i, Zu_Object* target, Zu_ScriptFunction* function)
 {
-    if (!target || !function)
-        return -1;
-    const int32_t pos = m_handlers.FindHandler(target, function);
-    return pos >= 0 ? pos : SetAt(i, Zu_EventHandler(target, function));
+    return SetAtUnlessListed(i, target, function);
 }
 
 int32_t Zu_EventObject::SetHandler(Zu_Object* target, ZuEventMemberFunc member)
 {
-    if (!target || !member)
-        return -1;
-    RemoveHandler(target);
-    return Append(Zu_EventHandler(target, member));
+    return ReplaceTarget(target, member);
 }
 
 int32_t Zu_EventObject::SetHandler(Zu_Object* target, Zu_ScriptFunction* function)
 {
-    if (!target || !function)
-        return -1;
-    RemoveHandler(target);
-    return Append(Zu_EventHandler(target, function));
+    return ReplaceTarget(target, function);
 }
 
 int32_t Zu_EventObject::SetHandlerBeforeScript(Zu_Object* target, ZuEventMemberFunc member)
@@ -378,14 +378,12 @@ int32_t Zu_EventObject::SetHandlerBeforeScript(Zu_Object* target, ZuEventMemberF
 
 int32_t Zu_EventObject::RemoveHandler(Zu_Object* target, ZuEventMemberFunc member)
 {
-    const int32_t pos = m_handlers.FindHandler(target, member);
-    return pos >= 0 ? Remove(pos) : 0;
+    return RemoveListed(target, member);
 }
 
 int32_t Zu_EventObject::RemoveHandler(Zu_Object* target, Zu_ScriptFunction* function)
 {
-    const int32_t pos = m_handlers.FindHandler(target, function);
-    return pos >= 0 ? Remove(pos) : 0;
+    return RemoveListed(target, function);
 }
 
 int32_t Zu_EventObject::RemoveHandlerByIndex(int32_t i) { return i < 0 ? 0 : Remove(i); }
@@ -535,6 +533,17 @@ bool HoldsObject(const Zu_Variant& value)
     return type == ZU_VT_OBJECT || type == ZU_VT_ARRAY;
 }
 
+// A method of one function argument: the result becomes the script-handler number of the record
+// that op gives for (the function's parent, the function); it is left for an argument that is no
+// function.
+template <class OP>
+int32_t ByFunction(const Zu_EventObject& event, const Zu_Variant& arg, Zu_Variant& result, OP op)
+{
+    if (Zu_ScriptFunction* function = FunctionOf(arg))
+        result.Set(event.GetScriptHandlerNumber(op(function->GetParentObject(), function)));
+    return 0;
+}
+
 }  // namespace
 
 ZU_IMPLEMENT_PROP_MAP(Zu_EventObject, Zu_Object, s_propRows)
@@ -578,10 +587,8 @@ int32_t Zu_EventObject::method_addHandler(const Zu_Variant* args, int count, Zu_
     result.Set(int32_t(-1));
     if (count < 1)
         return ZU_E_ARGREQUIRED;
-    Zu_ScriptFunction* function = FunctionOf(args[0]);
-    if (!function)
-        return 0;
-    return ScriptNumberResult(AddHandler(function->GetParentObject(), function), result);
+    return ByFunction(*this, args[0], result,
+                      [this](Zu_Object* target, Zu_ScriptFunction* f) { return AddHandler(target, f); });
 }
 
 int32_t Zu_EventObject::method_setHandler(const Zu_Variant* args, int count, Zu_Variant& result)
@@ -590,10 +597,8 @@ int32_t Zu_EventObject::method_setHandler(const Zu_Variant* args, int count, Zu_
     if (count < 1)
         return ZU_E_ARGREQUIRED;
     if (HoldsObject(args[0])) {
-        Zu_ScriptFunction* function = FunctionOf(args[0]);
-        if (!function)
-            return 0;
-        return ScriptNumberResult(SetHandler(function->GetParentObject(), function), result);
+        return ByFunction(*this, args[0], result,
+                          [this](Zu_Object* target, Zu_ScriptFunction* f) { return SetHandler(target, f); });
     }
     // (number, function): the record of that script handler gets the function.
     const int32_t k = args[0].ToInt32();
@@ -638,10 +643,9 @@ int32_t Zu_EventObject::method_findHandler(const Zu_Variant* args, int count, Zu
     result.Set(int32_t(-1));
     if (count < 1)
         return ZU_E_ARGREQUIRED;
-    Zu_ScriptFunction* function = FunctionOf(args[0]);
-    if (!function)
-        return 0;
-    return ScriptNumberResult(m_handlers.FindHandler(function->GetParentObject(), function), result);
+    return ByFunction(*this, args[0], result, [this](Zu_Object* target, Zu_ScriptFunction* f) {
+        return m_handlers.FindHandler(target, f);
+    });
 }
 
 int32_t Zu_EventObject::method_copyHandler(const Zu_Variant* args, int count, Zu_Variant& result)

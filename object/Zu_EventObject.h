@@ -179,6 +179,15 @@ public:
     int32_t method_clear(const Zu_Variant* args, int count, Zu_Variant& result);
 
 private:
+    // The native and script forms of the operations above.
+    template <class HANDLER>
+    int32_t AddOrInsert(int32_t i, Zu_Object* target, HANDLER handler);
+    template <class HANDLER>
+    int32_t SetAtUnlessListed(int32_t i, Zu_Object* target, HANDLER handler);
+    template <class HANDLER>
+    int32_t ReplaceTarget(Zu_Object* target, HANDLER handler);
+    template <class HANDLER>
+    int32_t RemoveListed(Zu_Object* target, HANDLER handler);
     // Writes record at a position known to exist.
     void Store(int32_t pos, const Zu_EventHandler& record);
     Zu_IntArrayBase* ScriptIndex();  // made on first use; null when it cannot be

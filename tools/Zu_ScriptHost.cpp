@@ -16,7 +16,9 @@
 #include "foundation/Zu_File.h"
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
+#include "object/Zu_ClassObject.h"
 #include "object/Zu_LastError.h"
+#include "object/Zu_LibInit.h"
 #include "value/Zu_Variant.h"
 
 namespace {
@@ -31,8 +33,19 @@ std::string Text(const Zu_XString& s)
 // path is read from the directory of the including script (the current directory for standard
 // input), an absolute one as given; the answer is a module named by that file's path, left for
 // the compiler to compile below its includer.
+//
+// It also answers the names of the library's inner classes ("Buffer", "EventInfo", "UserEvent")
+// with their class objects, so that scripts make instances of them with new.
 class HostGlobal : public Zu_JGlobalObject {
 public:
+    HostGlobal()
+    {
+        for (int i = 0; i < GetInnerClassMapCount(); ++i) {
+            if (Zu_ClassObjectBase* classObject = CreateInnerClass(i))
+                AddVariable(Zu_XString(GetInnerClassName(i)), Zu_Variant(classObject), ZU_ATTR_DONTENUM);
+        }
+    }
+
     using Zu_JGlobalObject::CallMethod;
     int32_t CallMethod(const Zu_XString& name, const Zu_Variant* args, int count,
                        Zu_Variant& result) override

@@ -14,6 +14,8 @@
 #include <libxml/xmlerror.h>
 
 #include "foundation/Zu_XString.h"
+#include "object/Zu_EventInfo.h"
+#include "object/Zu_EventObject.h"
 #include "object/Zu_XmlDoc.h"
 
 namespace {
@@ -30,7 +32,8 @@ public:
 std::string Str(const Zu_XString& s) { return std::string(s, size_t(s.GetLength())); }
 
 struct FiredError {
-    Zu_Object* sender;
+    const Zu_Object* sender;
+    std::string eventId;
     std::string level;
     std::string message;
     int32_t line;
@@ -38,15 +41,36 @@ struct FiredError {
     bool isErrorInfo;
 };
 
-// Stands for an event object: what the router fired through it. The details are kept only by
-// the tests that fire on one thread at a time.
-class Recorder : public Zu_Object {
+// An event whose own native handler records what the router fired through it. The details are
+// kept only by the tests that fire on one thread at a time.
+class Recorder : public Zu_EventObject {
 public:
-    explicit Recorder(bool* destroyed = nullptr) : m_destroyed(destroyed) {}
+    explicit Recorder(bool* destroyed = nullptr) : m_destroyed(destroyed)
+    {
+        SetName("onParseException");
+        AddHandler(this, static_cast<ZuEventMemberFunc>(&Recorder::OnParseException));
+    }
     ~Recorder() override
     {
         if (m_destroyed)
             *m_destroyed = true;
+    }
+
+    int32_t OnParseException(const Zu_Object* sender, Zu_Object* info)
+    {
+        if (!removeWhileFiring.IsEmpty())
+            Zu_XmlErrorContext::RemoveErrorEvent(removeWhileFiring);
+        fired.fetch_add(1);
+        if (std::this_thread::get_id() != owner)
+            foreign.fetch_add(1);
+        if (keepDetails) {
+            auto* error = static_cast<Zu_XmlErrorEventInfo*>(info);
+            errors.push_back({sender, Str(error->GetEventId()), Str(error->GetLevel()),
+                              Str(error->GetMessage()), error->GetLine(), error->GetColumn(),
+                              info->IsInstanceOf("XmlErrorEventInfo") == 1 &&
+                                  info->IsInstanceOf(Zu_EventInfo::_TypeCode()) == 1});
+        }
+        return 1;
     }
 
     std::vector<FiredError> errors;
@@ -69,29 +93,10 @@ T* Made(Args&&... args)
     return object;
 }
 
-int32_t RecordFire(Zu_Object* event, Zu_Object* sender, Zu_Object* info)
-{
-    Recorder* r = static_cast<Recorder*>(event);
-    if (!r->removeWhileFiring.IsEmpty())
-        Zu_XmlErrorContext::RemoveErrorEvent(r->removeWhileFiring);
-    r->fired.fetch_add(1);
-    if (std::this_thread::get_id() != r->owner)
-        r->foreign.fetch_add(1);
-    if (r->keepDetails) {
-        auto* error = static_cast<Zu_XmlErrorEventInfo*>(info);
-        r->errors.push_back({sender, Str(error->GetLevel()), Str(error->GetMessage()),
-                             error->GetLine(), error->GetColumn(),
-                             info->IsInstanceOf("XmlErrorEventInfo") == 1});
-    }
-    return 0;
-}
-
 class XmlErrorRouter : public ::testing::Test {
 protected:
-    void SetUp() override { Zu_XmlErrorContext::SetFireFunc(&RecordFire); }
     void TearDown() override
     {
-        Zu_XmlErrorContext::SetFireFunc(nullptr);
         Zu_XmlErrorContext::ClearErrorEvents();
         m_event->Release();
         m_sender->Release();
@@ -110,6 +115,7 @@ TEST_F(XmlErrorRouter, FiresForTheParseOfARegisteredKey)
     ASSERT_FALSE(m_event->errors.empty());
     const FiredError& first = m_event->errors.front();
     EXPECT_EQ(m_sender, first.sender);
+    EXPECT_EQ("onParseException", first.eventId);  // the event's name, set as it fires
     EXPECT_TRUE(first.isErrorInfo);
     EXPECT_TRUE(first.level == "error" || first.level == "fatal") << first.level;
     EXPECT_FALSE(first.message.empty());
@@ -275,6 +281,7 @@ TEST(XmlErrorEventInfo, TypeAndFields)
     Zu_XmlErrorEventInfo* info = Made<Zu_XmlErrorEventInfo>();
     EXPECT_STREQ("XmlErrorEventInfo", info->GetTypeName());
     EXPECT_EQ(1, info->IsInstanceOf(Zu_XmlErrorEventInfo::_TypeCode()));
+    EXPECT_EQ(1, info->IsInstanceOf(Zu_EventInfo::_TypeCode()));
     EXPECT_EQ(1, info->IsInstanceOf("Object"));
     info->Set(nullptr);
     EXPECT_TRUE(info->GetLevel().IsEmpty());
@@ -303,7 +310,6 @@ TEST(XmlErrorEventInfo, TypeAndFields)
 // an event for that key, each registered event held by the table alone.
 TEST(XmlErrorRouterThreads, EightThreadsAddRemoveAndParse)
 {
-    Zu_XmlErrorContext::SetFireFunc(&RecordFire);
     const Zu_XString shared("DOMPARSER_shared");
     constexpr int kParses = 1000;
     std::atomic<bool> parsing{true};
@@ -360,7 +366,6 @@ TEST(XmlErrorRouterThreads, EightThreadsAddRemoveAndParse)
     }
     for (std::thread& thread : threads)
         thread.join();
-    Zu_XmlErrorContext::SetFireFunc(nullptr);
     Zu_XmlErrorContext::ClearErrorEvents();
 
     EXPECT_GT(registered.load(), 0);

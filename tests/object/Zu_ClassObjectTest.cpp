@@ -248,14 +248,26 @@ TEST(InnerClassRegistry, NamesAndBounds)
 
 TEST(InnerClassRegistry, HandsOutTheHeldClassObjectWithoutReference)
 {
+    const char* const classNames[] = {"Zu_BufferedObject", "Zu_EventInfo", "Zu_EventObject"};
     for (int i = 0; i < GetInnerClassMapCount(); ++i) {
         Zu_ClassObjectBase* first = CreateInnerClass(i);
-        if (!first)
-            continue;  // its class is not part of this build
-        const int32_t count = first->GetRefCount();
+        ASSERT_NE(nullptr, first) << i;
+        EXPECT_EQ(1, first->GetRefCount()) << i;  // the library's own
         EXPECT_EQ(first, CreateInnerClass(i)) << i;
-        EXPECT_EQ(count, first->GetRefCount()) << i;
+        EXPECT_EQ(1, first->GetRefCount()) << i;
+        EXPECT_STREQ(classNames[i], first->GetClassName()) << i;
+        // An instance holds its class object; the type name is the class object's name.
+        Zu_Object* instance = first->CreateInstanceObject();
+        ASSERT_NE(nullptr, instance) << i;
+        instance->AddRef();
+        EXPECT_EQ(2, first->GetRefCount()) << i;
+        EXPECT_STREQ(classNames[i], instance->GetTypeName()) << i;
+        instance->Release();
+        EXPECT_EQ(1, first->GetRefCount()) << i;
     }
+    // The callback holder's class object stands beside the registry.
+    ASSERT_NE(nullptr, ZuGetFunctionObjectClass());
+    EXPECT_STREQ("Zu_FunctionObject", ZuGetFunctionObjectClass()->GetClassName());
 }
 
 TEST(LibraryLoad, RanOnceAtLoad)

@@ -37,6 +37,26 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, HostRuns, ::testing::Values(
     HostCase{"var r; try { nosuch(); } catch (e) { r = e.name + ':' + (e instanceof Error) } r", 0,
              "TypeError:true\n"}));
 
+// The library's inner classes, made by scripts through the names the host gives them.
+INSTANTIATE_TEST_SUITE_P(InnerClasses, HostRuns, ::testing::Values(
+    HostCase{"var b = new Buffer(); b.appendText(\"hi\"); b.length", 0, "2\n"},
+    HostCase{"var b = new Buffer(\"abc\"); b.appendInteger(258); b.getInteger(3) + ':' + b.getUTF8(0, 3)", 0,
+             "258:abc\n"},
+    HostCase{"var b = new Buffer(); b.appendByte(65); b.getSubBuffer(0).getText(0, 1, 65001) + b.isEmpty()", 0,
+             "Afalse\n"},
+    HostCase{"new Buffer().getInteger(0)", 1, "t.js(1): NativeError 0x85000002 1\n"},
+    HostCase{"var e = new UserEvent(); e.name = 'onThing'; var seen = ''; var source = new Buffer();\n"
+             "e.addHandler(function (from, info) { seen += '1:' + info.eventid; });\n"
+             "e.addHandler(function (from, info) { seen += ',2:' + (from == source); return true; });\n"
+             "var r = e.fireEvent(source, new EventInfo());\n"
+             "seen + ' ' + r + ' ' + e.length",
+             0, "1:onThing,2:true 1 2\n"},
+    HostCase{"var e = new UserEvent(); var n = 0; function f() { n++; return false; }\n"
+             "e.addHandler(f); e.addHandler(function () { n += 10; });\n"
+             "var r = e.fireEvent(e, new EventInfo(), true); e.removeHandler(f);\n"
+             "n + ' ' + r + ' ' + e.length + ' ' + e.fireEvent(e, 5)",
+             0, "1 0 1 -1\n"}));
+
 // Scripts made of several files (tests/tools/include/), read as mkscript reads its file.
 struct IncludeCase {
     const char* file;
