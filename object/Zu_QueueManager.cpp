@@ -421,12 +421,13 @@ int Zu_QueueManager::ClearQueueObjects()
     return 0;
 }
 
-ZuOsEventHandle CreateNamedAutoEvent(ZuOsEventHandle& event, const char* name)
+Zu_OSNamedEvent* CreateNamedAutoEvent(Zu_OSNamedEvent*& event, const char* name)
 {
     if (event) {
-        ZuOsCloseEvent(event);
+        ZuNamedEventClose(event);
         event = nullptr;
     }
-    event = ZuOsCreateAutoEvent(name);
+    if (name && *name)
+        event = ZuNamedEventOpen(name, nullptr);
     return event;
 }

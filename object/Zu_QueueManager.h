@@ -13,7 +13,7 @@
 #include "object/Zu_Object.h"
 #include "object/Zu_ObjectPtr.h"
 #include "object/Zu_RequestObject.h"
-#include "platform/Zu_AutoEvent.h"
+#include "platform/Zu_SharedMemOS.h"
 #include "platform/Zu_Platform.h"
 #include "platform/Zu_WorkerThread.h"
 
@@ -147,6 +147,8 @@ private:
     std::vector<WorkerRecord*, Zu_PoolAllocator<WorkerRecord*>> m_workers;  // every thread not yet joined
 };
 
-// Closes the event held in event, then makes an auto-reset, unsignalled event (named when name
-// is given: the process's live event of that name) and stores and returns it; null on failure.
-ZU_API ZuOsEventHandle CreateNamedAutoEvent(ZuOsEventHandle& event, const char* name);
+// Closes the event held in event, then makes the auto-reset, unsignalled event of that name (or
+// opens it when another holder, in this process or another, made it) and stores and returns
+// it; null on failure. Events here are shared by name: a null or empty name gives null (the
+// library's own unnamed wake-ups are condition variables).
+ZU_API Zu_OSNamedEvent* CreateNamedAutoEvent(Zu_OSNamedEvent*& event, const char* name);
