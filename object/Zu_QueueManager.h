@@ -11,6 +11,7 @@
 
 #include "foundation/Zu_XString.h"
 #include "object/Zu_Object.h"
+#include "object/Zu_TypeIdentity.h"
 #include "object/Zu_ObjectPtr.h"
 #include "object/Zu_RequestObject.h"
 #include "platform/Zu_SharedMemOS.h"
@@ -28,11 +29,7 @@ public:
     Zu_QueueContext() noexcept {}
     ~Zu_QueueContext() override;
 
-    static const char* _TypeName() noexcept;  // "QueueContext"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
+    ZU_DECLARE_TYPE_IDENTITY()  // "QueueContext"
     // Copies manager, index, thread, extra flag and the current request of another context.
     void FromObject(const Zu_Object* source) override;
 
