@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/Zu_Dtoa.h"
+#include "foundation/Zu_FirstChar.h"
 #include "foundation/Zu_Locale.h"
 
 namespace {
@@ -96,17 +97,10 @@ bool AmountOfDecimal(const _ZUDECIMAL& value, Amount& out)
     return true;
 }
 
-// The first character of a mark (its whole UTF-8 sequence); a no-break space becomes a blank.
+// The first character of a mark, whole; a no-break space becomes a blank.
 PoolString FirstChar(const char* mark)
 {
-    if (!mark || !*mark || *mark == '\x7f')
-        return PoolString();
-    unsigned char lead = static_cast<unsigned char>(mark[0]);
-    size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    size_t len = 1;
-    while (len < n && (static_cast<unsigned char>(mark[len]) & 0xC0) == 0x80)
-        ++len;
-    PoolString c(mark, len);
+    PoolString c(mark ? mark : "", ZuFirstCharBytes(mark));
     if (c == "\xC2\xA0" || c == "\xA0")
         return " ";
     return c;
@@ -311,6 +305,15 @@ int PutAmount(char* buf, unsigned size, const PoolString& text)
     return int(text.size());
 }
 
+// One amount by conv (null: every flag) under lc (null: the thread's record), not terminated.
+int PutOneAmount(char* buf, unsigned size, Amount& amount, const _ZU_MON_CONV_INFO* conv, const lconv* lc)
+{
+    PoolString text;
+    if (!FormatAmount(amount, conv ? *conv : kDefaultConv, lc ? *lc : *zu_localeconv(), text))
+        return -1;
+    return PutAmount(buf, size, text);
+}
+
 // Digits of a field; -1 with none, -2 beyond kMaxField.
 int ReadNumber(const char*& p)
 {
@@ -469,21 +472,13 @@ int zu_decfmon_l(char* buf, unsigned size, const char* locale, const char* forma
 int zu_dbltomon(char* buf, unsigned size, double value, const _ZU_MON_CONV_INFO* conv, const lconv* lc)
 {
     Amount amount;
-    PoolString text;
-    if (!AmountOfDouble(value, amount) ||
-        !FormatAmount(amount, conv ? *conv : kDefaultConv, lc ? *lc : *zu_localeconv(), text))
-        return -1;
-    return PutAmount(buf, size, text);
+    return AmountOfDouble(value, amount) ? PutOneAmount(buf, size, amount, conv, lc) : -1;
 }
 
 int zu_dectomon(char* buf, unsigned size, _ZUDECIMAL value, const _ZU_MON_CONV_INFO* conv, const lconv* lc)
 {
     Amount amount;
-    PoolString text;
-    if (!AmountOfDecimal(value, amount) ||
-        !FormatAmount(amount, conv ? *conv : kDefaultConv, lc ? *lc : *zu_localeconv(), text))
-        return -1;
-    return PutAmount(buf, size, text);
+    return AmountOfDecimal(value, amount) ? PutOneAmount(buf, size, amount, conv, lc) : -1;
 }
 
 double zu_pow10i(double x, int n)

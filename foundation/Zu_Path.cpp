@@ -57,17 +57,20 @@ void Zu_Path::Set(const char* path)
         m_dir.Set(rest, n);
     } else {
         m_dir.Set(rest, slash);
-        const char* file = rest + slash + 1;
-        int fileLen = n - slash - 1;
-        int dot = LastIndexOf(file, fileLen, '.');
-        if (dot < 0) {
-            m_fileName.Set(file, fileLen);
-        } else {
-            m_fileName.Set(file, dot);
-            m_fileExt.Set(file + dot + 1, fileLen - dot - 1);
-        }
+        SplitFileName(rest + slash + 1, n - slash - 1);
     }
     SetFullPath();
+}
+
+void Zu_Path::SplitFileName(const char* file, int n)
+{
+    int dot = LastIndexOf(file, n, '.');
+    if (dot < 0) {
+        m_fileName.Set(file, n);
+    } else {
+        m_fileName.Set(file, dot);
+        m_fileExt.Set(file + dot + 1, n - dot - 1);
+    }
 }
 
 void Zu_Path::SetDrive(const char* drive)
@@ -97,14 +100,7 @@ void Zu_Path::SetFileName(const char* name)
 {
     if (!name || !*name)
         return;
-    int n = int(std::strlen(name));
-    int dot = LastIndexOf(name, n, '.');
-    if (dot < 0) {
-        m_fileName.Set(name, n);
-    } else {
-        m_fileName.Set(name, dot);
-        m_fileExt.Set(name + dot + 1, n - dot - 1);
-    }
+    SplitFileName(name, int(std::strlen(name)));
     SetFullPath();
 }
 

@@ -44,6 +44,9 @@ protected:
     void SetFullPath();
 
 private:
+    // Name before the last '.' of file, extension after it (the extension stays without one).
+    void SplitFileName(const char* file, int n);
+
     Zu_XString m_drive;     // without its colon
     Zu_XString m_dir;       // without a trailing separator; keeps a leading '\'
     Zu_XString m_fileName;  // without the extension

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/Zu_FirstChar.h"
 #include "foundation/Zu_Locale.h"
 #include "foundation/Zu_XString.h"
 #include "value/Zu_DateTime.h"
@@ -22,18 +23,10 @@ constexpr int kMaxRun = 1024;
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// The first character of a mark: its whole UTF-8 sequence, so a separator such as U+202F stays
-// one character; nothing for null, empty or a byte 127.
+// The first character of a mark, whole, so a separator such as U+202F stays one character.
 PoolString FirstMark(const char* mark)
 {
-    if (!mark || !*mark || *mark == '\x7f')
-        return PoolString();
-    unsigned char lead = static_cast<unsigned char>(mark[0]);
-    size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    size_t len = 1;
-    while (len < n && (static_cast<unsigned char>(mark[len]) & 0xC0) == 0x80)
-        ++len;
-    return PoolString(mark, len);
+    return PoolString(mark ? mark : "", ZuFirstCharBytes(mark));
 }
 
 // How the integer digits are grouped: one size repeated, sizes from the right in turn (cycling;

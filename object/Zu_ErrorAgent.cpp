@@ -91,35 +91,11 @@ Zu_XString LowerAscii(const char* text)
     return s;
 }
 
-template <class ARRAY>
-ARRAY* MakeList(Zu_ObjectPtr& slot)
-{
-    if (slot.IsNull()) {
-        ARRAY* list = new ARRAY();
-        if (!list)
-            return nullptr;
-        slot.Assign(list);
-    }
-    return static_cast<ARRAY*>(slot.GetPtr());
-}
-
 }  // namespace
 
 // ---- Zu_ErrorCategory ----
 
-const char* Zu_ErrorCategory::_TypeName() noexcept { return s_typeNameErrorCategory; }
-ZuTypeCode Zu_ErrorCategory::_TypeCode() noexcept { return reinterpret_cast<ZuTypeCode>(s_typeNameErrorCategory); }
-const char* Zu_ErrorCategory::GetTypeName() const { return _TypeName(); }
-
-int Zu_ErrorCategory::IsInstanceOf(ZuTypeCode typeCode) const
-{
-    return typeCode == _TypeCode() ? 1 : Zu_Object::IsInstanceOf(typeCode);
-}
-
-int Zu_ErrorCategory::IsInstanceOf(const char* typeName) const
-{
-    return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_Object::IsInstanceOf(typeName);
-}
+ZU_IMPLEMENT_TYPE_IDENTITY(Zu_ErrorCategory, Zu_Object, s_typeNameErrorCategory)
 
 const char* Zu_ErrorCategory::GetName() const { return m_id; }
 
@@ -145,50 +121,11 @@ int Zu_ErrorCategory::Contains(int32_t code) const
 
 // ---- Zu_ErrMsg and the lists ----
 
-const char* Zu_ErrMsg::_TypeName() noexcept { return s_typeNameErrMsg; }
-ZuTypeCode Zu_ErrMsg::_TypeCode() noexcept { return reinterpret_cast<ZuTypeCode>(s_typeNameErrMsg); }
-const char* Zu_ErrMsg::GetTypeName() const { return _TypeName(); }
+ZU_IMPLEMENT_TYPE_IDENTITY(Zu_ErrMsg, Zu_Object, s_typeNameErrMsg)
 
-int Zu_ErrMsg::IsInstanceOf(ZuTypeCode typeCode) const
-{
-    return typeCode == _TypeCode() ? 1 : Zu_Object::IsInstanceOf(typeCode);
-}
+ZU_IMPLEMENT_TYPE_IDENTITY(Zu_ErrorCategoryArrayObject, Zu_ObjectHashArrayObject, s_typeNameErrorCategoryArray)
 
-int Zu_ErrMsg::IsInstanceOf(const char* typeName) const
-{
-    return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_Object::IsInstanceOf(typeName);
-}
-
-const char* Zu_ErrorCategoryArrayObject::_TypeName() noexcept { return s_typeNameErrorCategoryArray; }
-ZuTypeCode Zu_ErrorCategoryArrayObject::_TypeCode() noexcept
-{
-    return reinterpret_cast<ZuTypeCode>(s_typeNameErrorCategoryArray);
-}
-const char* Zu_ErrorCategoryArrayObject::GetTypeName() const { return _TypeName(); }
-
-int Zu_ErrorCategoryArrayObject::IsInstanceOf(ZuTypeCode typeCode) const
-{
-    return typeCode == _TypeCode() ? 1 : Zu_ObjectHashArrayObject::IsInstanceOf(typeCode);
-}
-
-int Zu_ErrorCategoryArrayObject::IsInstanceOf(const char* typeName) const
-{
-    return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_ObjectHashArrayObject::IsInstanceOf(typeName);
-}
-
-const char* Zu_ErrMsgArrayObject::_TypeName() noexcept { return s_typeNameErrMsgArray; }
-ZuTypeCode Zu_ErrMsgArrayObject::_TypeCode() noexcept { return reinterpret_cast<ZuTypeCode>(s_typeNameErrMsgArray); }
-const char* Zu_ErrMsgArrayObject::GetTypeName() const { return _TypeName(); }
-
-int Zu_ErrMsgArrayObject::IsInstanceOf(ZuTypeCode typeCode) const
-{
-    return typeCode == _TypeCode() ? 1 : Zu_ObjectHashArrayObject::IsInstanceOf(typeCode);
-}
-
-int Zu_ErrMsgArrayObject::IsInstanceOf(const char* typeName) const
-{
-    return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_ObjectHashArrayObject::IsInstanceOf(typeName);
-}
+ZU_IMPLEMENT_TYPE_IDENTITY(Zu_ErrMsgArrayObject, Zu_ObjectHashArrayObject, s_typeNameErrMsgArray)
 
 Zu_XString ZuErrorMsgKey(int32_t code)
 {
@@ -208,13 +145,13 @@ Zu_ErrorCategoryArrayObject* Zu_ErrorAgent::Categories() const
 Zu_ErrMsgArrayObject* Zu_ErrorAgent::TextList(int32_t code, bool make)
 {
     Zu_ObjectPtr& slot = code > 0 ? m_warnings : m_errors;
-    return make ? MakeList<Zu_ErrMsgArrayObject>(slot) : static_cast<Zu_ErrMsgArrayObject*>(slot.GetPtr());
+    return make ? ZuMakeOnFirstUse<Zu_ErrMsgArrayObject>(slot) : static_cast<Zu_ErrMsgArrayObject*>(slot.GetPtr());
 }
 
 int Zu_ErrorAgent::Init(const Zu_XString& path, const Zu_Buffer& xml)
 {
     m_path = path;
-    Zu_XmlDoc* doc = MakeList<Zu_XmlDoc>(m_catalogue);
+    Zu_XmlDoc* doc = ZuMakeOnFirstUse<Zu_XmlDoc>(m_catalogue);
     if (!doc)
         return 0;
     m_dataNode = nullptr;  // it lies in the document about to be replaced
@@ -237,7 +174,7 @@ int Zu_ErrorAgent::Init(const Zu_XString& path, const Zu_Buffer& xml)
         for (xmlNode* entry = FirstChildElement(part); entry; entry = NextElement(entry)) {
             if (!EqualNoCase(NameOf(entry), "Category"))
                 continue;
-            Zu_ErrorCategoryArrayObject* list = MakeList<Zu_ErrorCategoryArrayObject>(m_categories);
+            Zu_ErrorCategoryArrayObject* list = ZuMakeOnFirstUse<Zu_ErrorCategoryArrayObject>(m_categories);
             Zu_ErrorCategory* category = list ? new Zu_ErrorCategory() : nullptr;
             if (!category)
                 continue;

@@ -8,6 +8,7 @@
 #include "foundation/Zu_Buffer.h"
 #include "foundation/Zu_XString.h"
 #include "object/Zu_Object.h"
+#include "object/Zu_TypeIdentity.h"
 #include "object/Zu_ObjectArray.h"
 #include "object/Zu_ObjectPtr.h"
 #include "platform/Zu_Platform.h"
@@ -24,11 +25,7 @@ class ZU_API Zu_ErrorCategory : public Zu_Object {
 public:
     Zu_ErrorCategory() noexcept = default;
 
-    static const char* _TypeName() noexcept;  // "ErrorCategory"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
+    ZU_DECLARE_TYPE_IDENTITY()  // "ErrorCategory"
 
     // The "id" attribute, or "".
     const char* GetName() const override;
@@ -60,11 +57,7 @@ public:
     Zu_ErrMsg() noexcept = default;
     Zu_ErrMsg(const Zu_XString& key, const Zu_XString& text) : m_key(key), m_text(text) {}
 
-    static const char* _TypeName() noexcept;  // "ErrMsg"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
+    ZU_DECLARE_TYPE_IDENTITY()  // "ErrMsg"
 
     const Zu_XString& GetKey() const { return m_key; }
     const Zu_XString& GetText() const { return m_text; }
@@ -77,20 +70,12 @@ private:
 // The agent's two name-keyed lists (names byte-exact; a name already present is not added again).
 class ZU_API Zu_ErrorCategoryArrayObject : public Zu_ObjectHashArrayObject {
 public:
-    static const char* _TypeName() noexcept;  // "ErrorCategoryArray"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
+    ZU_DECLARE_TYPE_IDENTITY()  // "ErrorCategoryArray"
 };
 
 class ZU_API Zu_ErrMsgArrayObject : public Zu_ObjectHashArrayObject {
 public:
-    static const char* _TypeName() noexcept;  // "ErrMsgArray"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
+    ZU_DECLARE_TYPE_IDENTITY()  // "ErrMsgArray"
 };
 
 // Used by one thread at a time. Results are 1 or 0 (null) unless said otherwise; nothing fails

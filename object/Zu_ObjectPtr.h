@@ -53,3 +53,17 @@ protected:
     Zu_Object* m_pObject;
 };
 static_assert(sizeof(Zu_ObjectPtr) == sizeof(void*), "a counted pointer is one pointer");
+
+// The slot's object, made (count 1, held by the slot) when the slot is empty; null only when
+// the pool is exhausted. OBJECT is the class the slot is only ever given.
+template <class OBJECT>
+OBJECT* ZuMakeOnFirstUse(Zu_ObjectPtr& slot)
+{
+    if (slot.IsNull()) {
+        OBJECT* object = new OBJECT();
+        if (!object)
+            return nullptr;
+        slot.Attach(object);
+    }
+    return static_cast<OBJECT*>(slot.GetPtr());
+}

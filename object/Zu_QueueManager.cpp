@@ -12,19 +12,7 @@ static const char s_typeNameQueueContextArray[] = "QueueContextArray";
 
 // ---- Zu_QueueContext ----
 
-const char* Zu_QueueContext::_TypeName() noexcept { return s_typeNameQueueContext; }
-ZuTypeCode Zu_QueueContext::_TypeCode() noexcept { return reinterpret_cast<ZuTypeCode>(s_typeNameQueueContext); }
-const char* Zu_QueueContext::GetTypeName() const { return _TypeName(); }
-
-int Zu_QueueContext::IsInstanceOf(ZuTypeCode typeCode) const
-{
-    return typeCode == _TypeCode() ? 1 : Zu_Object::IsInstanceOf(typeCode);
-}
-
-int Zu_QueueContext::IsInstanceOf(const char* typeName) const
-{
-    return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_Object::IsInstanceOf(typeName);
-}
+ZU_IMPLEMENT_TYPE_IDENTITY(Zu_QueueContext, Zu_Object, s_typeNameQueueContext)
 
 // Nothing else can reach a context whose last reference went, so its request is dropped
 // without the manager's lock (the manager may be gone by then).
@@ -65,18 +53,6 @@ struct Zu_QueueManager::WorkerRecord {
 };
 
 namespace {
-
-template <class ARRAY>
-ARRAY* MakeArray(Zu_ObjectPtr& slot)
-{
-    if (slot.IsNull()) {
-        ARRAY* array = new ARRAY();
-        if (!array)
-            return nullptr;
-        slot.Assign(array);
-    }
-    return static_cast<ARRAY*>(slot.GetPtr());
-}
 
 Zu_ObjectArrayObject* ListOf(const Zu_ObjectPtr& slot)
 {
@@ -177,7 +153,7 @@ int Zu_QueueManager::AddRequestObject(Zu_RequestObject* request)
     if (!request)
         return -1;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    Zu_RequestObjectArrayObject* list = MakeArray<Zu_RequestObjectArrayObject>(m_requests);
+    Zu_RequestObjectArrayObject* list = ZuMakeOnFirstUse<Zu_RequestObjectArrayObject>(m_requests);
     if (!list)
         return -1;
     request->SetOwner(this);
@@ -208,7 +184,7 @@ int Zu_QueueManager::AddQueueHandler(int extra)
     Zu_ObjectPtr owned(context);
     if (context->GetRefCount() > 1)
         context->Release();  // the creation reference, taken over by `owned`
-    Zu_QueueContextArrayObject* list = MakeArray<Zu_QueueContextArrayObject>(m_contexts);
+    Zu_QueueContextArrayObject* list = ZuMakeOnFirstUse<Zu_QueueContextArrayObject>(m_contexts);
     WorkerRecord* worker = list ? new WorkerRecord() : nullptr;
     int32_t pos = worker ? list->GetBody().Add(context) : -1;
     if (pos < 0) {
@@ -421,12 +397,13 @@ int Zu_QueueManager::ClearQueueObjects()
     return 0;
 }
 
-ZuOsEventHandle CreateNamedAutoEvent(ZuOsEventHandle& event, const char* name)
+Zu_OSNamedEvent* CreateNamedAutoEvent(Zu_OSNamedEvent*& event, const char* name)
 {
     if (event) {
-        ZuOsCloseEvent(event);
+        ZuNamedEventClose(event);
         event = nullptr;
     }
-    event = ZuOsCreateAutoEvent(name);
+    if (name && *name)
+        event = ZuNamedEventOpen(name, nullptr);
     return event;
 }

@@ -11,9 +11,10 @@
 
 #include "foundation/Zu_XString.h"
 #include "object/Zu_Object.h"
+#include "object/Zu_TypeIdentity.h"
 #include "object/Zu_ObjectPtr.h"
 #include "object/Zu_RequestObject.h"
-#include "platform/Zu_AutoEvent.h"
+#include "platform/Zu_SharedMemOS.h"
 #include "platform/Zu_Platform.h"
 #include "platform/Zu_WorkerThread.h"
 
@@ -28,11 +29,7 @@ public:
     Zu_QueueContext() noexcept {}
     ~Zu_QueueContext() override;
 
-    static const char* _TypeName() noexcept;  // "QueueContext"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
+    ZU_DECLARE_TYPE_IDENTITY()  // "QueueContext"
     // Copies manager, index, thread, extra flag and the current request of another context.
     void FromObject(const Zu_Object* source) override;
 
@@ -147,6 +144,8 @@ private:
     std::vector<WorkerRecord*, Zu_PoolAllocator<WorkerRecord*>> m_workers;  // every thread not yet joined
 };
 
-// Closes the event held in event, then makes an auto-reset, unsignalled event (named when name
-// is given: the process's live event of that name) and stores and returns it; null on failure.
-ZU_API ZuOsEventHandle CreateNamedAutoEvent(ZuOsEventHandle& event, const char* name);
+// Closes the event held in event, then makes the auto-reset, unsignalled event of that name (or
+// opens it when another holder, in this process or another, made it) and stores and returns
+// it; null on failure. Events here are shared by name: a null or empty name gives null (the
+// library's own unnamed wake-ups are condition variables).
+ZU_API Zu_OSNamedEvent* CreateNamedAutoEvent(Zu_OSNamedEvent*& event, const char* name);

@@ -12,43 +12,18 @@ static const char s_typeNameResponseObjectArray[] = "ResponseObjectArray";
 static const char s_typeNameRequestObject[] = "RequestObject";
 static const char s_typeNameRequestObjectArray[] = "RequestObjectArray";
 
-#define ZU_QUEUE_TYPE_IDENTITY(CLASS, NAME, BASE)                                                  \
-    const char* CLASS::_TypeName() noexcept { return NAME; }                                      \
-    ZuTypeCode CLASS::_TypeCode() noexcept { return reinterpret_cast<ZuTypeCode>(NAME); }         \
-    const char* CLASS::GetTypeName() const { return _TypeName(); }                                \
-    int CLASS::IsInstanceOf(ZuTypeCode typeCode) const                                            \
-    {                                                                                             \
-        return typeCode == _TypeCode() ? 1 : BASE::IsInstanceOf(typeCode);                        \
-    }                                                                                             \
-    int CLASS::IsInstanceOf(const char* typeName) const                                           \
-    {                                                                                             \
-        return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : BASE::IsInstanceOf(typeName);      \
-    }
-
 #define ZU_QUEUE_ARRAY_IDENTITY(CLASS, NAME)                                                       \
     const char* CLASS::_TypeName() noexcept { return NAME; }                                      \
     ZuTypeCode CLASS::_TypeCode() noexcept { return reinterpret_cast<ZuTypeCode>(NAME); }
 
-ZU_QUEUE_TYPE_IDENTITY(Zu_ResponseItem, s_typeNameResponseItem, Zu_Object)
-ZU_QUEUE_TYPE_IDENTITY(Zu_ResponseObject, s_typeNameResponseObject, Zu_Object)
-ZU_QUEUE_TYPE_IDENTITY(Zu_RequestObject, s_typeNameRequestObject, Zu_Object)
+ZU_IMPLEMENT_TYPE_IDENTITY(Zu_ResponseItem, Zu_Object, s_typeNameResponseItem)
+ZU_IMPLEMENT_TYPE_IDENTITY(Zu_ResponseObject, Zu_Object, s_typeNameResponseObject)
+ZU_IMPLEMENT_TYPE_IDENTITY(Zu_RequestObject, Zu_Object, s_typeNameRequestObject)
 ZU_QUEUE_ARRAY_IDENTITY(Zu_ResponseItemArrayObject, s_typeNameResponseItemArray)
 ZU_QUEUE_ARRAY_IDENTITY(Zu_ResponseObjectArrayObject, s_typeNameResponseObjectArray)
 ZU_QUEUE_ARRAY_IDENTITY(Zu_RequestObjectArrayObject, s_typeNameRequestObjectArray)
 
 namespace {
-
-template <class ARRAY>
-ARRAY* MakeArray(Zu_ObjectPtr& slot)
-{
-    if (slot.IsNull()) {
-        ARRAY* array = new ARRAY();
-        if (!array)
-            return nullptr;
-        slot.Assign(array);
-    }
-    return static_cast<ARRAY*>(slot.GetPtr());
-}
 
 // What a code does: the receiver call, whether items are stored, whether the done hook follows.
 struct CodeRow {
@@ -134,7 +109,7 @@ int32_t Zu_ResponseObject::OnTimeout() { return 0; }
 int32_t Zu_ResponseObject::AddResponse(Zu_ResponseItem* item)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    Zu_ResponseItemArrayObject* items = MakeArray<Zu_ResponseItemArrayObject>(m_items);
+    Zu_ResponseItemArrayObject* items = ZuMakeOnFirstUse<Zu_ResponseItemArrayObject>(m_items);
     return items ? items->GetBody().Add(item) : -1;
 }
 
@@ -190,7 +165,7 @@ int32_t Zu_RequestObject::AddResponse(Zu_ResponseObject* receiver)
     if (!GetMultiple())
         return -1;
     std::lock_guard<std::mutex> hold(m_lock);
-    Zu_ResponseObjectArrayObject* list = MakeArray<Zu_ResponseObjectArrayObject>(m_additional);
+    Zu_ResponseObjectArrayObject* list = ZuMakeOnFirstUse<Zu_ResponseObjectArrayObject>(m_additional);
     return list ? list->GetBody().Add(receiver) : -1;
 }
 

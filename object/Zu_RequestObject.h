@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "object/Zu_Object.h"
+#include "object/Zu_TypeIdentity.h"
 #include "object/Zu_ObjectArray.h"
 #include "object/Zu_ObjectPtr.h"
 #include "platform/Zu_Platform.h"
@@ -42,11 +43,7 @@ public:
 // One unit of response data; hosts derive from it to carry theirs.
 class ZU_API Zu_ResponseItem : public Zu_Object {
 public:
-    static const char* _TypeName() noexcept;  // "ResponseItem"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
+    ZU_DECLARE_TYPE_IDENTITY()  // "ResponseItem"
 
     // The code it was last fired with (0 before).
     int32_t GetCode() const { return m_code.load(std::memory_order_relaxed); }
@@ -69,11 +66,7 @@ class ZU_API Zu_ResponseObject : public Zu_Object {
 public:
     ~Zu_ResponseObject() override;
 
-    static const char* _TypeName() noexcept;  // "ResponseObject"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
+    ZU_DECLARE_TYPE_IDENTITY()  // "ResponseObject"
     // Shares the received items of another response object (one list, two holders).
     void FromObject(const Zu_Object* source) override;
 
@@ -113,11 +106,7 @@ public:
     // In state 2 or 4 the receivers hear OnCancel (each followed by the owner's done hook).
     ~Zu_RequestObject() override;
 
-    static const char* _TypeName() noexcept;  // "RequestObject"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
+    ZU_DECLARE_TYPE_IDENTITY()  // "RequestObject"
     // Copies tag, state, the main receiver and the additional receivers of another request.
     void FromObject(const Zu_Object* source) override;
 

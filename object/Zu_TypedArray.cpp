@@ -125,24 +125,7 @@ ZU_TYPED_ARRAY_IDENTITY(Zu_NamedStrArrayObject, s_typeNameNamedStrArray, "NamedS
 
 // ---- handles ----
 
-namespace {
-
-// The handle's object, made and attached on first use (count 1, held by the handle).
-template <class OBJECT>
-OBJECT* MakeOnFirstUse(Zu_ObjectPtr& slot)
-{
-    if (slot.IsNull()) {
-        OBJECT* object = new OBJECT();
-        if (!object)
-            return nullptr;
-        slot.Attach(object);
-    }
-    return static_cast<OBJECT*>(slot.GetPtr());
-}
-
-}  // namespace
-
-Zu_IntArrayObject* Zu_IntArray::GetObject() { return MakeOnFirstUse<Zu_IntArrayObject>(m_object); }
+Zu_IntArrayObject* Zu_IntArray::GetObject() { return ZuMakeOnFirstUse<Zu_IntArrayObject>(m_object); }
 
 Zu_IntArrayBase* Zu_IntArray::Body() const
 {
@@ -174,7 +157,7 @@ int32_t Zu_IntArray::RemoveAt(int32_t i, int32_t n)
     return body ? body->RemoveAt(i, n) : 0;
 }
 
-Zu_PVOIDArrayObject* Zu_PVOIDArray::GetObject() { return MakeOnFirstUse<Zu_PVOIDArrayObject>(m_object); }
+Zu_PVOIDArrayObject* Zu_PVOIDArray::GetObject() { return ZuMakeOnFirstUse<Zu_PVOIDArrayObject>(m_object); }
 
 Zu_PVOIDArrayBase* Zu_PVOIDArray::Body() const
 {
@@ -212,7 +195,7 @@ int32_t Zu_PVOIDArray::RemoveAt(int32_t i, int32_t n)
     return body ? body->RemoveAt(i, n) : 0;
 }
 
-Zu_XStrArrayObject* Zu_XStrArray::GetObj() { return MakeOnFirstUse<Zu_XStrArrayObject>(m_object); }
+Zu_XStrArrayObject* Zu_XStrArray::GetObj() { return ZuMakeOnFirstUse<Zu_XStrArrayObject>(m_object); }
 
 int32_t Zu_XStrArray::Add(const Zu_XString& text)
 {
@@ -236,4 +219,4 @@ const Zu_XString& Zu_XStrArray::GetAt(int32_t i) const
     return object ? static_cast<Zu_XStrArrayObject*>(object)->GetBody().GetAt(i) : Zu_XString::_ZuNullString;
 }
 
-Zu_XStrHashArrayObject* Zu_XStrHashArray::GetObj() { return MakeOnFirstUse<Zu_XStrHashArrayObject>(m_object); }
+Zu_XStrHashArrayObject* Zu_XStrHashArray::GetObj() { return ZuMakeOnFirstUse<Zu_XStrHashArrayObject>(m_object); }

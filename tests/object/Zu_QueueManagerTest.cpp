@@ -349,24 +349,21 @@ TEST(Zu_QueueManager, FailingProcessingEndsTheWorker)
 
 TEST(Zu_QueueManager, NamedAutoEventsAreSharedByName)
 {
-    ZuOsEventHandle a = nullptr, b = nullptr, c = nullptr;
-    ASSERT_NE(nullptr, CreateNamedAutoEvent(a, "OvEventC_test"));
-    ASSERT_NE(nullptr, CreateNamedAutoEvent(b, "OvEventC_test"));
-    ASSERT_NE(nullptr, CreateNamedAutoEvent(c, nullptr));
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a, c);
-    EXPECT_EQ(0, ZuOsWaitEvent(a, 0));
-    ZuOsSetEvent(b);
-    EXPECT_EQ(1, ZuOsWaitEvent(a, 0));
-    EXPECT_EQ(0, ZuOsWaitEvent(a, 0));  // auto-reset: one signal, one wait
-    std::thread setter([c] { ZuOsSetEvent(c); });
-    EXPECT_EQ(1, ZuOsWaitEvent(c, -1));
+    Zu_OSNamedEvent *a = nullptr, *b = nullptr, *c = nullptr;
+    ASSERT_NE(nullptr, CreateNamedAutoEvent(a, "ZuQueueTestEvent"));
+    ASSERT_NE(nullptr, CreateNamedAutoEvent(b, "ZuQueueTestEvent"));
+    EXPECT_EQ(nullptr, CreateNamedAutoEvent(c, nullptr));
+    EXPECT_EQ(1, ZuNamedEventWait(a, 0));  // not signalled
+    ZuNamedEventSet(b);
+    EXPECT_EQ(0, ZuNamedEventWait(a, 0));
+    EXPECT_EQ(1, ZuNamedEventWait(a, 0));  // auto-reset: one signal, one wait
+    std::thread setter([b] { ZuNamedEventSet(b); });
+    EXPECT_EQ(0, ZuNamedEventWait(a, -1));
     setter.join();
-    EXPECT_NE(nullptr, CreateNamedAutoEvent(c, nullptr));  // the old one is closed first
-    ZuOsCloseEvent(a);
-    ZuOsCloseEvent(b);
-    ZuOsCloseEvent(c);
-    EXPECT_EQ(-1, ZuOsWaitEvent(nullptr, 0));
+    ASSERT_NE(nullptr, CreateNamedAutoEvent(b, "ZuQueueTestEvent2"));  // the old handle is closed first
+    EXPECT_EQ(nullptr, CreateNamedAutoEvent(b, ""));
+    EXPECT_EQ(nullptr, b);
+    ZuNamedEventClose(a);
 }
 
 }  // namespace
