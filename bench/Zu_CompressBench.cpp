@@ -2,6 +2,7 @@
 // bytes), and SEED throughput over whole buffers.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -93,6 +94,23 @@ void BM_ZlibUncompress(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
 }
 
+// As above, into fresh memory each time, as a decoder that makes its output must.
+void BM_ZlibUncompressFresh(benchmark::State& state)
+{
+    std::vector<unsigned char> packed(compressBound(uLong(kSize)));
+    uLongf packedLength = uLongf(packed.size());
+    compress2(packed.data(), &packedLength, reinterpret_cast<const Bytef*>(Sample().data()), uLong(kSize),
+              int(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<unsigned char[]> out(new unsigned char[kSize]);
+        uLongf n = uLongf(kSize);
+        if (uncompress(out.get(), &n, packed.data(), packedLength) != Z_OK)
+            state.SkipWithError("uncompress failed");
+        benchmark::DoNotOptimize(out.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
+}
+
 void BM_SeedEncrypt(benchmark::State& state)
 {
     unsigned char key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -131,5 +149,6 @@ BENCHMARK(BM_Encode)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_ZlibCompress2)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Decode)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZlibUncompress)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZlibUncompressFresh)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SeedEncrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeedDecrypt)->Unit(benchmark::kMillisecond);

@@ -68,6 +68,20 @@ public:
         return m_length <= m_limit;
     }
     int Length() const { return m_length; }
+    // Room for about n bytes from the start, so that a large output grows in few steps; only
+    // capacity, never beyond the limit.
+    void Reserve(int64_t n)
+    {
+        if (n > m_limit + 1)
+            n = m_limit + 1;
+        if (n > Zu_SharedBuffer::kMaxCapacity)
+            n = Zu_SharedBuffer::kMaxCapacity;
+        if (n <= m_target.GetDataCapacity())
+            return;
+        if (m_target.IsNull() && !m_target.AllocDataBuffer(0))
+            return;
+        m_target.GetBuffer(m_length, int(n));
+    }
 
 private:
     Zu_Buffer& m_target;
@@ -240,6 +254,7 @@ int32_t Zu_Compress::Decode(const Zu_Buffer& source, Zu_Buffer& target)
         return -1;
     const bool gzip = m_nHeadKind == 10;
     Output out(target, m_nDecodeLimit);
+    out.Reserve(int64_t(total) * 4);  // a guess: deflate often shrinks text to a third or a quarter
     uint32_t crc = 0;
     int pos = m_nHeadKind;
     bool ended = false, outputFull = false;

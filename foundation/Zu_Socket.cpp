@@ -23,9 +23,12 @@ int32_t Zu_Socket::Open(int type, int family, int protocol)
         m_nError = ZU_WSAEISCONN;
         return -1;
     }
-    m_hSocket = ZuSockOpen(family, type, protocol, &m_nError);
-    if (m_hSocket == ZU_INVALID_SOCKET)
+    int32_t error = 0;
+    m_hSocket = ZuSockOpen(family, type, protocol, &error);
+    if (m_hSocket == ZU_INVALID_SOCKET) {
+        m_nError = error;
         return -1;
+    }
     m_nError = 0;
     return 0;
 }
@@ -56,9 +59,12 @@ Zu_SOCKET Zu_Socket::Accept(Zu_XString& peerAddress, unsigned short& peerPort)
 {
     char dotted[16] = {};
     unsigned short port = 0;
-    Zu_SOCKET s = ZuSockAccept(m_hSocket, dotted, &port, &m_nError);
-    if (s == ZU_INVALID_SOCKET)
+    int32_t error = 0;
+    Zu_SOCKET s = ZuSockAccept(m_hSocket, dotted, &port, &error);
+    if (s == ZU_INVALID_SOCKET) {
+        m_nError = error;
         return s;
+    }
     peerAddress.Set(dotted, -1);
     peerPort = port;
     int32_t ignored = 0;

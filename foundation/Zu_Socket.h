@@ -66,7 +66,7 @@ public:
     Zu_SOCKET Detach();
 
     Zu_SOCKET GetSocket() const { return m_hSocket; }
-    int32_t GetError() const { return m_nError; }
+    int32_t GetError() const { return m_nError.load(std::memory_order_relaxed); }
     int GetRole() const { return m_nRole; }
 
 protected:
@@ -83,6 +83,7 @@ protected:
     int32_t Receive(Zu_Buffer& data, int maxLength, int timeoutSeconds, int mode);
 
     Zu_SOCKET m_hSocket;
-    int32_t m_nError;
+    // Atomic: the asynchronous socket's own threads record errors while the host reads them.
+    std::atomic<int32_t> m_nError;
     int m_nRole;
 };

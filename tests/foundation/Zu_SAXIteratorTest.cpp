@@ -229,8 +229,9 @@ TEST(SAXIteratorScan, TagNamesAndMarkupEnds)
         Exact at(c.at);
         int kind = c.kind, endLength = 0;
         EXPECT_EQ(c.result, s.FindBeginTagPos("", at.data(), at.size(), kind, endLength)) << c.at;
-        if (c.result >= 0)
+        if (c.result >= 0) {
             EXPECT_EQ(c.endLength, endLength) << c.at;
+        }
         EXPECT_EQ(c.kindAfter, kind) << c.at;
     }
     EXPECT_EQ(2, s.CheckClosedTag("ab>c>", 5));

@@ -16,7 +16,7 @@ struct Gate {
     std::mutex lock;
     std::condition_variable changed;
     bool hold = false, released = false;
-    int runs = 0;
+    int runs = 0, ended = 0;
     void* lastParam = nullptr;
 
     static uint32_t Routine(void* param)
@@ -27,6 +27,8 @@ struct Gate {
         g->runs++;
         g->changed.notify_all();
         g->changed.wait(l, [g] { return !g->hold || g->released; });
+        g->ended++;
+        g->changed.notify_all();
         return 7;
     }
     void Release()
@@ -34,6 +36,12 @@ struct Gate {
         std::lock_guard<std::mutex> l(lock);
         released = true;
         changed.notify_all();
+    }
+    // Threads that were let go are waited for through the gate's lock.
+    bool WaitEnded(int n)
+    {
+        std::unique_lock<std::mutex> l(lock);
+        return changed.wait_for(l, std::chrono::seconds(10), [&] { return ended >= n; });
     }
     bool WaitRuns(int n)
     {
@@ -83,7 +91,7 @@ TEST(Thread, StopWaitsOrLetsGo)
     EXPECT_EQ(1, quick.runs);
     EXPECT_FALSE(a.HasThread());
 
-    static Gate held;  // outlives the thread that is let go
+    Gate held;
     held.hold = true;
     Zu_Thread b;
     ASSERT_EQ(0, b.CreateThread(&Gate::Routine, &held, 0, 0, 0));
@@ -93,12 +101,13 @@ TEST(Thread, StopWaitsOrLetsGo)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
     EXPECT_FALSE(b.HasThread());
     held.Release();  // the thread ends by itself and cleans up
+    EXPECT_TRUE(held.WaitEnded(1));
     EXPECT_EQ(0, b.TerminateThread());
 }
 
 TEST(Thread, DetachedAndReplacedThreads)
 {
-    static Gate g;  // outlives the threads that are let go
+    Gate g;
     g.hold = true;
     {
         Zu_Thread t;
@@ -109,6 +118,7 @@ TEST(Thread, DetachedAndReplacedThreads)
         ASSERT_TRUE(g.WaitRuns(3));
     }  // the object goes; its thread keeps running
     g.Release();  // the threads end on their own and clean up
+    EXPECT_TRUE(g.WaitEnded(3));
 }
 
 }  // namespace
