@@ -89,10 +89,8 @@ public:
     void SetRunBaseObject(Zu_Object* runBase) override;
     // Releases the prototype link and the member table; the object stays usable, empty.
     void OnDestroy() override;
-    // A constructor and its prototype referring to each other ("prototype" one way,
-    // "constructor" the other) with nothing else holding either: the "constructor" link is
-    // dropped so both go.
-    void OnLastReference() const override;
+    // The prototype link and every object a member holds (what OnDestroy drops).
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override;
     // for-in order: own members, the prototype's members, then the deeper chain's.
     int GetNextEnumerable(int previous, Zu_XString& name, int enumerableOnly) const override;
 
