@@ -230,6 +230,14 @@ void Zu_JObjectObject::ReleaseMembers() noexcept
     Zu_JMemberTable* members = m_members;
     m_prototype = nullptr;
     m_members = nullptr;
+    // A member that names this object as its parent (a literal's method, which may live on
+    // elsewhere) is left without a parent rather than with a link to a freed object.
+    for (int32_t i = 0, n = members ? members->GetCount() : 0; i < n; ++i) {
+        const Zu_Variant& value = members->GetAt(i)->m_value;
+        if (value.GetType() == ZU_VT_OBJECT && value.m_val.objVal &&
+            value.m_val.objVal->GetParentObject() == this)
+            value.m_val.objVal->SetParentObject(nullptr);
+    }
     if (proto && proto != this)
         proto->Release();
     delete members;

@@ -157,6 +157,24 @@ INSTANTIATE_TEST_SUITE_P(Cycles, ScriptCycleCases, ::testing::Values(
     "function rec(n) { var k = probe; var f = function () { return n; }; return n ? rec(n - 1) : f; }\n"
     "rec(5)(); 1"));
 
+// A literal's method names the literal as its parent (bare names inside it see the literal's
+// members) without holding it: once the literal is freed, by its last release or as a cycle,
+// the method sees no parent instead of a freed object.
+class LiteralMethodCases : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(LiteralMethodCases, OutliveTheirLiteral)
+{
+    ExpectScriptCase(GetParam(), Hooks::Base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, LiteralMethodCases, ::testing::Values(
+    ScriptRunCase{"var o = {x: 1, m: function () { return typeof x; }}; var f = o.m; f()", 0,
+                  "number"},
+    ScriptRunCase{"var f = ({x: 1, m: function () { return typeof x; }}).m; f()", 0, "undefined"},
+    ScriptRunCase{"var o = {x: 1, m: function () { return typeof x; }}; o.self = o; var f = o.m;\n"
+                  "o = null; for (var i = 0; i < 30000; i++) { var t = {}; t.t = t; } f()",
+                  0, "undefined"}));
+
 TEST(ScriptCycles, ALoopOfAMillionSelfReferencingObjectsRunsInBoundedMemory)
 {
     ScriptHost host(Hooks::Base);
