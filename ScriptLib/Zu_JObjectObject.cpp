@@ -232,7 +232,7 @@ void Zu_JObjectObject::ReleaseMembers() noexcept
     m_members = nullptr;
     // A member that names this object as its parent (a literal's method, which may live on
     // elsewhere) is left without a parent rather than with a link to a freed object.
-    for (int32_t i = 0, n = members ? members->GetCount() : 0; i < n; ++i) {
+    for (int32_t i = 0, n = members && m_parentOfMembers ? members->GetCount() : 0; i < n; ++i) {
         const Zu_Variant& value = members->GetAt(i)->m_value;
         if (value.GetType() == ZU_VT_OBJECT && value.m_val.objVal &&
             value.m_val.objVal->GetParentObject() == this)
@@ -287,6 +287,12 @@ int32_t Zu_JObjectObject::DefineConstructorMember(const Zu_Object* constructor)
     member->m_value.SetObjectValue(constructor, 0);
     member->m_value.SetAttribute(ZU_ATTR_DONTENUM);
     return ZU_S_OK;
+}
+
+void Zu_JObjectObject::BecomeParentOf(Zu_Object* child) noexcept
+{
+    m_parentOfMembers = true;
+    child->SetParentObject(this);
 }
 
 void Zu_JObjectObject::TraceReferences(Zu_ReferenceTracer& tracer) const

@@ -115,6 +115,9 @@ public:
     int32_t SetPrototypeFromConstructor(const Zu_Object* constructor);
     // Own member "constructor" := constructor (not an owned child), attribute ZU_ATTR_DONTENUM.
     int32_t DefineConstructorMember(const Zu_Object* constructor);
+    // child's parent link becomes this object (a literal's method). The link is not counted:
+    // when this object is freed, the members that still name it as parent are left without one.
+    void BecomeParentOf(Zu_Object* child) noexcept;
 
     int32_t GetMemberCount() const noexcept;
     // The member at a position, or null (no table, or position outside [0, count)); never makes
@@ -171,4 +174,5 @@ private:
     Zu_JObjectObject* m_prototype;  // one reference, unless it is the self-link
     Zu_Object* m_runBase;           // not counted
     mutable bool m_pendingMembers = false;
+    bool m_parentOfMembers = false;  // BecomeParentOf was called
 };

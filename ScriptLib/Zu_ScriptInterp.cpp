@@ -1242,7 +1242,10 @@ struct ScriptRun {
                 ? Zu_JFunctionObject::AsJFunctionObject(value.Deref().m_val.objVal)
                 : nullptr;
         if (f) {
-            f->SetParentObject(object);
+            if (Zu_JObjectObject* owner = Zu_JObjectObject::AsJObjectObject(object))
+                owner->BecomeParentOf(f);
+            else
+                f->SetParentObject(object);
             if (code == ZUEXPR_OP_PROP_GET) {
                 f->SetFunctionKind(ZU_JFUNC_GETTER);
             } else if (code == ZUEXPR_OP_PROP_SET) {

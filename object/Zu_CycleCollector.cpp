@@ -378,7 +378,7 @@ bool Zu_CycleCollector::Reserve(int32_t n) noexcept
     return true;
 }
 
-void Zu_CycleCollector::RemoveAt(int32_t index) noexcept
+inline void Zu_CycleCollector::RemoveAt(int32_t index) noexcept
 {
     const int32_t last = --m_count;
     if (index == last)
@@ -391,7 +391,7 @@ void Zu_CycleCollector::RemoveAt(int32_t index) noexcept
 void Zu_CycleCollector::BecomeCandidate(uintptr_t handle, std::atomic<uint32_t>& gc) noexcept
 {
     Zu_CycleCollector* c = t_zuCycleCollector;
-    if (!c || c->m_closed || !c->Reserve(c->m_count + 1))
+    if (!c || c->m_closed || (c->m_count == c->m_capacity && !c->Reserve(c->m_count + 1)))
         return;
     const int32_t index = c->m_count;
     const uint32_t word = ZU_GC_TRACEABLE | ZU_GC_BUFFERED | (uint32_t(index) << ZU_GC_INDEX_SHIFT);
