@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/Zu_ArrayGrowth.h"
 #include "object/Zu_Object.h"
 #include "platform/heap/ZuMemAlloc.h"
 #include "value/Zu_Variant.h"
@@ -40,6 +41,32 @@ struct ExitGuard {
 };
 thread_local ExitGuard t_exitGuard;
 
+// A pool block of capacity items of itemSize bytes grown to hold need items by the library's
+// growth rule; false (unchanged) when it cannot.
+bool GrowBlock(void*& items, int32_t& capacity, int64_t need, size_t itemSize) noexcept
+{
+    if (need <= capacity)
+        return true;
+    const int32_t grown = ZuGrowCapacity(capacity, std::max<int64_t>(need, 64), itemSize);
+    if (grown < need)
+        return false;
+    void* block = ZuMemRealloc(items, itemSize * size_t(grown));
+    if (!block)
+        return false;
+    items = block;
+    capacity = grown;
+    return true;
+}
+
+template <class T>
+bool GrowItems(T*& items, int32_t& capacity, int64_t need) noexcept
+{
+    void* block = items;
+    const bool grown = GrowBlock(block, capacity, need, sizeof(T));
+    items = static_cast<T*>(block);
+    return grown;
+}
+
 bool PushDeferred(uintptr_t handle) noexcept
 {
     DeferredQueue& q = t_deferred;
@@ -49,21 +76,17 @@ bool PushDeferred(uintptr_t handle) noexcept
         q.head = 0;
     }
     if (q.count == q.capacity) {
-        if (t_exiting || q.capacity > (INT32_MAX >> 4))
+        if (t_exiting)
             return false;
         (void)&t_exitGuard;  // registers the exit destructor of this thread
-        const int32_t capacity = q.capacity ? q.capacity * 2 : 64;
-        void* grown = ZuMemRealloc(q.items, sizeof(uintptr_t) * size_t(capacity));
-        if (!grown)
+        if (!GrowItems(q.items, q.capacity, int64_t(q.count) + 1))
             return false;
-        q.items = static_cast<uintptr_t*>(grown);
-        q.capacity = capacity;
     }
     q.items[q.count++] = handle;
     return true;
 }
 
-// Growable plain arrays of the collection, from the pool; a failed growth is remembered.
+// Growable plain arrays of the collection, from the pool.
 template <class T>
 struct PoolArray {
     T* items = nullptr;
@@ -75,23 +98,10 @@ struct PoolArray {
     PoolArray(const PoolArray&) = delete;
     PoolArray& operator=(const PoolArray&) = delete;
 
-    bool Reserve(int32_t n) noexcept
-    {
-        if (n <= capacity)
-            return true;
-        const int64_t wanted = std::max<int64_t>(n, int64_t(capacity) * 2);
-        if (wanted > INT32_MAX / int64_t(sizeof(T)))
-            return false;
-        void* grown = ZuMemRealloc(items, sizeof(T) * size_t(wanted));
-        if (!grown)
-            return false;
-        items = static_cast<T*>(grown);
-        capacity = int32_t(wanted);
-        return true;
-    }
+    bool Reserve(int32_t n) noexcept { return GrowItems(items, capacity, n); }
     bool Push(const T& item) noexcept
     {
-        if (count == capacity && !Reserve(count < 64 ? 64 : count + 1))
+        if (count == capacity && !Reserve(count + 1))
             return false;
         items[count++] = item;
         return true;
@@ -365,17 +375,7 @@ void Zu_CycleCollector::Unbuffer(std::atomic<uint32_t>& gc) noexcept
 
 bool Zu_CycleCollector::Reserve(int32_t n) noexcept
 {
-    if (n <= m_capacity)
-        return true;
-    if (n > kMaxCandidates)
-        return false;
-    const int32_t capacity = std::min(kMaxCandidates, std::max(n, m_capacity ? m_capacity * 2 : 256));
-    void* grown = ZuMemRealloc(m_slots, sizeof(uintptr_t) * size_t(capacity));
-    if (!grown)
-        return false;
-    m_slots = static_cast<uintptr_t*>(grown);
-    m_capacity = capacity;
-    return true;
+    return n <= kMaxCandidates && GrowItems(m_slots, m_capacity, n);
 }
 
 inline void Zu_CycleCollector::RemoveAt(int32_t index) noexcept
