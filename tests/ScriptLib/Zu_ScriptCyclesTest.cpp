@@ -8,9 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "../Zu_SmallStackTestUtil.h"
 #include "ScriptLib/Zu_ScriptHostTestUtil.h"
-#include "foundation/Zu_Status.h"
+#include "Zu_SmallStackTestUtil.h"
 #include "object/Zu_CycleCollector.h"
 #include "object/Zu_ObjectPtr.h"
 
@@ -98,10 +97,9 @@ TEST(ScriptRelease, DeepChainsFreeOnSmallThreadStacks)
 {
     for (const ChainCase& c : kChains) {
         const std::string source = Chain(c, 100000);
-        const bool ran = RunOnSmallStack(256 * 1024, [&source] {
+        RunOnStack(256 * 1024, [&source] {
             ExpectScriptCase(ScriptRunCase{source.c_str(), 0, "built"}, Hooks::Base);
         });
-        EXPECT_TRUE(ran) << c.step;
     }
 }
 

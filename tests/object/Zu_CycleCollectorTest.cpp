@@ -75,7 +75,7 @@ Link* MakeChain(int n, int* live)
 TEST(ReleaseWorklist, DeepChainsFreeOnASmallStack)
 {
     int live = 0;
-    bool ran = RunOnSmallStack(256 * 1024, [&live] {
+    RunOnStack(256 * 1024, [&live] {
         MakeChain(1000000, &live)->Release();
         EXPECT_EQ(0, live);
         // Through objects the collector does not trace as well: every release is queued.
@@ -100,7 +100,6 @@ TEST(ReleaseWorklist, DeepChainsFreeOnASmallStack)
         head->Release();
         EXPECT_EQ(0, inner);
     });
-    EXPECT_TRUE(ran);
 }
 
 class CycleCollection : public ::testing::Test {
