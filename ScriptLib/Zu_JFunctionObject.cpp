@@ -105,10 +105,7 @@ void Zu_JFunctionObject::ReleaseBodies() noexcept
     DropBody(m_pSetterBody);
     DropLocals(m_pMainLocals);
     DropLocals(m_pSetterLocals);
-    if (Zu_ScriptScope* scope = m_pScope) {
-        m_pScope = nullptr;
-        scope->ReleaseLink();
-    }
+    DropLocals(m_pScope);
     while (Zu_ScriptScope* spare = m_pSpare) {
         m_pSpare = spare->m_nextSpare;
         spare->Release();
@@ -619,14 +616,12 @@ void Zu_JFunctionObject::SetScope(Zu_ScriptScope* scope) noexcept
 {
     if (scope == m_pScope)
         return;
-    if (scope) {
+    if (scope)
         scope->AddRef();
-        SetCycleHint(2);  // the scope's variable and the prototype's "constructor"
-    }
     Zu_ScriptScope* old = m_pScope;
     m_pScope = scope;
     if (old)
-        old->ReleaseLink();
+        old->Release();
 }
 
 Zu_ScriptScope* Zu_JFunctionObject::TakeSpareScope() noexcept
@@ -653,25 +648,13 @@ void Zu_JFunctionObject::GiveSpareScope(Zu_ScriptScope* scope) noexcept
     m_pSpare = scope;
 }
 
-bool Zu_JFunctionObject::HasClosedPrototypePair() const noexcept
+void Zu_JFunctionObject::TraceReferences(Zu_ReferenceTracer& tracer) const
 {
-    if (HasPendingMembers())
-        return false;  // no prototype object yet
-    const Zu_Variant* member = FindOwnMember(PrototypeName());
-    if (!member || member->Deref().GetType() != ZU_VT_OBJECT)
-        return false;
-    const Zu_JObjectObject* proto = AsJObjectObject(member->Deref().m_val.objVal);
-    if (!proto || proto == this || proto->GetRefCount() != 1)
-        return false;
-    const Zu_Variant* back = proto->FindOwnMember(ConstructorName());
-    return back && back->Deref().GetType() == ZU_VT_OBJECT && back->Deref().m_val.objVal == this;
-}
-
-void Zu_JFunctionObject::OnLastReference() const
-{
-    if (m_pScope && m_pScope->BreakLinkedCycles())
-        return;  // this object may be gone
-    Zu_JObjectObject::OnLastReference();
+    Zu_JObjectObject::TraceReferences(tracer);
+    tracer.Visit(m_pPendingObjectProto);
+    tracer.Visit(m_pScope);
+    tracer.Visit(m_pMainLocals);
+    tracer.Visit(m_pSetterLocals);
 }
 
 // ---- function values from compiled templates ----

@@ -130,10 +130,9 @@ public:
     // (kept when no function made during the activation holds it, values emptied).
     Zu_ScriptScope* TakeSpareScope() noexcept;
     void GiveSpareScope(Zu_ScriptScope* scope) noexcept;
-    // True when the "prototype" member is held only here and its "constructor" is this object.
-    bool HasClosedPrototypePair() const noexcept;
-    // Breaks the cycles through the scope's variables, then the prototype pair.
-    void OnLastReference() const override;
+    // The script object's references, the scopes and the pending prototype source (what
+    // OnDestroy drops; bodies are modules, which the collector does not trace).
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override;
 
 protected:
     // A function value's "prototype" object, made when a member is first used.

@@ -105,6 +105,7 @@ void StoreMember(Zu_Variant& member, const Zu_Variant& value) noexcept
 Zu_JObjectObject::Zu_JObjectObject() noexcept
     : m_members(nullptr), m_prototype(nullptr), m_runBase(nullptr)
 {
+    SetTraceable();
 }
 
 Zu_JObjectObject::~Zu_JObjectObject() { ReleaseMembers(); }
@@ -229,6 +230,14 @@ void Zu_JObjectObject::ReleaseMembers() noexcept
     Zu_JMemberTable* members = m_members;
     m_prototype = nullptr;
     m_members = nullptr;
+    // A member that names this object as its parent (a literal's method, which may live on
+    // elsewhere) is left without a parent rather than with a link to a freed object.
+    for (int32_t i = 0, n = members && m_parentOfMembers ? members->GetCount() : 0; i < n; ++i) {
+        const Zu_Variant& value = members->GetAt(i)->m_value;
+        if (value.GetType() == ZU_VT_OBJECT && value.m_val.objVal &&
+            value.m_val.objVal->GetParentObject() == this)
+            value.m_val.objVal->SetParentObject(nullptr);
+    }
     if (proto && proto != this)
         proto->Release();
     delete members;
@@ -277,55 +286,21 @@ int32_t Zu_JObjectObject::DefineConstructorMember(const Zu_Object* constructor)
         return ZU_E_FAIL;
     member->m_value.SetObjectValue(constructor, 0);
     member->m_value.SetAttribute(ZU_ATTR_DONTENUM);
-    if (constructor && constructor != this) {
-        SetCycleHint(1);
-        constructor->SetCycleHint(1);
-    }
     return ZU_S_OK;
 }
 
-namespace {
-
-// The script object a member of owner holds, or null.
-Zu_JObjectObject* MemberObject(const Zu_JObjectObject* owner, const Zu_XString& name)
+void Zu_JObjectObject::BecomeParentOf(Zu_Object* child) noexcept
 {
-    if (owner->HasPendingMembers())
-        return nullptr;  // nothing made yet: no link to follow, and none made for the question
-    const Zu_Variant* member = owner->FindOwnMember(name);
-    if (!member)
-        return nullptr;
-    const Zu_Variant& v = member->Deref();
-    return v.GetType() == ZU_VT_OBJECT ? Zu_JObjectObject::AsJObjectObject(v.m_val.objVal)
-                                       : nullptr;
+    m_parentOfMembers = true;
+    child->SetParentObject(this);
 }
 
-// Drops the "constructor" member of prototype; the constructor goes after the member is empty.
-void DropConstructorLink(Zu_JObjectObject* prototype, Zu_JObjectObject* constructor)
+void Zu_JObjectObject::TraceReferences(Zu_ReferenceTracer& tracer) const
 {
-    Zu_Variant* link = prototype->FindOwnMember(Zu_JObjectObject::ConstructorName());
-    constructor->AddRef();
-    link->Reset();
-    constructor->Release();  // may destroy both objects
-}
-
-}  // namespace
-
-void Zu_JObjectObject::OnLastReference() const
-{
-    // This object as the constructor: its prototype, held only here, points back.
-    if (GetRefCount() != 1)
-        return;
-    Zu_JObjectObject* proto = MemberObject(this, PrototypeName());
-    if (proto && proto != this && proto->GetRefCount() == 1 &&
-        MemberObject(proto, ConstructorName()) == this) {
-        DropConstructorLink(proto, const_cast<Zu_JObjectObject*>(this));
-        return;
-    }
-    // This object as the prototype: its constructor, held only here, owns it.
-    Zu_JObjectObject* ctor = MemberObject(this, ConstructorName());
-    if (ctor && ctor != this && ctor->GetRefCount() == 1 &&
-        MemberObject(ctor, PrototypeName()) == this)
-        DropConstructorLink(const_cast<Zu_JObjectObject*>(this), ctor);
+    if (m_prototype != this)
+        tracer.Visit(m_prototype);
+    for (int32_t i = 0, n = m_members ? m_members->GetCount() : 0; i < n; ++i)
+        tracer.Visit(m_members->GetAt(i)->m_value);
 }
 
 Zu_JMemberTable* Zu_JObjectObject::GetMemberTable()

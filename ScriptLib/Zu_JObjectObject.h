@@ -89,10 +89,8 @@ public:
     void SetRunBaseObject(Zu_Object* runBase) override;
     // Releases the prototype link and the member table; the object stays usable, empty.
     void OnDestroy() override;
-    // A constructor and its prototype referring to each other ("prototype" one way,
-    // "constructor" the other) with nothing else holding either: the "constructor" link is
-    // dropped so both go.
-    void OnLastReference() const override;
+    // The prototype link and every object a member holds (what OnDestroy drops).
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override;
     // for-in order: own members, the prototype's members, then the deeper chain's.
     int GetNextEnumerable(int previous, Zu_XString& name, int enumerableOnly) const override;
 
@@ -117,6 +115,9 @@ public:
     int32_t SetPrototypeFromConstructor(const Zu_Object* constructor);
     // Own member "constructor" := constructor (not an owned child), attribute ZU_ATTR_DONTENUM.
     int32_t DefineConstructorMember(const Zu_Object* constructor);
+    // child's parent link becomes this object (a literal's method). The link is not counted:
+    // when this object is freed, the members that still name it as parent are left without one.
+    void BecomeParentOf(Zu_Object* child) noexcept;
 
     int32_t GetMemberCount() const noexcept;
     // The member at a position, or null (no table, or position outside [0, count)); never makes
@@ -173,4 +174,5 @@ private:
     Zu_JObjectObject* m_prototype;  // one reference, unless it is the self-link
     Zu_Object* m_runBase;           // not counted
     mutable bool m_pendingMembers = false;
+    bool m_parentOfMembers = false;  // BecomeParentOf was called
 };

@@ -19,6 +19,7 @@
 #include "ScriptLib/Zu_ScriptTypes.h"
 #include "foundation/Zu_Status.h"
 #include "object/Zu_ClassObject.h"
+#include "object/Zu_CycleCollector.h"
 #include "object/Zu_LastError.h"
 #include "object/Zu_ObjectPtr.h"
 #include "object/Zu_ScriptFunction.h"
@@ -1241,7 +1242,10 @@ struct ScriptRun {
                 ? Zu_JFunctionObject::AsJFunctionObject(value.Deref().m_val.objVal)
                 : nullptr;
         if (f) {
-            f->SetParentObject(object);
+            if (Zu_JObjectObject* owner = Zu_JObjectObject::AsJObjectObject(object))
+                owner->BecomeParentOf(f);
+            else
+                f->SetParentObject(object);
             if (code == ZUEXPR_OP_PROP_GET) {
                 f->SetFunctionKind(ZU_JFUNC_GETTER);
             } else if (code == ZUEXPR_OP_PROP_SET) {
@@ -1754,6 +1758,14 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     if (function && watchRun)
         return ZU_E_NOTAVAILABLE;
 
+    // Candidates for the cycle collector go to the context's collector while its scripts run;
+    // an activation's entry is a point where it may collect.
+    Zu_ScriptModuleContext* const moduleContext =
+        context->IsContext() && context->IsInstanceOf(Zu_ScriptModuleContext::_TypeCode())
+            ? static_cast<Zu_ScriptModuleContext*>(context)
+            : nullptr;
+    Zu_CycleCollector::Current collecting(moduleContext ? &moduleContext->GetCycleCollector()
+                                                        : Zu_CycleCollector::GetCurrent());
     if (StackExhausted()) [[unlikely]] {
         // Reported at the body's first line (the run that overflows has not marked one yet),
         // with the name of the function it would have run.
@@ -1764,6 +1776,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                             ZuScriptErrorKind(ZU_E_STACKFULL), name);
         return ZU_E_STACKFULL;
     }
+    Zu_CycleCollector::SafePoint();
     Zu_ExecFrame* frame = ZuExecFrameAcquire();
     if (!frame)
         return ZU_E_STACKFULL;
@@ -1857,9 +1870,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
         }
     }
-    // Undoes the activation: marks cleared, the outer arguments object and locals back, and
-    // the cycles between this run's table and the functions made in it broken when nothing
-    // else holds them.
+    // Undoes the activation: marks cleared, the outer arguments object and locals back. A
+    // table that functions made in this run still hold goes to them (the cycle collector
+    // frees such a group once nothing else holds it).
     auto endActivation = [&]() {
         if (inCall) {
             function->LeaveCall(outerArgs);
@@ -1869,12 +1882,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             function->SetRunningMark(0);
         if (freshLocals) {
             function->LocalsSlot(setterRun) = savedLocals;
-            freshLocals->BreakLocalCycles(1);
             function->GiveSpareScope(freshLocals);
             freshLocals = nullptr;
         } else if (locals && mode != ZUEXPR_EXEC_EVAL) {
-            if (locals->GetRefCount() > 1)
-                locals->BreakLocalCycles(1);
             if (locals->GetRefCount() == 1)
                 locals->SetOuter(nullptr);  // nothing made in this run needs the chain
         }
@@ -1889,11 +1899,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     const int32_t bodyLocalCount = (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
     // Module-level names found among the context's variables are kept per operation, so a
     // later run of the operation skips the member maps and the hash lookup.
-    Zu_ScriptModuleContext* const contextVars =
-        mode == ZUEXPR_EXEC_NORMAL && context->IsContext() &&
-                context->IsInstanceOf(Zu_ScriptModuleContext::_TypeCode())
-            ? static_cast<Zu_ScriptModuleContext*>(context)
-            : nullptr;
+    Zu_ScriptModuleContext* const contextVars = mode == ZUEXPR_EXEC_NORMAL ? moduleContext : nullptr;
     if (contextVars && m_nNameCacheSize != opCount) {
         ZuMemFree(m_pNameCache);
         m_pNameCache = static_cast<NameCacheEntry*>(ZuMemAlloc(sizeof(NameCacheEntry) * size_t(opCount)));
@@ -2353,6 +2359,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         case 0x53:
             switch (code) {
             case ZUEXPR_RV_JUMP:
+                if (op.op_pos <= pc)
+                    Zu_CycleCollector::SafePoint();  // a loop's way back
                 if (frame->m_tries.empty() && frame->m_scopeRanges.empty())
                     pc = op.op_pos - 1;
                 else
@@ -2378,8 +2386,11 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     cells[sp - 1].flags = ZU_REF_PLAIN;
                 }
                 const bool truth = IsTrue(values[sp - 1]);
-                if (truth == (code == ZUEXPR_RV_JUMPNZ))
+                if (truth == (code == ZUEXPR_RV_JUMPNZ)) {
+                    if (op.op_pos <= pc)
+                        Zu_CycleCollector::SafePoint();
                     pc = op.op_pos - 1;
+                }
                 int32_t drop = op.op_idx > 0 ? (op.op_idx > sp ? sp : op.op_idx) : 0;
                 frame->PopTo(sp - drop);
                 break;

@@ -25,6 +25,7 @@ Zu_ScriptModuleContext::Zu_ScriptModuleContext() noexcept
 
 Zu_ScriptModuleContext::~Zu_ScriptModuleContext()
 {
+    Zu_CycleCollector::Current collecting(&m_collector);
     if (m_pVariables) {
         Zu_ScriptLocalTable* variables = m_pVariables;
         m_pVariables = nullptr;
@@ -35,6 +36,7 @@ Zu_ScriptModuleContext::~Zu_ScriptModuleContext()
         m_pModule = nullptr;
         module->Release();
     }
+    m_collector.Finish();
     m_pGlobalObject = nullptr;
 }
 
@@ -133,6 +135,7 @@ void Zu_ScriptModuleContext::OnScriptErrorVA(int, const char*, int, const Zu_XSt
 int32_t Zu_ScriptModuleContext::LoadScript(const Zu_XString& name, const Zu_XString& text,
                                            int type)
 {
+    Zu_CycleCollector::Current collecting(&m_collector);  // what the old module held goes here
     if (m_pModule) {
         Zu_ScriptModule* old = m_pModule;
         m_pModule = nullptr;

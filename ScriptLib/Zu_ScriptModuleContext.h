@@ -6,6 +6,7 @@
 
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "foundation/Zu_XString.h"
+#include "object/Zu_CycleCollector.h"
 #include "object/Zu_Object.h"
 #include "platform/Zu_Platform.h"
 
@@ -13,6 +14,7 @@ class ZU_API Zu_ScriptModuleContext : public Zu_Object {
 public:
     Zu_ScriptModuleContext() noexcept;
     // Releases the variables and the module (without its OnDestroy); never the global object.
+    // Then the cycle collector frees what only cycles still hold and gives up its candidates.
     ~Zu_ScriptModuleContext() override;
     Zu_ScriptModuleContext(const Zu_ScriptModuleContext&) = delete;
     Zu_ScriptModuleContext& operator=(const Zu_ScriptModuleContext&) = delete;
@@ -65,6 +67,8 @@ public:
     // A number no other context of this process has had (never 0): names resolved against one
     // context are kept per operation under it.
     uint32_t GetSerial() const noexcept { return m_nSerial; }
+    // The collector the context's scripts make candidates for (current while they run).
+    Zu_CycleCollector& GetCycleCollector() noexcept { return m_collector; }
 
 protected:
     Zu_XString m_strName;
@@ -72,4 +76,5 @@ protected:
     Zu_Object* m_pGlobalObject;         // not owned
     Zu_ScriptLocalTable* m_pVariables;  // owned; made on first use; nodes never move
     uint32_t m_nSerial;
+    Zu_CycleCollector m_collector;
 };

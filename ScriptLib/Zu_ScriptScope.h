@@ -5,20 +5,19 @@
 #include <cstdint>
 
 #include "ScriptLib/Zu_ScriptModule.h"
+#include "object/Zu_CycleCollector.h"
 #include "platform/Zu_Platform.h"
-
-class Zu_JFunctionObject;
 
 // Invariants: one thread uses a scope at a time (the count is not atomic); the outer link is
 // counted. A function made in an activation holds that activation's scope; when such functions
-// are also stored in the scope's own variables the two refer to each other, and Release (and
-// BreakLocalCycles) empties the variables once nothing outside the group holds any part of it.
-class ZU_API Zu_ScriptScope : public Zu_ScriptLocalTable {
+// are also stored in the scope's own variables the two refer to each other: the scope is a node
+// of the cycle collector, so such a group goes once nothing outside it holds any part of it.
+class ZU_API Zu_ScriptScope : public Zu_ScriptLocalTable, public Zu_CycleNode {
 public:
     ZU_POOL_NEW_DELETE
 
     Zu_ScriptScope() noexcept = default;
-    ~Zu_ScriptScope();
+    ~Zu_ScriptScope() override;
     Zu_ScriptScope(const Zu_ScriptScope&) = delete;
     Zu_ScriptScope& operator=(const Zu_ScriptScope&) = delete;
 
@@ -38,10 +37,6 @@ public:
 
     void AddRef() noexcept { ++m_refs; }
     void Release() noexcept;
-    // Release by a function dropping its link to the scope it was made in: a table of locals
-    // then left to its own function alone may close a cycle through that function's own name
-    // scope, which is broken here.
-    void ReleaseLink() noexcept;
     int32_t GetRefCount() const noexcept { return m_refs; }
 
     Zu_ScriptScope* GetOuter() const noexcept { return m_outer; }
@@ -49,33 +44,22 @@ public:
 
     // Every value EMPTY (the names stay).
     void ClearValues() noexcept;
-    // Empties the values when the only holders of this scope beyond `owners` references are
-    // functions stored in its own variables that nothing else holds (directly, or through the
-    // joining scopes that only such a function holds). True when it did.
-    bool BreakLocalCycles(int32_t owners) noexcept;
-    // BreakLocalCycles(0) on this scope, then on each outer one up to the first table of
-    // locals; true when one broke (this scope may then be gone).
-    bool BreakLinkedCycles() noexcept
-    {
-        return m_kind == Kind::Locals ? BreakLocalCycles(0) : BreakJoinedCycles();
-    }
+
+    // ---- cycle node: the variables' objects (a with scope's object, an own name scope's
+    // function) and the outer link ----
+    int32_t GetCycleRefCount() const noexcept override { return m_refs; }
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override;
+    void ClearReferences() noexcept override;
+    bool TryAddCycleRef() noexcept override;
+    void DropCycleRef() noexcept override;
 
     // Next scope of a function's spare list.
     Zu_ScriptScope* m_nextSpare = nullptr;
 
 private:
     enum class Kind : uint8_t { Locals, OwnName, WithObject };
-    bool BreakJoinedCycles() noexcept;
-    // The references to this scope that come from a function held here: its scope link (also
-    // through joining scopes that only it holds) and its own captured tables linking here; 0
-    // when it does not lead here. heldByChain := how many joining scopes hold the function.
-    int32_t RefsFrom(const Zu_JFunctionObject* function, int32_t& heldByChain) const noexcept;
-    // The function's own tables whose outer link is scope and that only the function holds.
-    static int32_t OwnTablesLinkingTo(const Zu_JFunctionObject* function,
-                                      const Zu_ScriptScope* scope) noexcept;
 
     int32_t m_refs = 1;
     Zu_ScriptScope* m_outer = nullptr;
-    bool m_clearing = false;
     Kind m_kind = Kind::Locals;
 };

@@ -26,7 +26,7 @@ void ZuSetUserClassFactory(ZuUserClassFactory factory)
     s_userClassFactory.store(factory, std::memory_order_release);
 }
 
-void Zu_Object::OnLastReference() const {}
+void Zu_Object::TraceReferences(Zu_ReferenceTracer&) const {}
 
 int32_t Zu_Object::Release(const Zu_Object* object) noexcept
 {
@@ -62,7 +62,12 @@ const Zu_XString& Zu_Object::DefaultOption()
 
 // ---- type identity ----
 
-Zu_Object::~Zu_Object() {}
+Zu_Object::~Zu_Object()
+{
+    // Deleted without its last release while a cycle candidate: it leaves the slots.
+    if (m_gc.load(std::memory_order_relaxed) & ZU_GC_BUFFERED)
+        Zu_CycleCollector::ForgetLocal(reinterpret_cast<uintptr_t>(this), m_gc);
+}
 
 const char* Zu_Object::GetTypeName() const { return _TypeName(); }
 

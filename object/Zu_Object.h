@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "object/Zu_CycleCollector.h"
 #include "platform/Zu_Platform.h"
 
 class Zu_Variant;
@@ -39,6 +40,7 @@ ZU_API void ZuSetUserClassFactory(ZuUserClassFactory factory);
 
 class ZU_API Zu_Object {
     friend class Zu_Variant;  // the release step of an owned child calls OnDestroy
+    friend class Zu_CycleCollector;  // reads the counts and takes cycle garbage apart
 
 public:
     ZU_POOL_NEW_DELETE
@@ -53,30 +55,25 @@ public:
     };
 
     // Every object is born with count 0; its creator takes the first reference.
-    Zu_Object() noexcept : m_refCount(0) {}
-    Zu_Object(const Zu_Object&) noexcept : m_refCount(0) {}
+    Zu_Object() noexcept : m_refCount(0), m_gc(0) {}
+    Zu_Object(const Zu_Object&) noexcept : m_refCount(0), m_gc(0) {}
     Zu_Object& operator=(const Zu_Object&) noexcept { return *this; }  // the count stays
 
-    // Counting. The release that brings the count below 1 deletes through the virtual destructor.
+    // Counting. The release that brings the count below 1 deletes through the virtual destructor
+    // (queued behind the delete already running on this thread, if any). A release that leaves
+    // a traceable object referenced makes it a candidate of the current cycle collector first,
+    // while this reference still holds it: once the count is down, another thread's release may
+    // free the object, so nothing touches it after the decrement.
     int32_t AddRef() const noexcept { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
     int32_t Release() const noexcept
     {
-        // Read first: once the count is down, another thread's release may free the object.
-        const uint8_t hint = m_cycleHint;
+        if ((m_gc.load(std::memory_order_relaxed) & (ZU_GC_TRACEABLE | ZU_GC_BUFFERED)) ==
+            ZU_GC_TRACEABLE) [[unlikely]]
+            return ReleaseTraceable();
         int32_t count = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (count <= 0)
-            delete this;
-        else if (count <= hint)
-            OnLastReference();  // may delete this; nothing below touches it
+            Destroy();
         return count;
-    }
-    // Marks an object that may be part of a small reference cycle: a release that leaves at
-    // most hint references calls OnLastReference, which breaks the cycle when nothing outside
-    // it holds any of its objects. The hint only grows.
-    void SetCycleHint(uint8_t hint) const noexcept
-    {
-        if (hint > m_cycleHint)
-            m_cycleHint = hint;
     }
     // Null-tolerant release: 0 for null, else the new count.
     static int32_t Release(const Zu_Object* object) noexcept;
@@ -225,9 +222,9 @@ public:
     virtual int32_t SerializeXML_StyleProperties(Zu_XmlNode* node);               // 116
     virtual int32_t SerializeXML_Contents(Zu_XmlNode* node);                      // 117
 
-    // Called by Release when no more references than the cycle hint are left; the root does
-    // nothing.
-    virtual void OnLastReference() const;
+    // Reports every counted reference the object holds to objects the cycle collector may
+    // trace; called only on objects marked traceable. The root holds none.
+    virtual void TraceReferences(Zu_ReferenceTracer& tracer) const;
 
     // Non-virtual members.
     // zu_nullstrcmp of GetName() and name: null equals empty.
@@ -246,7 +243,20 @@ public:
     // The option text " " that Load(text) and Save(out) pass on.
     static const Zu_XString& DefaultOption();
 
+protected:
+    // Marks the object as one whose counted references TraceReferences enumerates (and whose
+    // OnDestroy drops them), so that the cycle collector may free it. Set by the constructor.
+    void SetTraceable() noexcept
+    {
+        m_gc.store(m_gc.load(std::memory_order_relaxed) | ZU_GC_TRACEABLE, std::memory_order_relaxed);
+    }
+
 private:
+    void Destroy() const noexcept;
+    // Release of a traceable object that is no candidate yet.
+    int32_t ReleaseTraceable() const noexcept;
+
     mutable std::atomic<int32_t> m_refCount;
-    mutable uint8_t m_cycleHint = 0;
+    mutable std::atomic<uint32_t> m_gc;  // the cycle collector's word (Zu_CycleCollector.h)
 };
+static_assert(sizeof(Zu_Object) == 2 * sizeof(void*), "the root is a table pointer and two words");

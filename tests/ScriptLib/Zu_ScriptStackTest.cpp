@@ -3,31 +3,15 @@
 // replacement functions, try, with, for-in) ends with ZU_E_STACKFULL, which a catch part sees,
 // before the thread's stack runs out.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
 
 #include "ScriptLib/Zu_ScriptHostTestUtil.h"
+#include "Zu_SmallStackTestUtil.h"
 #include "foundation/Zu_Status.h"
 
 namespace {
-
-// Runs body on a new thread with a stack of the given size.
-void RunOnStack(size_t bytes, const std::function<void()>& body)
-{
-    pthread_attr_t attr;
-    ASSERT_EQ(0, pthread_attr_init(&attr));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attr, bytes));
-    pthread_t thread;
-    auto start = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(0, pthread_create(&thread, &attr, start, const_cast<std::function<void()>*>(&body)));
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 // A recursion whose failure the script catches: the row's text is what the catch part makes of
 // the error's number ("full" for ZU_E_STACKFULL) or, when nothing fails, what the try part

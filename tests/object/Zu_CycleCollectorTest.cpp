@@ -1,0 +1,265 @@
+// Zu_CycleCollectorTest: the release worklist (deep structures on small stacks, deletion order)
+// and trial deletion (cycles freed, outside holders and untraceable objects respected, releases
+// on other threads, thresholds).
+#include "object/Zu_CycleCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "Zu_SmallStackTestUtil.h"
+#include "object/Zu_Object.h"
+#include "object/Zu_ObjectPtr.h"
+#include "value/Zu_Variant.h"
+
+namespace {
+
+// A traceable object with two counted links; live counts the instances.
+class Link : public Zu_Object {
+public:
+    explicit Link(int* live) : m_live(live)
+    {
+        SetTraceable();
+        ++*m_live;
+    }
+    ~Link() override { --*m_live; }
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override
+    {
+        tracer.Visit(next);
+        tracer.Visit(other);
+    }
+    // The links are emptied before they are let go: their release may delete this object.
+    void OnDestroy() override
+    {
+        Zu_Variant dropped[] = {next, other};
+        next.Reset();
+        other.Reset();
+    }
+
+    Zu_Variant next;
+    Zu_Variant other;
+
+private:
+    int* m_live;
+};
+
+// An object whose references the collector cannot see.
+class Holder : public Zu_Object {
+public:
+    Zu_Variant held;
+};
+
+// a.next := b (one more reference to b).
+void LinkTo(Link* a, Zu_Object* b) { a->next.SetObjectValue(b, 0); }
+
+// A chain of n links, each holding the one made before it; the last made is returned with one
+// reference.
+Link* MakeChain(int n, int* live)
+{
+    Link* head = nullptr;
+    for (int i = 0; i < n; ++i) {
+        auto* link = new Link(live);
+        link->AddRef();
+        if (head) {
+            LinkTo(link, head);
+            head->Release();
+        }
+        head = link;
+    }
+    return head;
+}
+
+}  // namespace
+
+TEST(ReleaseWorklist, DeepChainsFreeOnASmallStack)
+{
+    int live = 0;
+    RunOnStack(256 * 1024, [&live] {
+        MakeChain(1000000, &live)->Release();
+        EXPECT_EQ(0, live);
+        // Through objects the collector does not trace as well: every release is queued.
+        int inner = 0;
+        Zu_Object* head = nullptr;
+        for (int i = 0; i < 200000; ++i) {
+            auto* holder = new Holder();
+            holder->AddRef();
+            if (head) {
+                holder->held.SetObjectValue(head, 0);
+                head->Release();
+            }
+            head = holder;
+            if (i % 2 == 0) {
+                auto* link = new Link(&inner);
+                link->AddRef();
+                LinkTo(link, head);
+                head->Release();
+                head = link;
+            }
+        }
+        head->Release();
+        EXPECT_EQ(0, inner);
+    });
+}
+
+class CycleCollection : public ::testing::Test {
+protected:
+    int live = 0;
+    Zu_CycleCollector collector;
+};
+
+TEST_F(CycleCollection, FreesCyclesOnlyInternalReferencesHold)
+{
+    Zu_CycleCollector::Current current(&collector);
+    // A self cycle, a pair, and a ring of three with a tail hanging off it.
+    Link* self = new Link(&live);
+    self->AddRef();
+    LinkTo(self, self);
+    self->Release();
+    Link* a = new Link(&live);
+    Link* b = new Link(&live);
+    a->AddRef();
+    LinkTo(a, b);
+    LinkTo(b, a);
+    a->Release();
+    Link* ring = MakeChain(3, &live);
+    Link* tail = MakeChain(4, &live);
+    ring->other.SetObjectValue(tail, 0);
+    tail->Release();
+    Link* first = ring;
+    while (Link* next = static_cast<Link*>(first->next.ToObject()))
+        first = next;
+    LinkTo(first, ring);
+    ring->Release();
+    ASSERT_EQ(10, live);
+    EXPECT_GT(collector.GetCandidateCount(), 0);
+    EXPECT_EQ(10, collector.Collect());
+    EXPECT_EQ(0, live);
+    EXPECT_EQ(0, collector.GetCandidateCount());
+    EXPECT_EQ(10, collector.GetFreedCount());
+}
+
+TEST_F(CycleCollection, KeepsWhatIsHeldFromOutsideAndWhatItReaches)
+{
+    Zu_CycleCollector::Current current(&collector);
+    Link* a = new Link(&live);
+    Link* b = new Link(&live);
+    Zu_ObjectPtr hostHeld(b);  // the host keeps b, which the cycle reaches
+    LinkTo(a, b);
+    LinkTo(b, a);
+    Link* kept = new Link(&live);
+    kept->AddRef();
+    LinkTo(kept, kept);
+    kept->other.SetObjectValue(MakeChain(2, &live), 0);
+    static_cast<Link*>(kept->other.ToObject())->Release();
+    EXPECT_EQ(0, collector.Collect());
+    EXPECT_EQ(5, live);
+    EXPECT_EQ(a, b->next.ToObject());
+    EXPECT_EQ(b, a->next.ToObject());
+    // Once the host lets go, both cycles are garbage.
+    hostHeld.Release();
+    kept->Release();
+    EXPECT_EQ(5, collector.Collect());
+    EXPECT_EQ(0, live);
+}
+
+TEST_F(CycleCollection, AnObjectItCannotTraceKeepsEverythingItReaches)
+{
+    Zu_CycleCollector::Current current(&collector);
+    Link* a = new Link(&live);
+    auto* native = new Holder();
+    a->AddRef();
+    LinkTo(a, native);
+    native->held.SetObjectValue(a, 0);  // a -> native -> a: the second link is not visible
+    a->other.SetObjectValue(MakeChain(3, &live), 0);
+    static_cast<Link*>(a->other.ToObject())->Release();
+    a->Release();
+    EXPECT_EQ(0, collector.Collect());
+    ASSERT_EQ(4, live);
+    EXPECT_EQ(native, a->next.ToObject());
+    EXPECT_NE(nullptr, a->other.ToObject());
+    {
+        Zu_Variant last(native->held);
+        native->held.Reset();  // the host breaks its own cycle
+    }
+    EXPECT_EQ(0, live);
+}
+
+TEST_F(CycleCollection, ReleasesWithoutACurrentCollectorMakeNoCandidates)
+{
+    Link* a = new Link(&live);
+    a->AddRef();
+    LinkTo(a, a);
+    a->Release();
+    EXPECT_EQ(0, collector.GetCandidateCount());
+    EXPECT_EQ(0, collector.Collect());
+    EXPECT_EQ(1, live);
+    a->OnDestroy();  // what the collector would have done
+    EXPECT_EQ(0, live);
+}
+
+TEST_F(CycleCollection, ACandidateReleasedOnAnotherThreadIsDeletedByItsCollector)
+{
+    Link* a = new Link(&live);
+    Link* b = new Link(&live);
+    a->AddRef();
+    b->AddRef();
+    LinkTo(a, b);
+    {
+        Zu_CycleCollector::Current current(&collector);
+        b->Release();  // b: a candidate of this collector
+    }
+    EXPECT_EQ(1, collector.GetCandidateCount());
+    std::thread([a] { a->Release(); }).join();  // frees a there; b's last reference goes too
+    EXPECT_EQ(1, live);
+    EXPECT_EQ(1, collector.Collect());
+    EXPECT_EQ(0, live);
+}
+
+TEST_F(CycleCollection, FinishFreesTheCyclesAndGivesUpTheRest)
+{
+    Link* held = new Link(&live);
+    Zu_ObjectPtr host(held);
+    {
+        auto* early = new Zu_CycleCollector();
+        Zu_CycleCollector::Current current(early);
+        Link* a = MakeChain(2, &live);
+        static_cast<Link*>(a->next.ToObject())->next.SetObjectValue(a, 0);
+        a->Release();
+        LinkTo(held, held);
+        held->AddRef();
+        held->Release();
+        delete early;  // Finish: the pair goes, held stays and is no candidate any more
+    }
+    EXPECT_EQ(1, live);
+    held->next.Reset();
+}
+
+TEST_F(CycleCollection, TheSafePointCollectsPastTheThresholdWhichGrowsWhileLittleIsFound)
+{
+    Zu_CycleCollector::Current current(&collector);
+    EXPECT_EQ(Zu_CycleCollector::kInitialThreshold, collector.GetThreshold());
+    std::vector<Zu_ObjectPtr> kept;
+    for (int i = 0; i < Zu_CycleCollector::kInitialThreshold; ++i) {
+        Link* a = new Link(&live);
+        kept.emplace_back(a);
+        a->AddRef();
+        a->Release();  // a candidate held from outside
+    }
+    EXPECT_EQ(Zu_CycleCollector::kInitialThreshold, collector.GetCandidateCount());
+    Zu_CycleCollector::SafePoint();
+    EXPECT_EQ(0, collector.GetCandidateCount());
+    EXPECT_EQ(2 * Zu_CycleCollector::kInitialThreshold, collector.GetThreshold());
+    kept.clear();
+    EXPECT_EQ(0, live);
+    // Garbage found brings it back down.
+    for (int i = 0; i < 2 * Zu_CycleCollector::kInitialThreshold; ++i) {
+        Link* a = new Link(&live);
+        a->AddRef();
+        LinkTo(a, a);
+        a->Release();
+    }
+    Zu_CycleCollector::SafePoint();
+    EXPECT_EQ(0, live);
+    EXPECT_EQ(Zu_CycleCollector::kInitialThreshold, collector.GetThreshold());
+}
