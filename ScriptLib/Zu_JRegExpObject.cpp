@@ -3,6 +3,7 @@
 #include "ScriptLib/Zu_JRegExpObject.h"
 
 #include <cstring>
+#include <vector>
 
 #include "ScriptLib/Zu_JCheckedMethod.h"
 #include "ScriptLib/Zu_JTextUnits.h"
@@ -429,7 +430,17 @@ int32_t Zu_JRegExpObject::MakeMatchArray(const Zu_JRegExpEnv& env, const Zu_XStr
     if (ZuNewScriptArray(env, array) != 0 || offsets.size() < 2)
         return ZU_E_NOTAVAILABLE;
     const int groups = int(offsets.size() / 2) - 1;
-    array->AddVariable(IndexName(0), TextValue(Piece(subject, offsets[0], offsets[1])), 0);
+    // Every group's text, made in full before anything is added (out of memory: a failure, never
+    // a shorter text).
+    std::vector<Zu_XString, Zu_PoolAllocator<Zu_XString>> pieces(size_t(groups) + 1);
+    for (int i = 0; i <= groups; ++i) {
+        const int start = offsets[size_t(2 * i)];
+        const int end = offsets[size_t(2 * i + 1)];
+        pieces[size_t(i)] = Piece(subject, start, end);
+        if (start >= 0 && end > start && pieces[size_t(i)].GetLength() != end - start)
+            return ZU_E_NOTAVAILABLE;
+    }
+    array->AddVariable(IndexName(0), TextValue(pieces[0]), 0);
     array->AddVariable(Zu_XString("index"), IntValue(ZuTextByteToUnit(subject, offsets[0])),
                        ZU_ATTR_DONTENUM);
     array->AddVariable(Zu_XString("input"), TextValue(subject), ZU_ATTR_DONTENUM);
@@ -437,10 +448,7 @@ int32_t Zu_JRegExpObject::MakeMatchArray(const Zu_JRegExpEnv& env, const Zu_XStr
         array->AddVariable(Zu_XString("lastIndex"),
                            IntValue(ZuTextByteToUnit(subject, offsets[1])), ZU_ATTR_DONTENUM);
     for (int i = 0; i <= groups; ++i)
-        array->AddVariable(IndexName(i),
-                           TextValue(Piece(subject, offsets[size_t(2 * i)],
-                                           offsets[size_t(2 * i + 1)])),
-                           0);
+        array->AddVariable(IndexName(i), TextValue(pieces[size_t(i)]), 0);
     out.SetObject(array.GetPtr(), 0);
     return ZU_S_OK;
 }

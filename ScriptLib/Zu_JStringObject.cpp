@@ -41,7 +41,8 @@ Zu_XString IndexName(int i)
     return name;
 }
 
-// Bytes [from, to) of text (shared when that is the whole text).
+// Bytes [from, to) of text (shared when that is the whole text). A text that cannot be made
+// whole (out of memory) comes back shorter: callers that keep it check with Whole.
 Zu_XString Bytes(const Zu_XString& text, int from, int to)
 {
     if (to <= from)
@@ -51,11 +52,40 @@ Zu_XString Bytes(const Zu_XString& text, int from, int to)
     return Zu_XString(text.GetDataPtr() + from, to - from);
 }
 
-// Appends bytes [from, to) of text to out.
-void AppendBytes(Zu_XString& out, const Zu_XString& text, int from, int to)
+// True when a text the member made holds all the bytes it should. A member whose text comes up
+// short (out of memory, or past the size limit) fails with ZU_E_NOTAVAILABLE instead.
+bool Whole(const Zu_XString& text, int64_t bytes) { return text.GetLength() == bytes; }
+
+// Appends part to out as += does (a part whose first byte is zero adds nothing); false when out
+// could not take all of it.
+bool Append(Zu_XString& out, const Zu_XString& part)
 {
-    if (to > from)
-        out += Bytes(text, from, to);
+    const int n = part.IsEmpty() || part.GetDataPtr()[0] == 0 ? 0 : part.GetLength();
+    const int64_t want = int64_t(out.GetLength()) + n;
+    if (want > kMaxText)
+        return false;
+    out += part;
+    return Whole(out, want);
+}
+
+// Appends bytes [from, to) of text to out; false when out could not take all of them.
+bool AppendBytes(Zu_XString& out, const Zu_XString& text, int from, int to)
+{
+    if (to <= from)
+        return true;
+    const Zu_XString part = Bytes(text, from, to);
+    return Whole(part, to - from) && Append(out, part);
+}
+
+// result := units [start, start + count) of text, or ZU_E_NOTAVAILABLE when the part cannot be
+// made.
+int32_t AssignUnits(const Zu_XString& text, int start, int count, Zu_Variant& result)
+{
+    Zu_XString part;
+    if (!ZuTextMidUnits(text, start, count, part))
+        return ZU_E_NOTAVAILABLE;
+    result.AssignString(part);
+    return ZU_S_OK;
 }
 
 // The RegExp an argument holds, or null.
@@ -134,12 +164,23 @@ public:
     int Start() const { return m_offsets[0]; }
     int End() const { return m_offsets[1]; }
     int Groups() const { return int(m_offsets.size() / 2) - 1; }
-    // Text of group i (0 the match): empty for a group that took no part.
-    Zu_XString Group(int i) const
+    // Bytes [from, to) of the text that group i (0 the match) took; empty for a group that
+    // took no part.
+    void GroupRange(int i, int& from, int& to) const
     {
-        const int from = m_offsets[size_t(2 * i)];
-        const int to = m_offsets[size_t(2 * i + 1)];
-        return from < 0 ? Zu_XString("", 0) : Bytes(m_text, from, to);
+        from = m_offsets[size_t(2 * i)];
+        to = m_offsets[size_t(2 * i + 1)];
+        if (from < 0)
+            from = to = 0;
+    }
+    // Group i as a STRING value; false when its text cannot be made whole.
+    bool GroupValue(int i, Zu_Variant& value) const
+    {
+        int from, to;
+        GroupRange(i, from, to);
+        const Zu_XString text = Bytes(m_text, from, to);
+        value.AssignString(to > from ? text : Zu_XString("", 0));
+        return Whole(text, to - from);
     }
 
 private:
@@ -188,22 +229,20 @@ int32_t ReplaceLiteral(const Zu_XString& text, const Zu_XString& part, const Zu_
     int pos = 0;
     for (int hit = text.Find(part, 0); hit >= 0; hit = text.Find(part, pos)) {
         size += int64_t(with.GetLength()) - m;
-        if (size > kMaxText)
+        if (size > kMaxText || !AppendBytes(out, text, pos, hit) || !Append(out, with))
             return ZU_E_NOTAVAILABLE;
-        AppendBytes(out, text, pos, hit);
-        out += with;
         pos = hit + m;
     }
     if (pos == 0) {
         out = text;
         return ZU_S_OK;
     }
-    AppendBytes(out, text, pos, text.GetLength());
-    return ZU_S_OK;
+    return AppendBytes(out, text, pos, text.GetLength()) ? ZU_S_OK : ZU_E_NOTAVAILABLE;
 }
 
-// The replacement text of one match with its "$" forms expanded.
-void ExpandReplacement(const Zu_XString& with, const Zu_XString& text, const SearchLoop& loop,
+// Appends the replacement text of one match with its "$" forms expanded; false when out could
+// not take all of it.
+bool ExpandReplacement(const Zu_XString& with, const Zu_XString& text, const SearchLoop& loop,
                        Zu_XString& out)
 {
     const char* p = with;
@@ -214,32 +253,39 @@ void ExpandReplacement(const Zu_XString& with, const Zu_XString& text, const Sea
         if (p[i] != '$' || i + 1 >= n)
             continue;
         const char c = p[i + 1];
-        Zu_XString insert;
+        const Zu_XString* source = &text;  // the insert: bytes [from, to) of source
+        int from = 0;
+        int to = 0;
         int used = 2;
-        if (c == '$')
-            insert.Set("$", 1);
-        else if (c == '&')
-            insert = loop.Group(0);
-        else if (c == '`')
-            insert = Bytes(text, 0, loop.Start());
-        else if (c == '\'')
-            insert = Bytes(text, loop.End(), text.GetLength());
-        else if (isDigit(c) && i + 2 < n && isDigit(p[i + 2]))
+        if (c == '$') {
+            source = &with;
+            from = i;
+            to = i + 1;
+        } else if (c == '&') {
+            loop.GroupRange(0, from, to);
+        } else if (c == '`') {
+            to = loop.Start();
+        } else if (c == '\'') {
+            from = loop.End();
+            to = text.GetLength();
+        } else if (isDigit(c) && i + 2 < n && isDigit(p[i + 2])) {
             used = 3;  // "$" and two digits insert nothing
-        else if (c >= '1' && c <= '9' && c - '0' <= loop.Groups())
-            insert = loop.Group(c - '0');
-        else
+        } else if (c >= '1' && c <= '9' && c - '0' <= loop.Groups()) {
+            loop.GroupRange(c - '0', from, to);
+        } else {
             continue;  // "$0", "$" before anything else, a group the pattern lacks: kept
-        AppendBytes(out, with, copied, i);
-        out += insert;
+        }
+        if (!AppendBytes(out, with, copied, i) || !AppendBytes(out, *source, from, to))
+            return false;
         copied = i + used;
         i += used - 1;
     }
-    AppendBytes(out, with, copied, n);
+    return AppendBytes(out, with, copied, n);
 }
 
-// The ASCII letters of text mapped by one direction; other bytes unchanged.
-Zu_XString MapAscii(const Zu_XString& text, bool upper)
+// result := text with its ASCII letters mapped by one direction, other bytes unchanged; or
+// ZU_E_NOTAVAILABLE when the mapped copy cannot be made.
+int32_t MapAscii(const Zu_XString& text, bool upper, Zu_Variant& result)
 {
     const int n = text.GetLength();
     const char* p = text;
@@ -249,12 +295,14 @@ Zu_XString MapAscii(const Zu_XString& text, bool upper)
         if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z'))
             break;
     }
-    if (first == n)
-        return text;
+    if (first == n) {
+        result.AssignString(text);
+        return ZU_S_OK;
+    }
     Zu_XString out(text);
     char* q = out.GetBuffer();
     if (!q)
-        return text;
+        return ZU_E_NOTAVAILABLE;
     for (int i = first; i < n; ++i) {
         const char c = q[i];
         if (upper && c >= 'a' && c <= 'z')
@@ -262,7 +310,8 @@ Zu_XString MapAscii(const Zu_XString& text, bool upper)
         else if (!upper && c >= 'A' && c <= 'Z')
             q[i] = char(c - 'A' + 'a');
     }
-    return out;
+    result.AssignString(out);
+    return ZU_S_OK;
 }
 
 }  // namespace
@@ -337,9 +386,8 @@ int32_t Zu_JStringObject::method_charAt(const Zu_Variant* args, int count, Zu_Va
 {
     const int32_t index = HasArg(args, count, 0) ? IntArg(args, 0) : 0;
     if (ZuTextUnitCount(m_text) > index)
-        result.AssignString(ZuTextMidUnits(m_text, index, 1));
-    else
-        result.AssignString(Zu_XString());
+        return AssignUnits(m_text, index, 1, result);
+    result.AssignString(Zu_XString());
     return ZU_S_OK;
 }
 
@@ -413,9 +461,8 @@ int32_t Zu_JStringObject::method_slice(const Zu_Variant* args, int count, Zu_Var
     if (end < 0)
         end = std::max<int64_t>(end + len, 0);
     if (start <= end && start <= len)
-        result.AssignString(ZuTextMidUnits(m_text, int(start), int(std::min<int64_t>(end - start, len))));
-    else
-        result.AssignString(Zu_XString());
+        return AssignUnits(m_text, int(start), int(std::min<int64_t>(end - start, len)), result);
+    result.AssignString(Zu_XString());
     return ZU_S_OK;
 }
 
@@ -429,13 +476,10 @@ int32_t Zu_JStringObject::method_substr(const Zu_Variant* args, int count, Zu_Va
     if (!HasArg(args, count, 1)) {
         const int64_t n = int64_t(ZuTextUnitCount(m_text)) - start;
         // A negative start reads as 0 and so takes the whole text.
-        result.AssignString(n > 0 ? ZuTextMidUnits(m_text, start, start < 0 ? -1 : int(n))
-                                  : Zu_XString());
-        return ZU_S_OK;
+        return AssignUnits(m_text, start, n > 0 ? (start < 0 ? -1 : int(n)) : 0, result);
     }
     const int32_t n = IntArg(args, 1);
-    result.AssignString(n > 0 ? ZuTextMidUnits(m_text, start, n) : Zu_XString());
-    return ZU_S_OK;
+    return AssignUnits(m_text, start, n > 0 ? n : 0, result);
 }
 
 int32_t Zu_JStringObject::method_substring(const Zu_Variant* args, int count, Zu_Variant& result)
@@ -451,8 +495,7 @@ int32_t Zu_JStringObject::method_substring(const Zu_Variant* args, int count, Zu
     int32_t end = bound(1, len);
     if (start > end)
         std::swap(start, end);
-    result.AssignString(ZuTextMidUnits(m_text, start, end - start));
-    return ZU_S_OK;
+    return AssignUnits(m_text, start, end - start, result);
 }
 
 // ---- texts ----
@@ -468,9 +511,8 @@ int32_t Zu_JStringObject::method_concat(const Zu_Variant* args, int count, Zu_Va
     for (int i = 0; i < count; ++i) {
         const Zu_XString part = args[i].GetString();
         size += part.GetLength();
-        if (size > kMaxText)
+        if (size > kMaxText || !Append(text, part))
             return ZU_E_NOTAVAILABLE;  // the text stays as it was
-        text += part;
     }
     m_text = text;
     result.SetObject(this, 0);
@@ -492,14 +534,12 @@ int32_t Zu_JStringObject::method_localeCompare(const Zu_Variant* args, int count
 
 int32_t Zu_JStringObject::method_toLowerCase(const Zu_Variant*, int, Zu_Variant& result)
 {
-    result.AssignString(MapAscii(m_text, false));
-    return ZU_S_OK;
+    return MapAscii(m_text, false, result);
 }
 
 int32_t Zu_JStringObject::method_toUpperCase(const Zu_Variant*, int, Zu_Variant& result)
 {
-    result.AssignString(MapAscii(m_text, true));
-    return ZU_S_OK;
+    return MapAscii(m_text, true, result);
 }
 
 int32_t Zu_JStringObject::Pad(const Zu_Variant* args, int count, Zu_Variant& result, bool left)
@@ -523,7 +563,10 @@ int32_t Zu_JStringObject::Pad(const Zu_Variant* args, int count, Zu_Variant& res
         return ZU_E_NOTAVAILABLE;
     for (int64_t i = 0; i < k; ++i)
         std::memcpy(p + i * charBytes, pad.GetDataPtr(), size_t(charBytes));
-    result.AssignString(left ? padding + m_text : m_text + padding);
+    const Zu_XString padded = left ? padding + m_text : m_text + padding;
+    if (!Whole(padded, k * charBytes + m_text.GetLength()))
+        return ZU_E_NOTAVAILABLE;
+    result.AssignString(padded);
     return ZU_S_OK;
 }
 
@@ -540,7 +583,10 @@ int32_t Zu_JStringObject::method_padRight(const Zu_Variant* args, int count, Zu_
 // side: 0 both ends, 1 the start, 2 the end.
 int32_t Zu_JStringObject::TrimBy(const Zu_Variant* args, int count, Zu_Variant& result, int side)
 {
-    Zu_XString text(m_text);
+    // A private copy, so that trimming it needs no block of its own that could be refused.
+    Zu_XString text(m_text.GetDataPtr(), m_text.GetLength());
+    if (!Whole(text, m_text.GetLength()))
+        return ZU_E_NOTAVAILABLE;
     if (args && count > 0) {
         const Zu_XString set = args[0].GetString();
         if (side == 0)
@@ -583,7 +629,10 @@ int32_t Zu_JStringObject::static_fromCharCode(Zu_Object*, const Zu_Variant* args
         const zu_wchar code = zu_wchar(args[i].ToInt32() & 0xFFFF);
         if (code == 0)
             break;
+        const int before = text.GetLength();
         text += code;
+        if (text.GetLength() == before)
+            return ZU_E_NOTAVAILABLE;
     }
     result.AssignString(text);
     return ZU_S_OK;
@@ -662,7 +711,12 @@ int32_t Zu_JStringObject::method_match(const Zu_Variant* args, int count, Zu_Var
     int32_t index = 0;
     int32_t lastIndex = 0;
     while ((status = loop.Next()) == 1) {
-        array->AddVariable(IndexName(n++), TextValue(loop.Group(0)), 0);
+        Zu_Variant matched;
+        if (!loop.GroupValue(0, matched)) {
+            result.Reset();
+            return ZU_E_NOTAVAILABLE;
+        }
+        array->AddVariable(IndexName(n++), matched, 0);
         index = ZuTextByteToUnit(text, loop.Start());
         lastIndex = ZuTextByteToUnit(text, loop.End());
     }
@@ -708,8 +762,17 @@ int32_t Zu_JStringObject::method_split(const Zu_Variant* args, int count, Zu_Var
     const int32_t limit = HasArg(args, count, 1) ? IntArg(args, 1) : -1;
     int n = 0;
     auto roomFor = [&]() { return limit < 0 || n < limit; };
+    bool whole = true;  // every part made in full
     auto add = [&](int from, int to) {
-        array->AddVariable(IndexName(n++), TextValue(Bytes(text, from, to)), 0);
+        const Zu_XString part = Bytes(text, from, to);
+        whole = whole && Whole(part, std::max(to - from, 0));
+        array->AddVariable(IndexName(n++), TextValue(part), 0);
+    };
+    auto finish = [&]() {
+        if (!whole)
+            return ZU_E_NOTAVAILABLE;
+        result.SetObject(array.GetPtr(), 0);
+        return ZU_S_OK;
     };
 
     if (Zu_JRegExpObject* held = HeldRegExp(args[0])) {
@@ -732,15 +795,13 @@ int32_t Zu_JStringObject::method_split(const Zu_Variant* args, int count, Zu_Var
             add(prevEnd, loop.Start());
             prevEnd = loop.End();
         }
-        result.SetObject(array.GetPtr(), 0);
-        return ZU_S_OK;
+        return finish();
     }
 
     const Zu_XString separator = args[0].GetString();
     if (separator.IsEmpty()) {
         add(0, 0);
-        result.SetObject(array.GetPtr(), 0);
-        return ZU_S_OK;
+        return finish();
     }
     int pos = 0;
     while (roomFor()) {
@@ -752,8 +813,7 @@ int32_t Zu_JStringObject::method_split(const Zu_Variant* args, int count, Zu_Var
     }
     if (roomFor())
         add(pos, text.GetLength());
-    result.SetObject(array.GetPtr(), 0);
-    return ZU_S_OK;
+    return finish();
 }
 
 int32_t Zu_JStringObject::method_replace(const Zu_Variant* args, int count, Zu_Variant& result)
@@ -803,14 +863,22 @@ int32_t Zu_JStringObject::method_replace(const Zu_Variant* args, int count, Zu_V
         }
         if (status == 0)
             break;
-        AppendBytes(out, text, pos, loop.Start());
+        if (!AppendBytes(out, text, pos, loop.Start())) {
+            result.Reset();
+            return ZU_E_NOTAVAILABLE;
+        }
+        bool appended = true;
         if (function) {
             // The function sees the statics of this match.
             loop.FlushStatics();
             const int groups = loop.Groups();
-            std::vector<Zu_Variant, Zu_PoolAllocator<Zu_Variant>> callArgs;
-            for (int i = 0; i <= groups; ++i)
-                callArgs.push_back(TextValue(loop.Group(i)));
+            std::vector<Zu_Variant, Zu_PoolAllocator<Zu_Variant>> callArgs(size_t(groups) + 1);
+            for (int i = 0; i <= groups; ++i) {
+                if (!loop.GroupValue(i, callArgs[size_t(i)])) {
+                    result.Reset();
+                    return ZU_E_NOTAVAILABLE;
+                }
+            }
             Zu_Variant v;
             v.AssignInt32(ZuTextByteToUnit(text, loop.Start()));
             callArgs.push_back(v);
@@ -825,19 +893,22 @@ int32_t Zu_JStringObject::method_replace(const Zu_Variant* args, int count, Zu_V
                 return callStatus;
             }
             if (r.Deref().GetType() != ZU_VT_EMPTY)
-                out += r.GetString();
+                appended = Append(out, r.GetString());
         } else {
-            ExpandReplacement(withText, text, loop, out);
+            appended = ExpandReplacement(withText, text, loop, out);
         }
         pos = loop.End();
         if (loop.End() == loop.Start() && pos < text.GetLength())
             pos += std::min(ZuGetXCharLen(text.GetDataPtr() + pos), text.GetLength() - pos);
-        if (int64_t(out.GetLength()) + text.GetLength() - pos > kMaxText) {
+        if (!appended || int64_t(out.GetLength()) + text.GetLength() - pos > kMaxText) {
             result.Reset();
             return ZU_E_NOTAVAILABLE;
         }
     }
-    AppendBytes(out, text, pos, text.GetLength());
+    if (!AppendBytes(out, text, pos, text.GetLength())) {
+        result.Reset();
+        return ZU_E_NOTAVAILABLE;
+    }
     result.AssignString(out);
     return ZU_S_OK;
 }

@@ -127,16 +127,17 @@ int ZuTextByteToUnit(const Zu_XString& text, int byteOffset)
     return WalkToByte(s, int(k) * kSpan, t->checkpoints[k], byteOffset);
 }
 
-Zu_XString ZuTextMidUnits(const Zu_XString& text, int start, int count)
+bool ZuTextMidUnits(const Zu_XString& text, int start, int count, Zu_XString& out)
 {
+    out.Empty();
     const int len = text.GetLength();
     if (text.IsEmpty() || count == 0)
-        return Zu_XString();
+        return true;
     if (start < 0)
         start = 0;
     const int from = ZuTextUnitToByte(text, start);
     if (from < 0 || from >= len)
-        return Zu_XString();
+        return true;
     int to = len;
     if (count > 0) {
         const int64_t end = int64_t(start) + count;
@@ -144,7 +145,10 @@ Zu_XString ZuTextMidUnits(const Zu_XString& text, int start, int count)
         if (end < units)
             to = ZuTextUnitToByte(text, int(end));
     }
-    if (from == 0 && to == len)
-        return text;
-    return Zu_XString(text.GetDataPtr() + from, to - from);
+    if (from == 0 && to == len) {
+        out = text;
+        return true;
+    }
+    out.Set(text.GetDataPtr() + from, to - from);
+    return out.GetLength() == to - from;
 }

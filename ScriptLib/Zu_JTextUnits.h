@@ -14,6 +14,7 @@ int ZuTextUnitToByte(const Zu_XString& text, int index);
 // Units that begin in the first byteOffset bytes (ZuGetWCharCount over that prefix); 0 for an
 // offset of 0 or below, the unit count for an offset at or past the end.
 int ZuTextByteToUnit(const Zu_XString& text, int byteOffset);
-// The bytes of units [start, start + count) (a negative count: to the end), cut to the text.
-// start below 0 reads as 0. Sharing rule of Zu_XString::MidW.
-Zu_XString ZuTextMidUnits(const Zu_XString& text, int start, int count);
+// out := the bytes of units [start, start + count) (a negative count: to the end), cut to the
+// text. start below 0 reads as 0. Sharing rule of Zu_XString::MidW. False, out empty, when the
+// part cannot be made (out of memory).
+bool ZuTextMidUnits(const Zu_XString& text, int start, int count, Zu_XString& out);

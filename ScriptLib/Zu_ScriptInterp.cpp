@@ -865,7 +865,12 @@ struct ScriptRun {
                     status = st;
                     return STEP_FAIL;
                 }
-                Var_Add(old, *v, n);
+                if (int32_t st = Var_Add(old, *v, n); st != 0) {
+                    // A text that cannot be made whole (size limit, memory) fails the store.
+                    ZuReportScriptErrorV(context, module, frame->m_line, st, KindText(2));
+                    status = st;
+                    return STEP_FAIL;
+                }
                 break;
             default:
                 if (int32_t st = ConvertOperands(&old, folded ? nullptr : &values[r], ToArithmeticOperand);
@@ -2581,6 +2586,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                         break;
                     }
                     const Zu_Variant& b = folded ? op.op_val : values[r];
+                    int32_t st = 0;
                     switch (code) {
                     case ZUEXPR_OP_LSHIFT: Var_Shift(left, b, left, ZU_SHIFT_LEFT); break;
                     case ZUEXPR_OP_RSHIFT: Var_Shift(left, b, left, ZU_SHIFT_RIGHT); break;
@@ -2589,7 +2595,14 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     case ZUEXPR_OP_MUL: Var_Mul(left, b, left); break;
                     case ZUEXPR_OP_DIV: Var_Div(left, b, left); break;
                     case ZUEXPR_OP_MOD: Var_Mod(left, b, left); break;
-                    default: Var_Add(left, b, left); break;
+                    default: st = Var_Add(left, b, left); break;
+                    }
+                    if (st != 0) {
+                        // A text that cannot be made whole (size limit, memory).
+                        ZuReportScriptErrorV(context, this, frame->m_line, st, KindText(2));
+                        run.status = st;
+                        outcome = STEP_FAIL;
+                        break;
                     }
                 }
                 if (unused) {

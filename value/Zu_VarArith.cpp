@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/Zu_Status.h"
 #include "object/Zu_ObjectMap.h"
 #include "value/Zu_DateTime.h"
 #include "value/Zu_Decimal.h"
@@ -192,52 +193,57 @@ double PlainNumber(const Zu_Variant& v)
     return v.m_type == ZU_VT_DOUBLE ? v.m_val.dblVal : double(IntOf(v));
 }
 
-void JoinBytes(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
+// A join that cannot be made whole (beyond the size limit, out of memory): EMPTY, never a cut one.
+int32_t JoinFailed(Zu_Variant& result)
+{
+    result.Reset();
+    return ZU_E_NOTAVAILABLE;
+}
+
+int32_t JoinBytes(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
 {
     const Zu_Buffer& first = a.m_val.blobVal;
     const Zu_Buffer& second = b.m_val.blobVal;
-    if (int64_t(first.GetLength()) + second.GetLength() > Zu_SharedBuffer::kMaxCapacity) {
-        result.AssignBlob(Zu_Buffer());  // beyond the size limit: empty, never a cut join
-        return;
-    }
+    const int64_t total = int64_t(first.GetLength()) + second.GetLength();
+    if (total > Zu_SharedBuffer::kMaxCapacity)
+        return JoinFailed(result);
     Zu_Buffer joined(first);
     joined.Append(second.GetBytes(), second.GetLength());
+    if (joined.GetLength() != total)
+        return JoinFailed(result);
     result.AssignBlob(joined);
+    return 0;
 }
 
-void AddImpl(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
+int32_t AddImpl(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
 {
     const uint8_t ta = a.m_type;
     const uint8_t tb = b.m_type;
     if (ta == ZU_VT_INT32 && tb == ZU_VT_INT32) {
         Var_IntAdd(a.m_val.intVal, b.m_val.intVal, result);
-        return;
+        return 0;
     }
     if (ta == ZU_VT_DOUBLE && tb == ZU_VT_DOUBLE) {
         StoreDouble(result, a.m_val.dblVal + b.m_val.dblVal);
-        return;
+        return 0;
     }
     if (ta == ZU_VT_OBJPROP)
-        return;
+        return 0;
     // A BYREF's target is never a BYREF and an object's value is neither a BYREF nor an OBJECT,
     // so each step below removes one of them and the recursion stays shallow.
     if (ta == ZU_VT_BYREF) {
         if (tb == ZU_VT_OBJECT) {
             Zu_Variant value = ObjectToValue(b);
-            AddImpl(a, value, result);
-        } else {
-            AddImpl(*a.m_val.refVal, b.Deref(), result);
+            return AddImpl(a, value, result);
         }
-        return;
+        return AddImpl(*a.m_val.refVal, b.Deref(), result);
     }
-    if (tb == ZU_VT_BYREF) {
-        AddImpl(a, *b.m_val.refVal, result);
-        return;
-    }
+    if (tb == ZU_VT_BYREF)
+        return AddImpl(a, *b.m_val.refVal, result);
     const int ia = TypeIndexOf(ta);
     const int ib = TypeIndexOf(tb);
     if (ia >= kTableTypes || ib >= kTableTypes)
-        return;
+        return 0;
     switch (kAddTable[ia][ib]) {
     case kAddUntouched:
         break;
@@ -246,28 +252,24 @@ void AddImpl(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
         break;
     case kAddText: {
         TextPiece second, first;  // B's text is produced before A's
-        MakeTextPiece(b, second);
-        MakeTextPiece(a, first);
-        ConcatPieces(result, first, second);
-        break;
+        if (!MakeTextPiece(b, second) || !MakeTextPiece(a, first))
+            return JoinFailed(result);
+        return ConcatPieces(result, first, second) ? 0 : ZU_E_NOTAVAILABLE;
     }
     case kAddBytes:
-        JoinBytes(a, b, result);
-        break;
+        return JoinBytes(a, b, result);
     case kAddValue:
         if (tb == ZU_VT_OBJECT) {
             Zu_Variant valueB = ObjectToValue(b);
             if (ta == ZU_VT_OBJECT) {
                 Zu_Variant valueA = ObjectToValue(a);
-                AddImpl(valueA, valueB, result);
-            } else {
-                AddImpl(a, valueB, result);
+                return AddImpl(valueA, valueB, result);
             }
+            return AddImpl(a, valueB, result);
         } else {
             Zu_Variant valueA = ObjectToValue(a);
-            AddImpl(valueA, b, result);
+            return AddImpl(valueA, b, result);
         }
-        break;
     case kAddInt:
         Var_IntAdd(IntOf(a), IntOf(b), result);
         break;
@@ -302,6 +304,7 @@ void AddImpl(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
         StoreDouble(result, OperandNumber(b));
         break;
     }
+    return 0;
 }
 
 // ---- Var_Sub, Var_Mul, Var_Div, Var_Mod ----
@@ -556,7 +559,7 @@ double zu_varop::DateMilliseconds(const Zu_Variant& v)
     return v.m_val.objVal ? DateOf(v)->ToDouble() : kNaN;
 }
 
-void zu_varop::MakeTextPiece(const Zu_Variant& v, TextPiece& piece)
+bool zu_varop::MakeTextPiece(const Zu_Variant& v, TextPiece& piece)
 {
     auto fixed = [&piece](const char* text, int len) {
         piece.data = text;
@@ -590,7 +593,7 @@ void zu_varop::MakeTextPiece(const Zu_Variant& v, TextPiece& piece)
     case ZU_VT_DOUBLE:
         piece.made = Zu_XString::FromDouble(v.m_val.dblVal);
         use(piece.made);
-        break;
+        return piece.len > 0;  // a number's text is never empty
     case ZU_VT_OBJMETHOD:
         piece.made = NativeFunctionText(v);
         use(piece.made);
@@ -623,29 +626,33 @@ void zu_varop::MakeTextPiece(const Zu_Variant& v, TextPiece& piece)
     default:
         break;
     }
+    return true;
 }
 
-void zu_varop::ConcatPieces(Zu_Variant& result, const TextPiece& first, const TextPiece& second)
+bool zu_varop::ConcatPieces(Zu_Variant& result, const TextPiece& first, const TextPiece& second)
 {
     // An empty side lets the result share the other side's block.
     if (second.len == 0 && first.str) {
         result.AssignString(*first.str);
-        return;
+        return true;
     }
     if (first.len == 0 && second.str) {
         result.AssignString(*second.str);
-        return;
+        return true;
     }
     const int64_t total = int64_t(first.len) + second.len;
     Zu_XString joined;
-    if (total > 0 && total <= Zu_SharedBuffer::kMaxCapacity) {
-        char* out = joined.AllocDataBuffer(int(total));
-        if (out) {
-            std::memcpy(out, first.data, size_t(first.len));
-            std::memcpy(out + first.len, second.data, size_t(second.len));
+    if (total > 0) {
+        char* out = total <= Zu_SharedBuffer::kMaxCapacity ? joined.AllocDataBuffer(int(total)) : nullptr;
+        if (!out) {
+            JoinFailed(result);
+            return false;
         }
+        std::memcpy(out, first.data, size_t(first.len));
+        std::memcpy(out + first.len, second.data, size_t(second.len));
     }
-    result.AssignString(joined);  // empty when the join would pass the size limit
+    result.AssignString(joined);
+    return true;
 }
 
 // ---- operand conversions ----
@@ -718,7 +725,7 @@ Zu_XString NativeFunctionText(const Zu_Variant& v)
     return text;
 }
 
-void ConcatToResult(Zu_Variant& result, const Zu_XString& first, const Zu_XString& second)
+int32_t ConcatToResult(Zu_Variant& result, const Zu_XString& first, const Zu_XString& second)
 {
     TextPiece a, b;
     a.str = &first;
@@ -727,14 +734,14 @@ void ConcatToResult(Zu_Variant& result, const Zu_XString& first, const Zu_XStrin
     b.str = &second;
     b.data = second;
     b.len = second.GetLength();
-    ConcatPieces(result, a, b);
+    return ConcatPieces(result, a, b) ? 0 : ZU_E_NOTAVAILABLE;
 }
 
 // ---- the operators ----
 
-void Var_Add(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
+int32_t Var_Add(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
 {
-    AddImpl(a, b, result);
+    return AddImpl(a, b, result);
 }
 
 void Var_Sub(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)

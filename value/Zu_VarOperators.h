@@ -31,7 +31,9 @@ constexpr short ZU_BITOP_NOT = 68;      // B is ignored (pass Zu_Variant::_ZuNul
 // gives a DOUBLE NaN; an OBJPROP operand leaves result untouched (Sub to Mod: NaN when A is EMPTY).
 // + joins texts when either side is text-like; INT32 + and - never wrap (Var_IntAdd); INT32 x
 // INT32 and every division give a DOUBLE; a DECIMAL operand makes the result a new DECIMAL.
-ZU_API void Var_Add(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
+// Var_Add gives 0, or ZU_E_NOTAVAILABLE (result EMPTY) when a joined text or byte buffer cannot
+// be made whole: beyond the size limit, or out of memory.
+ZU_API int32_t Var_Add(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
 ZU_API void Var_Sub(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
 ZU_API void Var_Mul(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
 ZU_API void Var_Div(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result);
@@ -82,9 +84,9 @@ ZU_API const Zu_Variant* ArrayFirstElement(const Zu_Variant& v);
 ZU_API int32_t ArrayToInt32(const Zu_Variant& v);
 // "function NAME() {\n\t[native code]\n}" for an OBJMETHOD (NAME: its member-map row's name).
 ZU_API Zu_XString NativeFunctionText(const Zu_Variant& v);
-// result := STRING first + second; shares first's block when second is empty. A sum beyond the
-// string size limit gives an empty STRING.
-ZU_API void ConcatToResult(Zu_Variant& result, const Zu_XString& first, const Zu_XString& second);
+// result := STRING first + second; shares first's block when second is empty. 0, or
+// ZU_E_NOTAVAILABLE (result EMPTY) beyond the string size limit or out of memory.
+ZU_API int32_t ConcatToResult(Zu_Variant& result, const Zu_XString& first, const Zu_XString& second);
 
 // ---- numeric routines (Zu_VarArith.cpp) ----
 // +1 for +infinity, -1 for -infinity, 0 for everything else (NaN included).

@@ -100,9 +100,11 @@ struct TextPiece {
 };
 // EMPTY "undefined", NULL "null", BOOLEAN "true"/"false", INT32 and DOUBLE their number text,
 // OBJMETHOD its function text, STRING itself, BLOB "[object Binary]", OBJECT ConvToString,
-// ARRAY its joined elements, DECIMAL and DATE their text; nothing for the rest.
-void MakeTextPiece(const Zu_Variant& v, TextPiece& piece);
-// result := STRING first followed by second.
-void ConcatPieces(Zu_Variant& result, const TextPiece& first, const TextPiece& second);
+// ARRAY its joined elements, DECIMAL and DATE their text; nothing for the rest. False when a
+// number's text could not be made (out of memory).
+bool MakeTextPiece(const Zu_Variant& v, TextPiece& piece);
+// result := STRING first followed by second; false (result EMPTY) when the joined text cannot
+// be made: beyond the size limit, or out of memory.
+bool ConcatPieces(Zu_Variant& result, const TextPiece& first, const TextPiece& second);
 
 }  // namespace zu_varop

@@ -17,4 +17,7 @@ ZU_HEAP_API void* ZuMemAlloc(size_t size);
 ZU_HEAP_API void ZuMemFree(void* block);
 // Resizes, keeping the contents up to the smaller size; a null block allocates.
 ZU_HEAP_API void* ZuMemRealloc(void* block, size_t size);
+// For tests of what runs out of memory: from now on a request of at least `bytes` bytes fails
+// as an exhausted pool would (ZuMemAlloc and ZuMemRealloc give null); 0 lifts the limit.
+ZU_HEAP_API void ZuMemRefuseFrom(size_t bytes);
 }

@@ -270,7 +270,9 @@ TEST(TextUnits, AgreeWithTheStepRuleOnLongTexts)
         EXPECT_EQ(i, ZuTextByteToUnit(text, pos));
     }
     EXPECT_EQ(-1, ZuTextUnitToByte(text, units + 1));
-    EXPECT_EQ(text.MidW(100, 50).Compare(ZuTextMidUnits(text, 100, 50)), 0);
+    Zu_XString part;
+    ASSERT_TRUE(ZuTextMidUnits(text, 100, 50, part));
+    EXPECT_EQ(text.MidW(100, 50).Compare(part), 0);
 }
 
 }  // namespace

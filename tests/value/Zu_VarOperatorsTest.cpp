@@ -152,6 +152,11 @@ Expect Str(const char* t) { return {ZU_VT_STRING, t}; }
 Expect Dec(const char* t) { return {ZU_VT_DECIMAL, t}; }
 
 typedef void (*BinaryOp)(const Zu_Variant&, const Zu_Variant&, Zu_Variant&);
+// Var_Add with its status checked: every row of the table makes its text.
+void Add(const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& result)
+{
+    EXPECT_EQ(0, Var_Add(a, b, result));
+}
 
 struct OpCase {
     const char* name;
@@ -199,54 +204,54 @@ TEST_P(Operators, GiveTheTypeAndValueOfTheirPair)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Add, Operators, ::testing::Values(
-    OpCase{"StrPlusInt",       Var_Add, S("1"),   I(2),      Str("12")},
-    OpCase{"IntPlusStr",       Var_Add, I(1),     S("2"),    Str("12")},
-    OpCase{"TruePlusStr",      Var_Add, kTrue,    S("x"),    Str("truex")},
-    OpCase{"NullPlusStr",      Var_Add, kNull,    S("x"),    Str("nullx")},
-    OpCase{"EmptyPlusStr",     Var_Add, kEmpty,   S("x"),    Str("undefinedx")},
-    OpCase{"DoublePlusStr",    Var_Add, D(1.5),   S("x"),    Str("1.5x")},
-    OpCase{"StrPlusStr",       Var_Add, S("ab"),  S("cd"),   Str("abcd")},
-    OpCase{"IntPlusTrue",      Var_Add, I(1),     kTrue,     Int("2")},
-    OpCase{"TruePlusTrue",     Var_Add, kTrue,    kTrue,     Int("2")},
-    OpCase{"NullPlusInt",      Var_Add, kNull,    I(5),      Int("5")},
-    OpCase{"NullPlusNull",     Var_Add, kNull,    kNull,     Int("0")},
-    OpCase{"IntPlusNull",      Var_Add, I(4),     kNull,     Int("4")},
-    OpCase{"EmptyPlusInt",     Var_Add, kEmpty,   I(1),      kNaN},
-    OpCase{"IntPlusEmpty",     Var_Add, I(1),     kEmpty,    kNaN},
+    OpCase{"StrPlusInt",       Add,     S("1"),   I(2),      Str("12")},
+    OpCase{"IntPlusStr",       Add,     I(1),     S("2"),    Str("12")},
+    OpCase{"TruePlusStr",      Add,     kTrue,    S("x"),    Str("truex")},
+    OpCase{"NullPlusStr",      Add,     kNull,    S("x"),    Str("nullx")},
+    OpCase{"EmptyPlusStr",     Add,     kEmpty,   S("x"),    Str("undefinedx")},
+    OpCase{"DoublePlusStr",    Add,     D(1.5),   S("x"),    Str("1.5x")},
+    OpCase{"StrPlusStr",       Add,     S("ab"),  S("cd"),   Str("abcd")},
+    OpCase{"IntPlusTrue",      Add,     I(1),     kTrue,     Int("2")},
+    OpCase{"TruePlusTrue",     Add,     kTrue,    kTrue,     Int("2")},
+    OpCase{"NullPlusInt",      Add,     kNull,    I(5),      Int("5")},
+    OpCase{"NullPlusNull",     Add,     kNull,    kNull,     Int("0")},
+    OpCase{"IntPlusNull",      Add,     I(4),     kNull,     Int("4")},
+    OpCase{"EmptyPlusInt",     Add,     kEmpty,   I(1),      kNaN},
+    OpCase{"IntPlusEmpty",     Add,     I(1),     kEmpty,    kNaN},
     // INT32 sums never wrap: an exact sum beyond 32 bits is a DOUBLE.
-    OpCase{"IntMaxPlusOne",    Var_Add, I(2147483647), I(1), Dbl("2147483648")},
-    OpCase{"IntMinPlusIntMin", Var_Add, I(-2147483647 - 1), I(-2147483647 - 1), Dbl("-4294967296")},
-    OpCase{"IntMinPlusIntMax", Var_Add, I(-2147483647 - 1), I(2147483647), Int("-1")},
-    OpCase{"IntMaxPlusMinusOne", Var_Add, I(2147483647), I(-1), Int("2147483646")},
-    OpCase{"IntMaxPlusTrue",   Var_Add, I(2147483647), kTrue, Dbl("2147483648")},
-    OpCase{"TruePlusIntMax",   Var_Add, kTrue,    I(2147483647), Dbl("2147483648")},
-    OpCase{"DoublePlusInt",    Var_Add, D(1.5),   I(1),      Dbl("2.5")},
-    OpCase{"NullPlusDouble",   Var_Add, kNull,    D(1.5),    Dbl("1.5")},
-    OpCase{"InfMinusInf",      Var_Add, D(1.0 / 0.0), D(-1.0 / 0.0), kNaN},
-    OpCase{"BlobPlusBlob",     Var_Add, kBlobAB,  kBlobCD,   {ZU_VT_BLOB, "[object Binary]"}},
-    OpCase{"BlobPlusStr",      Var_Add, kBlobAB,  S("s"),    Str("[object Binary]s")},
-    OpCase{"ArrayPlusStr",     Var_Add, kArr12,   S("x"),    Str("1,2x")},
-    OpCase{"ArrayPlusInt",     Var_Add, kArr7,    I(1),      Str("71")},
-    OpCase{"DecPlusDec",       Var_Add, kDec01,   kDec02,    Dec("0.3")},
-    OpCase{"IntPlusDec",       Var_Add, I(1),     kDec01,    Dec("1.1")},
-    OpCase{"NullPlusDec",      Var_Add, kNull,    kDec02,    Dec("0.2")},
-    OpCase{"DecPlusEmpty",     Var_Add, kDec02,   kEmpty,    kNaN},
-    OpCase{"ObjPlusInt",       Var_Add, kObj5,    I(1),      Int("6")},
-    OpCase{"ObjPlusStr",       Var_Add, kObj5,    S("x"),    Str("[obj]x")},  // its text, not its value
-    OpCase{"ObjPlusObj",       Var_Add, kObj5,    kObj5,     Int("10")},
-    OpCase{"NoObjectPlusStr",  Var_Add, kNoObject, S("x"),   Str("x")},
-    OpCase{"NoObjectPlusInt",  Var_Add, kNoObject, I(1),     kNaN},
-    OpCase{"MethodPlusEmptyStr", Var_Add, kFoo,   S(""),     Str(kFooText)},
-    OpCase{"NullPlusDate",     Var_Add, kNull,    kDate3,    Dbl("2")},
-    OpCase{"DatePlusNull",     Var_Add, kDate3,   kNull,     Str("19700103null")},
-    OpCase{"EmptyPlusDate",    Var_Add, kEmpty,   kDate3,    kNaN},
-    OpCase{"IntPlusDate",      Var_Add, I(1),     kDate3,    Str("119700103")},
-    OpCase{"RefPlusInt",       Var_Add, kRefInt5, I(1),      Int("6")},
-    OpCase{"IntPlusRef",       Var_Add, I(1),     kRefStr4,  Str("14")},
-    OpCase{"RefPlusObj",       Var_Add, kRefInt5, kObj5,     Int("10")},
-    OpCase{"PropPlusInt",      Var_Add, kProp,    I(1),      kUntouched},
-    OpCase{"IntPlusProp",      Var_Add, I(1),     kProp,     kUntouched},
-    OpCase{"SelfObjPlusInt",   Var_Add, MK(SetObject(v, new SelfObject)), I(1), kNaN}));
+    OpCase{"IntMaxPlusOne",    Add,     I(2147483647), I(1), Dbl("2147483648")},
+    OpCase{"IntMinPlusIntMin", Add,     I(-2147483647 - 1), I(-2147483647 - 1), Dbl("-4294967296")},
+    OpCase{"IntMinPlusIntMax", Add,     I(-2147483647 - 1), I(2147483647), Int("-1")},
+    OpCase{"IntMaxPlusMinusOne", Add,     I(2147483647), I(-1), Int("2147483646")},
+    OpCase{"IntMaxPlusTrue",   Add,     I(2147483647), kTrue, Dbl("2147483648")},
+    OpCase{"TruePlusIntMax",   Add,     kTrue,    I(2147483647), Dbl("2147483648")},
+    OpCase{"DoublePlusInt",    Add,     D(1.5),   I(1),      Dbl("2.5")},
+    OpCase{"NullPlusDouble",   Add,     kNull,    D(1.5),    Dbl("1.5")},
+    OpCase{"InfMinusInf",      Add,     D(1.0 / 0.0), D(-1.0 / 0.0), kNaN},
+    OpCase{"BlobPlusBlob",     Add,     kBlobAB,  kBlobCD,   {ZU_VT_BLOB, "[object Binary]"}},
+    OpCase{"BlobPlusStr",      Add,     kBlobAB,  S("s"),    Str("[object Binary]s")},
+    OpCase{"ArrayPlusStr",     Add,     kArr12,   S("x"),    Str("1,2x")},
+    OpCase{"ArrayPlusInt",     Add,     kArr7,    I(1),      Str("71")},
+    OpCase{"DecPlusDec",       Add,     kDec01,   kDec02,    Dec("0.3")},
+    OpCase{"IntPlusDec",       Add,     I(1),     kDec01,    Dec("1.1")},
+    OpCase{"NullPlusDec",      Add,     kNull,    kDec02,    Dec("0.2")},
+    OpCase{"DecPlusEmpty",     Add,     kDec02,   kEmpty,    kNaN},
+    OpCase{"ObjPlusInt",       Add,     kObj5,    I(1),      Int("6")},
+    OpCase{"ObjPlusStr",       Add,     kObj5,    S("x"),    Str("[obj]x")},  // its text, not its value
+    OpCase{"ObjPlusObj",       Add,     kObj5,    kObj5,     Int("10")},
+    OpCase{"NoObjectPlusStr",  Add,     kNoObject, S("x"),   Str("x")},
+    OpCase{"NoObjectPlusInt",  Add,     kNoObject, I(1),     kNaN},
+    OpCase{"MethodPlusEmptyStr", Add,     kFoo,   S(""),     Str(kFooText)},
+    OpCase{"NullPlusDate",     Add,     kNull,    kDate3,    Dbl("2")},
+    OpCase{"DatePlusNull",     Add,     kDate3,   kNull,     Str("19700103null")},
+    OpCase{"EmptyPlusDate",    Add,     kEmpty,   kDate3,    kNaN},
+    OpCase{"IntPlusDate",      Add,     I(1),     kDate3,    Str("119700103")},
+    OpCase{"RefPlusInt",       Add,     kRefInt5, I(1),      Int("6")},
+    OpCase{"IntPlusRef",       Add,     I(1),     kRefStr4,  Str("14")},
+    OpCase{"RefPlusObj",       Add,     kRefInt5, kObj5,     Int("10")},
+    OpCase{"PropPlusInt",      Add,     kProp,    I(1),      kUntouched},
+    OpCase{"IntPlusProp",      Add,     I(1),     kProp,     kUntouched},
+    OpCase{"SelfObjPlusInt",   Add,     MK(SetObject(v, new SelfObject)), I(1), kNaN}));
 
 INSTANTIATE_TEST_SUITE_P(SubMulDivMod, Operators, ::testing::Values(
     OpCase{"StrMinusInt",      Var_Sub, S("5"),   I(2),      Dbl("3")},
