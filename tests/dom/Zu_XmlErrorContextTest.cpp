@@ -17,19 +17,9 @@
 #include "object/Zu_EventInfo.h"
 #include "object/Zu_EventObject.h"
 #include "object/Zu_XmlDoc.h"
+#include "object/Zu_XmlTestUtil.h"
 
 namespace {
-
-// libxml2 is prepared once for the whole program, as the library's load does.
-class XmlParserEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { Zu_XmlDoc::InitParser(); }
-    void TearDown() override { Zu_XmlDoc::CleanupParser(); }
-};
-::testing::Environment* const s_xmlEnvironment =
-    ::testing::AddGlobalTestEnvironment(new XmlParserEnvironment);
-
-std::string Str(const Zu_XString& s) { return std::string(s, size_t(s.GetLength())); }
 
 struct FiredError {
     const Zu_Object* sender;

@@ -15,20 +15,10 @@
 #include "foundation/Zu_Buffer.h"
 #include "foundation/Zu_XString.h"
 #include "object/Zu_HashArray.h"
+#include "object/Zu_XmlTestUtil.h"
 
 namespace {
 
-// libxml2 is prepared once for the whole program, as the library's load does.
-class XmlParserEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { Zu_XmlDoc::InitParser(); }
-    void TearDown() override { Zu_XmlDoc::CleanupParser(); }
-};
-::testing::Environment* const s_xmlEnvironment =
-    ::testing::AddGlobalTestEnvironment(new XmlParserEnvironment);
-
-std::string Str(const Zu_XString& s) { return std::string(s, size_t(s.GetLength())); }
-std::string Str(const char* s) { return s ? s : "(null)"; }
 std::string Name(const xmlNode* node) { return node ? Str(reinterpret_cast<const char*>(node->name)) : "(null)"; }
 
 std::string SaveText(const Zu_XmlDoc& doc, const char* encoding = "", int format = 0)
