@@ -44,8 +44,10 @@ constexpr int32_t kZuStackGrowth = 256;
 constexpr int32_t kZuStackLimit = 0xFF00;
 // Script recursion is native recursion of ExecuteScript: a run fails with ZU_E_STACKFULL
 // instead of starting when less than the reserve of the thread's stack is left (the native
-// code between two runs and below the last one lives in it). Where the thread's stack bounds
-// are unknown, runs may use the budget below the thread's first run.
+// code between two runs and below the last one lives in it), or when the runs would use more
+// than kZuRunStackMost below the thread's first run (each level also holds about 8 KB of heap,
+// and a stack without a limit would otherwise let a runaway recursion take all memory).
+// Where the thread's stack bounds are unknown, runs may use kZuRunStackUnknown.
 #if defined(__SANITIZE_ADDRESS__)
 #define ZU_RUN_STACK_INSTRUMENTED 1
 #elif defined(__has_feature)
@@ -58,7 +60,8 @@ constexpr size_t kZuRunStackReserve = 128 * 1024;  // instrumented frames are se
 #else
 constexpr size_t kZuRunStackReserve = 64 * 1024;
 #endif
-constexpr size_t kZuRunStackBudget = 256 * 1024;
+constexpr size_t kZuRunStackMost = 16 * 1024 * 1024;
+constexpr size_t kZuRunStackUnknown = 256 * 1024;
 
 struct Zu_TryRecord {
     int32_t catchPos;    // 0 once the catch part has begun (or without one)

@@ -48,7 +48,9 @@ inline bool StackExhausted() noexcept
         return false;
     if (t_stackFloor != UINTPTR_MAX)
         return true;
-    t_stackFloor = ZuStackFloor(here, kZuRunStackReserve, kZuRunStackBudget);
+    const uintptr_t bound = ZuStackFloor(here, kZuRunStackReserve);
+    const size_t span = bound ? kZuRunStackMost : kZuRunStackUnknown;
+    t_stackFloor = std::max(bound, here > span ? here - span : uintptr_t(0));
     return here < t_stackFloor;
 }
 

@@ -49,10 +49,10 @@ size_t ZuStackSpaceLeft()
     return size_t(here - bounds.low);
 }
 
-uintptr_t ZuStackFloor(uintptr_t here, size_t reserve, size_t budget)
+uintptr_t ZuStackFloor(uintptr_t here, size_t reserve)
 {
     const StackBounds& bounds = ThreadStackBounds();
     if (bounds.low != 0 && here > bounds.low && here < bounds.high)
         return bounds.low + reserve;
-    return here > budget ? here - budget : 0;
+    return 0;
 }

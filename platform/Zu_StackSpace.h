@@ -11,7 +11,6 @@
 ZU_API size_t ZuStackSpaceLeft();
 
 // The address reserve bytes above the low end of the calling thread's stack: a frame below it
-// leaves less than reserve free. When the system cannot tell the bounds, or here (an address in
-// the caller's frame) lies outside them, the floor is budget bytes below here instead (0 when
-// that would pass the start of the address space).
-ZU_API uintptr_t ZuStackFloor(uintptr_t here, size_t reserve, size_t budget);
+// leaves less than reserve free. 0 when the system cannot tell the bounds, or here (an address
+// in the caller's frame) lies outside them.
+ZU_API uintptr_t ZuStackFloor(uintptr_t here, size_t reserve);

@@ -99,4 +99,30 @@ TEST(SmallStackRuns, UncaughtFailureIsTheRunsStatus)
     });
 }
 
+// Depth a recursion reaches on a thread with a stack of the given size before it fails.
+int DepthReached(size_t bytes)
+{
+    int depth = -1;
+    RunOnStack(bytes, [&depth] {
+        ScriptHost host(Hooks::ErrorObjects);
+        Zu_Variant result;
+        ASSERT_EQ(0, host.Run("var d = 0; function f(n) { d = n; return f(n + 1); }\n"
+                              "try { f(0); } catch (e) { if (e.number != -2063597281) d = -1; } d",
+                              result));
+        depth = result.Deref().ToInt32();
+    });
+    return depth;
+}
+
+// However large the stack, runs use at most 16 MB of it: a runaway recursion on a thread with a
+// huge (or unlimited) stack ends before its frames and their heap take all memory.
+TEST(LargeStackRuns, RecursionIsCappedAtSixteenMegabytes)
+{
+    const int onEight = DepthReached(size_t(8) << 20);
+    const int onSixtyFour = DepthReached(size_t(64) << 20);
+    ASSERT_GT(onEight, 100);
+    EXPECT_GT(onSixtyFour, onEight);
+    EXPECT_LT(onSixtyFour, 3 * onEight);
+}
+
 }  // namespace
