@@ -11,7 +11,9 @@
 #include "foundation/Zu_StrUtil.h"
 #include "object/Zu_EventObject.h"
 #include "object/Zu_HashArray.h"
+#include "object/Zu_ObjectMap.h"
 #include "platform/Zu_ThreadId.h"
+#include "value/Zu_Variant.h"
 
 const Zu_XmlErrorEntry Zu_XmlErrorEntry::_ZuNullXmlErrorEntry;
 
@@ -21,24 +23,47 @@ static const char s_typeNameXmlErrorEventInfo[] = "XmlErrorEventInfo";
 
 Zu_XmlErrorEventInfo::~Zu_XmlErrorEventInfo() = default;
 
-const char* Zu_XmlErrorEventInfo::_TypeName() noexcept { return s_typeNameXmlErrorEventInfo; }
+ZU_IMPLEMENT_TYPE_IDENTITY(Zu_XmlErrorEventInfo, Zu_EventInfo, s_typeNameXmlErrorEventInfo)
 
-ZuTypeCode Zu_XmlErrorEventInfo::_TypeCode() noexcept
+int32_t Zu_XmlErrorEventInfo::get_level(Zu_Variant& out)
 {
-    return reinterpret_cast<ZuTypeCode>(s_typeNameXmlErrorEventInfo);
+    out.Set(m_level);
+    return 0;
 }
 
-const char* Zu_XmlErrorEventInfo::GetTypeName() const { return _TypeName(); }
-
-int Zu_XmlErrorEventInfo::IsInstanceOf(ZuTypeCode typeCode) const
+int32_t Zu_XmlErrorEventInfo::get_message(Zu_Variant& out)
 {
-    return typeCode == _TypeCode() ? 1 : Zu_EventInfo::IsInstanceOf(typeCode);
+    out.Set(m_message);
+    return 0;
 }
 
-int Zu_XmlErrorEventInfo::IsInstanceOf(const char* typeName) const
+int32_t Zu_XmlErrorEventInfo::get_line(Zu_Variant& out)
 {
-    return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_EventInfo::IsInstanceOf(typeName);
+    out.Set(m_line);
+    return 0;
 }
+
+int32_t Zu_XmlErrorEventInfo::get_column(Zu_Variant& out)
+{
+    out.Set(m_column);
+    return 0;
+}
+
+namespace {
+
+using Info = Zu_XmlErrorEventInfo;
+
+const _MAP_OBJPROP_INFO s_errorInfoProps[] = {
+    //              name       id  flags             getter              setter   type      kind default
+    ZU_PROP_ROW_EX("level",   11, ZU_PROP_READONLY, &Info::get_level,   nullptr, "String", 0,   nullptr),
+    ZU_PROP_ROW_EX("message", 12, ZU_PROP_READONLY, &Info::get_message, nullptr, "String", 0,   nullptr),
+    ZU_PROP_ROW_EX("line",    13, ZU_PROP_READONLY, &Info::get_line,    nullptr, "Number", 0,   nullptr),
+    ZU_PROP_ROW_EX("column",  14, ZU_PROP_READONLY, &Info::get_column,  nullptr, "Number", 0,   nullptr),
+    ZU_MAP_END};
+
+}  // namespace
+
+ZU_IMPLEMENT_PROP_MAP(Zu_XmlErrorEventInfo, Zu_EventInfo, s_errorInfoProps)
 
 void Zu_XmlErrorEventInfo::Set(const _xmlError* error)
 {

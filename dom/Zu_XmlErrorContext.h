@@ -13,19 +13,16 @@
 struct _xmlError;
 
 // One parse error, the event information of "onParseException": level text, libxml2's message,
-// line and column.
+// line and column, read-only to scripts.
 class ZU_API Zu_XmlErrorEventInfo : public Zu_EventInfo {
+    ZU_DECLARE_TYPE_IDENTITY()  // "XmlErrorEventInfo"
+    ZU_DECLARE_PROP_MAP()
+
 public:
     Zu_XmlErrorEventInfo() noexcept = default;
     Zu_XmlErrorEventInfo(const Zu_XmlErrorEventInfo&) = delete;
     Zu_XmlErrorEventInfo& operator=(const Zu_XmlErrorEventInfo&) = delete;
     ~Zu_XmlErrorEventInfo() override;
-
-    static const char* _TypeName() noexcept;  // "XmlErrorEventInfo"
-    static ZuTypeCode _TypeCode() noexcept;
-    const char* GetTypeName() const override;
-    int IsInstanceOf(ZuTypeCode typeCode) const override;
-    int IsInstanceOf(const char* typeName) const override;
 
     // Fills the four fields from a libxml2 error record; a null record changes nothing.
     virtual void Set(const _xmlError* error);
@@ -37,6 +34,11 @@ public:
     int32_t GetLine() const noexcept { return m_line; }
     // libxml2's int2 field, where its parser puts the column.
     int32_t GetColumn() const noexcept { return m_column; }
+
+    int32_t get_level(Zu_Variant& out);
+    int32_t get_message(Zu_Variant& out);
+    int32_t get_line(Zu_Variant& out);
+    int32_t get_column(Zu_Variant& out);
 
 private:
     Zu_XString m_level;

@@ -13,6 +13,7 @@
 #include "ScriptLib/Zu_ScriptDump.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 #include "ScriptLib/Zu_ScriptModuleContext.h"
+#include "dom/Zu_DomParser.h"
 #include "foundation/Zu_File.h"
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
@@ -35,7 +36,8 @@ std::string Text(const Zu_XString& s)
 // the compiler to compile below its includer.
 //
 // It also answers the names of the library's inner classes ("Buffer", "EventInfo", "UserEvent")
-// with their class objects, so that scripts make instances of them with new.
+// with their class objects, and "DOMParser" with the DOM parser's, so that scripts make
+// instances of them with new.
 class HostGlobal : public Zu_JGlobalObject {
 public:
     HostGlobal()
@@ -44,6 +46,8 @@ public:
             if (Zu_ClassObjectBase* classObject = CreateInnerClass(i))
                 AddVariable(Zu_XString(GetInnerClassName(i)), Zu_Variant(classObject), ZU_ATTR_DONTENUM);
         }
+        AddVariable(Zu_XString("DOMParser"),
+                    Zu_Variant(new Zu_DomParser::Zu_DomParserClassObject()), ZU_ATTR_DONTENUM);
     }
 
     using Zu_JGlobalObject::CallMethod;
