@@ -17,6 +17,7 @@
 #include "ScriptLib/Zu_ScriptModuleContext.h"
 #include "ScriptLib/Zu_ScriptScope.h"
 #include "ScriptLib/Zu_ScriptTypes.h"
+#include "ScriptLib/Zu_UserClassObject.h"
 #include "foundation/Zu_Status.h"
 #include "object/Zu_ClassObject.h"
 #include "object/Zu_CycleCollector.h"
@@ -255,6 +256,8 @@ bool IsClassObjectValue(const Zu_Variant& v)
     return HoldsObject(v) && v.Deref().ToObject()->IsInstanceOf("ClassObjectBase");
 }
 
+bool InstanceOfClass(Zu_Object* object, const Zu_ClassObjectBase* cls);
+
 // L instanceof R: type codes, not a walk along the prototype chain.
 bool InstanceOf(const Zu_Variant& left, const Zu_Variant& right)
 {
@@ -283,6 +286,9 @@ bool InstanceOf(const Zu_Variant& left, const Zu_Variant& right)
         return false;
     }
     if (r->IsInstanceOf("ClassObjectBase")) {
+        // A script class: the instance's class chain.
+        if (r->IsInstanceOf(Zu_UserClassObject::_TypeCode()))
+            return InstanceOfClass(l, static_cast<Zu_ClassObjectBase*>(r));
         if (scriptObject)
             return true;
         return l->IsInstanceOf(static_cast<const char*>(static_cast<Zu_ClassObjectBase*>(r)->GetClassName())) != 0;
@@ -565,6 +571,7 @@ struct ScriptRun {
     int32_t status = 0;
     Zu_Variant scratch;
     Zu_Variant completion;
+    std::vector<Zu_ObjectPtr> classes;  // the class bodies being run by the class pass
 
     ScriptRun(Zu_ScriptModule* module_, Zu_Object* context_, Zu_Object* thisObj_,
               Zu_JFunctionObject* function_, Zu_ScriptScope* locals_, Zu_ExecFrame* frame_,
@@ -1061,10 +1068,29 @@ struct ScriptRun {
                     st = ZU_E_NOCONSTRUCTOR;
                 } else {
                     made.SetObjectValue(inst, 0);
+                    int guard = 0;
+                    for (Zu_Object* part = inst; part && guard < 256; part = part->GetSuperObject(), ++guard) {
+                        if (!part->IsInstanceOf(Zu_UserInstanceObject::_TypeCode()))
+                            break;
+                        static_cast<Zu_UserInstanceObject*>(part)->SetMostDerived(inst);
+                    }
                     inst->SetRunBaseObject(base);
                     Zu_Variant ignored;
-                    st = inst->CallMethod(Zu_XString("constructor"), argv, n, ignored);
-                    if (st == -2 || st == -5 || st == 16)
+                    Zu_JFunctionObject* ctorFn = nullptr;
+                    st = 0;
+                    if (cls->IsInstanceOf(Zu_UserClassObject::_TypeCode())) {
+                        st = static_cast<Zu_UserInstanceObject*>(inst)->CreateMembers();
+                        ctorFn = static_cast<Zu_UserClassObject*>(cls)->GetConstructor();
+                    }
+                    if (st < 0) {
+                    } else if (ctorFn) {
+                        st = ctorFn->CallMethod(context, inst, nullptr, argv, n, ignored);
+                    } else {
+                        st = inst->CallMethod(Zu_XString("constructor"), argv, n, ignored);
+                        if (st == -2 || st == -5)
+                            st = 0;
+                    }
+                    if (st == 16)
                         st = 0;
                 }
             } else {
@@ -1085,6 +1111,123 @@ struct ScriptRun {
                              st == ZU_E_NOTCLASSORPROP ? TypeErrorKind() : KindText(2));
         status = st;
         return STEP_FAIL;
+    }
+    // ZUEXPR_RV_CLASS in the class pass: the class object registered under the name starts
+    // receiving its body.
+    StepOutcome ClassDeclaration(const Zu_ExprOp& op)
+    {
+        const Zu_XString& name = op.op_val.m_val.strVal;
+        Zu_Variant held;
+        if (context->GetVariable(name, held, 0) != 0)
+            return Leave(ZU_E_NOTAVAILABLE);
+        if (!HoldsObject(held))
+            return Leave(ZU_E_NOTOBJECT);
+        Zu_Object* object = held.Deref().ToObject();
+        if (object->IsInstanceOf(Zu_UserClassObject::_TypeCode())) {
+            auto* cls = static_cast<Zu_UserClassObject*>(object);
+            if (op.op_idx == 1)
+                cls->SetClassFlags(ZU_CLASS_FINAL);
+            classes.emplace_back(cls);
+            mode = ZUEXPR_EXEC_CLASSBODY;
+            return STEP_NEXT;
+        }
+        if (object->IsInstanceOf(Zu_ClassObjectBase::_TypeCode())) {
+            Zu_Variant text(name);
+            ZuReportScriptError(context, module, frame->m_line, ZU_E_BUILTINCLASS, TypeErrorKind(), text);
+            return Leave(ZU_E_NOYIELD);
+        }
+        return Leave(ZU_E_NOTOBJECT);
+    }
+    // The operations of a class body: base, interfaces and members of the class being declared.
+    StepOutcome ClassMember(const Zu_ExprOp& op, int code)
+    {
+        Zu_Variant value;
+        if (code != ZUEXPR_RV_EXTENDS && code != ZUEXPR_RV_IMPLEMENTS && op.op_idx > 0) {
+            if (frame->m_sp < 1)
+                return Leave(ZU_E_NOTAVAILABLE);
+            if (int32_t rc = TakeTop(value); rc != 0)
+                return TakeOutcome(rc);
+        }
+        Zu_Object* top = classes.empty() ? nullptr : classes.back().GetPtr();
+        if (!top || !top->IsInstanceOf(Zu_UserClassObject::_TypeCode()))
+            return Leave(ZU_E_NOTAVAILABLE);
+        auto* cls = static_cast<Zu_UserClassObject*>(top);
+        const Zu_XString& name = op.op_val.m_val.strVal;
+        if (code == ZUEXPR_RV_IMPLEMENTS) {
+            cls->AddInterfaceName(name);
+            return STEP_NEXT;
+        }
+        if (code == ZUEXPR_RV_EXTENDS) {
+            Zu_Variant base;
+            Zu_RefCell cell{};
+            if (ZuResolveNameValue(context, context, name, &base, &cell) <= 0 || !HoldsObject(base)) {
+                base.Reset();
+                if (context->GetVariable(name, base, 0) != 0)
+                    return Leave(ZU_E_BADDECLARATION);
+            }
+            Zu_Object* object = HoldsObject(base) ? base.Deref().ToObject() : nullptr;
+            if (!object || !object->IsInstanceOf(Zu_ClassObjectBase::_TypeCode()))
+                return Leave(ZU_E_NOTAVAILABLE);
+            auto* baseClass = static_cast<Zu_ClassObjectBase*>(object);
+            if (object->IsInstanceOf(Zu_UserClassObject::_TypeCode()) &&
+                (static_cast<Zu_UserClassObject*>(object)->GetClassFlags() & ZU_CLASS_FINAL)) {
+                Zu_Variant text(baseClass->GetClassName());
+                ZuReportScriptError(context, module, frame->m_line, ZU_E_EXTENDSFINAL, TypeErrorKind(), text);
+                return STEP_NEXT;
+            }
+            cls->SetBaseClassObject(baseClass);
+            return STEP_NEXT;
+        }
+        Zu_JFunctionObject* fn = HoldsObject(value) ? Zu_JFunctionObject::AsJFunctionObject(value.Deref().ToObject())
+                                                    : nullptr;
+        if (code == ZUEXPR_RV_CLASS_CTOR && fn) {
+            if (cls->SetConstructor(fn) != 0)
+                return Leave(ZU_E_DUPCONSTRUCTOR);
+            return STEP_NEXT;
+        }
+        const bool isStatic = (op.op_pos & 4) != 0;
+        Zu_VariableArray& table = isStatic ? cls->GetStaticMembers() : cls->GetInstanceMembers();
+        Zu_Variable* existing = table.Lookup(name);
+        if ((code == ZUEXPR_RV_CLASS_GET || code == ZUEXPR_RV_CLASS_SET) && fn) {
+            const bool getter = code == ZUEXPR_RV_CLASS_GET;
+            if (!getter)
+                fn->MoveMainToSetter();
+            fn->SetFunctionKind(getter ? ZU_JFUNC_GETTER : ZU_JFUNC_SETTER);
+            Zu_JFunctionObject* other =
+                existing && HoldsObject(existing->m_value)
+                    ? Zu_JFunctionObject::AsJFunctionObject(existing->m_value.Deref().ToObject())
+                    : nullptr;
+            const int want = getter ? ZU_JFUNC_SETTER : ZU_JFUNC_GETTER;
+            if (other && other->GetFunctionKind() == want) {
+                const bool fits = getter ? fn->GetMainParams().GetCount() + 1 == other->GetSetterParams().GetCount()
+                                         : fn->GetSetterParams().GetCount() == other->GetMainParams().GetCount() + 1;
+                if (!fits) {
+                    Zu_Variant text(name);
+                    ZuReportScriptError(context, module, frame->m_line, ZU_E_ACCESSORPARAMS,
+                                        TypeErrorKind(), text);
+                    status = ZU_E_ACCESSORPARAMS;
+                    return STEP_FAIL;
+                }
+                other->MergeAccessor(*fn);
+                return STEP_NEXT;
+            }
+        }
+        if (existing)
+            return STEP_NEXT;  // the first definition stays
+        const int attrs = code == ZUEXPR_RV_CLASS_VAR ? 0x03 : code == ZUEXPR_RV_CLASS_CONST ? 0x07 : 0x0B;
+        if (isStatic) {
+            if (cls->AddVariable(name, value, attrs) != 0)
+                return Leave(ZU_E_NOTAVAILABLE);
+        } else {
+            if (table.SetValue(name, value.Deref()) < 0)
+                return Leave(ZU_E_NOTAVAILABLE);
+            table.Lookup(name)->m_value.SetAttribute(uint8_t(attrs));
+        }
+        if ((op.op_pos & 3) == 3)
+            cls->SetAccessLevel(name, ZU_ACCESS_PRIVATE);
+        else if (op.op_pos & 1)
+            cls->SetAccessLevel(name, ZU_ACCESS_PROTECTED);
+        return STEP_NEXT;
     }
     StepOutcome Leave(int32_t code)
     {
@@ -1641,7 +1784,22 @@ struct ScriptRun {
                 pc = op.op_pos;  // the class body runs only in the class pass
                 return STEP_NEXT;
             }
-            return Leave(ZU_E_NOTAVAILABLE);  // script classes are not in this engine yet
+            return ClassDeclaration(op);
+        case ZUEXPR_RV_EXTENDS:
+        case ZUEXPR_RV_IMPLEMENTS:
+        case ZUEXPR_RV_CLASS_VAR:
+        case ZUEXPR_RV_CLASS_CONST:
+        case ZUEXPR_RV_CLASS_FUNC:
+        case ZUEXPR_RV_CLASS_GET:
+        case ZUEXPR_RV_CLASS_SET:
+        case ZUEXPR_RV_CLASS_CTOR:
+            return ClassMember(op, code);
+        case ZUEXPR_RV_CLASS_CREATE:
+            if (mode != ZUEXPR_EXEC_CLASSBODY || classes.empty())
+                return Leave(ZU_E_NOTAVAILABLE);
+            classes.pop_back();
+            mode = ZUEXPR_EXEC_CLASSPASS;
+            return STEP_NEXT;
         case ZUEXPR_RV_DOUBLE:
         case ZUEXPR_RV_INT:
         case ZUEXPR_RV_UINT:
@@ -1736,6 +1894,12 @@ struct ScriptRun {
 }  // namespace
 
 Zu_Object* ZuScriptRunContext() noexcept { return t_runContext; }
+
+int32_t Zu_ScriptModule::ExecuteClassScript(Zu_Object* context)
+{
+    Zu_Variant scratch;
+    return ExecuteScript(context, nullptr, nullptr, nullptr, 0, scratch, ZUEXPR_EXEC_CLASSPASS);
+}
 
 int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                                        Zu_JFunctionObject* function, const Zu_Variant* arguments,
@@ -1964,7 +2128,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         const Zu_ExprOp& op = page[pc - pageStart];
         const int code = uint16_t(op.opcode);
-        if (mode == ZUEXPR_EXEC_CLASSPASS && code != ZUEXPR_RV_CLASS && code != ZUEXPR_RV_LINEMARK) {
+        if (mode == ZUEXPR_EXEC_CLASSPASS && code != ZUEXPR_RV_CLASS && code != ZUEXPR_RV_LINEMARK)
+            [[unlikely]] {
             ++pc;
             continue;
         }
@@ -2290,11 +2455,44 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 values[sp].SetOwnedChild(0);
                 frame->SetCell(sp++, ZU_REF_NOASSIGN | ZU_REF_VALUE, thisObj);
                 break;
-            case ZUEXPR_OP_SUPER:
-                // super needs a script-class instance as this.
-                run.status = ZU_E_SUPEROUTSIDE;
-                outcome = STEP_LEAVE;
+            case ZUEXPR_OP_SUPER: {
+                // super(...) in a constructor: the base constructor on the base part; otherwise
+                // the base part, its members reached with this as holder.
+                Zu_Object* part = thisObj && thisObj->IsInstanceOf(Zu_UserInstanceObject::_TypeCode())
+                                      ? thisObj->GetSuperObject()
+                                      : nullptr;
+                if (!part) {
+                    run.status = ZU_E_SUPEROUTSIDE;
+                    outcome = STEP_LEAVE;
+                    break;
+                }
+                Zu_XString self;
+                thisObj->ConvToString(self);
+                if (function && zu_nullstrcmp(static_cast<const char*>(self),
+                                                static_cast<const char*>(function->GetFunctionName())) == 0) {
+                    Zu_ClassObjectBase* baseClass = part->GetClassObjectBase();
+                    Zu_JFunctionObject* ctor =
+                        part->IsInstanceOf(Zu_UserInstanceObject::_TypeCode()) && baseClass &&
+                                baseClass->IsInstanceOf(Zu_UserClassObject::_TypeCode())
+                            ? static_cast<Zu_UserClassObject*>(baseClass)->GetConstructor()
+                            : nullptr;
+                    if (!ctor) {
+                        run.status = part->IsInstanceOf(Zu_UserInstanceObject::_TypeCode())
+                                         ? ZU_E_NOTCLASSORPROP
+                                         : ZU_E_SUPEROUTSIDE;
+                        outcome = STEP_LEAVE;
+                        break;
+                    }
+                    values[sp].SetObjectValue(ctor, 0);
+                    values[sp].SetAttribute(0);
+                    frame->SetCell(sp++, ZU_REF_NAME | ZU_REF_VALUE, part);  // called with part as this
+                } else {
+                    values[sp].SetObjectValue(part, 0);
+                    values[sp].SetAttribute(0);
+                    frame->SetCell(sp++, ZU_REF_NOASSIGN | ZU_REF_VALUE, thisObj);
+                }
                 break;
+            }
             case ZUEXPR_OP_ARGUMENTS: {
                 Zu_Object* args = function ? function->GetArgumentsObject() : nullptr;
                 if (args)
@@ -2830,6 +3028,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 int32_t next = pc;  // pc itself stays out of memory
                 outcome = run.Statement(op, code, next);
                 pc = next;
+                mode = run.mode;  // the class pass enters and leaves class bodies
             }
             if (outcome == STEP_NEXT && run.returned)
                 outcome = STEP_LEAVE;  // a return ended the run

@@ -130,6 +130,9 @@ public:
     int32_t ExecuteScript(Zu_Object* context, Zu_Object* thisObj, Zu_JFunctionObject* function,
                           const Zu_Variant* arguments, int count, Zu_Variant& result,
                           _ZUEXPR_EXECTYPE mode = ZUEXPR_EXEC_NORMAL);
+    // The class pass: runs only the class declarations, filling the class objects registered
+    // on context. Run once after RegisterLocalVariables and before the first normal run.
+    int32_t ExecuteClassScript(Zu_Object* context);
 
     // A script Error object for a host: prototype from scope's global "Error", number code,
     // name, message and description as given. Reference count 0 (the caller takes the first);

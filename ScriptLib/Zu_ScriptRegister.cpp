@@ -1,4 +1,5 @@
 // Zu_ScriptRegister: hoisting a module's declarations into the object it runs against.
+#include "ScriptLib/Zu_UserClassObject.h"
 #include "ScriptLib/Zu_ScriptModule.h"
 
 #include "foundation/Zu_Status.h"
@@ -46,6 +47,8 @@ int32_t Zu_ScriptModule::RegisterLocalVariables(Zu_Object* target)
             continue;
         }
         if (value.GetAttribute() & 0x08) {  // a class name
+            static const bool s_factory = (Zu_UserClassObject::Register(), true);
+            (void)s_factory;
             Zu_ClassObjectBase* classObject = target->CreateUserClassObject(entry->m_name);
             if (!classObject)
                 continue;

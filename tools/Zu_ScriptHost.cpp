@@ -188,6 +188,8 @@ Zu_HostRun Run(HostContext* context, const char* name, const std::string& source
     Zu_Variant result;
     status = module ? module->RegisterLocalVariables(context) : int32_t(0x85000002u);
     if (status == 0)
+        status = module->ExecuteClassScript(context);
+    if (status == 0)
         status = module->ExecuteScript(context, context, nullptr, nullptr, 0, result);
     if (status != 0 && status != 16) {
         run.exitCode = 1;

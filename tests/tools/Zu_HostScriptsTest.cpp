@@ -90,4 +90,24 @@ INSTANTIATE_TEST_SUITE_P(Numbers, EverydayScripts, ::testing::Values(
     HostCase{"new Date(2016, 6).getMonth()", 0, "6\n"},
     HostCase{"new RegExp(\"a\", undefined).test(\"a\")", 0, "true\n"}));
 
+INSTANTIATE_TEST_SUITE_P(ScriptClasses, EverydayScripts, ::testing::Values(
+    HostCase{"class A { var n = 1; function A(v) { this.n = v; } function value() { return this.n; } }"
+             " class B extends A { function B(v) { super(v + 1); } } new B(2).value()", 0, "3\n"},
+    HostCase{"class A { var n = 1; } new A().n", 0, "1\n"},
+    HostCase{"class A { var n = 4; } class B extends A { } new B().n", 0, "4\n"},
+    HostCase{"class A {} class B extends A {} class C {} var b = new B();"
+             " [b instanceof A, b instanceof B, b instanceof C, new A() instanceof B]",
+             0, "true,true,false,false\n"},
+    HostCase{"var v = 9; class A { var v = 1; function f(v) { return v; } } new A().f(3)", 0, "3\n"},
+    HostCase{"class A { var x = 2; function get y() { return this.x * 10; } } new A().y", 0, "20\n"},
+    HostCase{"class A { var x = 2; function get y() { return this.x; } function set y(v) { this.x = v; } }"
+             " var a = new A(); a.y = 8; [a.y, a.x]", 0, "8,8\n"},
+    HostCase{"class A { function m() { return 1; } } class B extends A {"
+             " function m() { return super.m() + 1; } } new B().m()", 0, "2\n"},
+    HostCase{"class A { static var s = 5; static function f() { return A.s + 1; } } A.f()", 0, "6\n"},
+    HostCase{"class A { function f() { return 1; } } var a = new A(), b = new A(); a.f === b.f", 0,
+             "false\n"},
+    HostCase{"class A { private var p = 1; } new A().p", 1, "t.js(1): TypeError 0x85000026 p\n"},
+    HostCase{"class A { function A() {} } new A() + \"\"", 0, "A\n"}));
+
 }  // namespace
