@@ -3,6 +3,7 @@ function Shape(name) { this.name = name; }
 Shape.prototype.describe = function () { return this.name + " with " + this.sides() + " sides"; };
 function Square() { Shape.call(this, "square"); }
 Square.prototype = new Shape("proto");
+Square.prototype.constructor = Square;
 Square.prototype.sides = function () { return 4; };
 var sq = new Square();
 var o = { a: 1, "b c": 2, 3: "three", nested: { deeper: { value: "v" } } };
@@ -17,6 +18,6 @@ var kinds = [];
 kinds.push(typeof 1, typeof "s", typeof null, typeof undefined, typeof {}, typeof count,
            typeof sq.describe);
 var out = [];
-out.push(sq.describe(), sq instanceof Shape, sq instanceof Square, has, inWith,
+out.push(sq.describe(), sq instanceof Shape, sq.constructor === Square, has, inWith,
          count(1, 2, 3), kinds.join(" "), o[3], o.nested.deeper.value, String(sq));
 out.join("|")
