@@ -151,30 +151,30 @@ int ZuFormatMessage(const char* format, const Zu_Variant* args, int count, Zu_XS
             continue;
         }
         // The conversion rebuilt from its checked parts: flags, width, precision, letter.
-        char spec[32];
-        int specLen = std::snprintf(spec, sizeof spec, "%%%s", flags);
+        char format[32];
+        int formatLen = std::snprintf(format, sizeof format, "%%%s", flags);
         if (width >= 0)
-            specLen += std::snprintf(spec + specLen, sizeof spec - size_t(specLen), "%d", width);
+            formatLen += std::snprintf(format + formatLen, sizeof format - size_t(formatLen), "%d", width);
         if (precision >= 0)
-            specLen += std::snprintf(spec + specLen, sizeof spec - size_t(specLen), ".%d", precision);
-        spec[specLen++] = conv;
-        spec[specLen] = 0;
+            formatLen += std::snprintf(format + formatLen, sizeof format - size_t(formatLen), ".%d", precision);
+        format[formatLen++] = conv;
+        format[formatLen] = 0;
         char buf[kMaxField * 2 + 400];  // a 512-digit precision after the 309 digits of DBL_MAX
         int n;
         switch (conv) {
         case 'd': case 'i':
-            n = std::snprintf(buf, sizeof buf, spec, int(value ? value->ToInt32() : 0));
+            n = std::snprintf(buf, sizeof buf, format, int(value ? value->ToInt32() : 0));
             break;
         case 'c': {
             unsigned char byte = static_cast<unsigned char>(value ? value->ToInt32() : 0);
-            n = byte ? std::snprintf(buf, sizeof buf, spec, int(byte)) : 0;  // no zero inside the text
+            n = byte ? std::snprintf(buf, sizeof buf, format, int(byte)) : 0;  // no zero inside the text
             break;
         }
         case 'u': case 'o': case 'x': case 'X':
-            n = std::snprintf(buf, sizeof buf, spec, unsigned(value ? value->ToUInt32() : 0u));
+            n = std::snprintf(buf, sizeof buf, format, unsigned(value ? value->ToUInt32() : 0u));
             break;
         default:
-            n = std::snprintf(buf, sizeof buf, spec, value ? value->ToDouble() : 0.0);
+            n = std::snprintf(buf, sizeof buf, format, value ? value->ToDouble() : 0.0);
             break;
         }
         if (n > 0)

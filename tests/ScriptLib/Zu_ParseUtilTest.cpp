@@ -285,7 +285,7 @@ TEST(ParseUtilLines, ReadingTheSamePositionTwiceGivesTheSameToken)
     EXPECT_EQ(position, pu.m_nPos);
 }
 
-TEST(ParseUtilRecord, StartsDetachedWithTheDesignedState)
+TEST(ParseUtilRecord, StartsDetachedWithNothingRead)
 {
     Zu_ParseUtil pu;
     EXPECT_EQ(-1, pu.m_nPos);
