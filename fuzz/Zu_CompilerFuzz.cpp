@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ScriptLib/Zu_ScriptModule.h"
+#include "ScriptLib/run/Zu_ScriptModule.h"
 #include "foundation/Zu_StrUtil.h"
 #include "object/Zu_LastError.h"
 #include "object/Zu_XmlDoc.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ScriptLib/Zu_ExprOpList.h"
-#include "ScriptLib/Zu_ParseUtil.h"
+#include "ScriptLib/compile/Zu_ExprOpList.h"
+#include "ScriptLib/compile/Zu_ParseUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,12 +7,12 @@
 #include <iterator>
 #include <vector>
 
-#include "ScriptLib/Zu_JErrorObject.h"
-#include "ScriptLib/Zu_JGlobalObject.h"
-#include "ScriptLib/Zu_ParseErrorObject.h"
-#include "ScriptLib/Zu_ScriptDump.h"
-#include "ScriptLib/Zu_ScriptModule.h"
-#include "ScriptLib/Zu_ScriptModuleContext.h"
+#include "ScriptLib/builtins/Zu_JErrorObject.h"
+#include "ScriptLib/builtins/Zu_JGlobalObject.h"
+#include "ScriptLib/run/Zu_ParseErrorObject.h"
+#include "ScriptLib/compile/Zu_ScriptDump.h"
+#include "ScriptLib/run/Zu_ScriptModule.h"
+#include "ScriptLib/run/Zu_ScriptModuleContext.h"
 #include "dom/Zu_DomParser.h"
 #include "foundation/Zu_File.h"
 #include "foundation/Zu_Status.h"

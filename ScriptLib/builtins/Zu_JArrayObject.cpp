@@ -1,0 +1,825 @@
+// Zu_JArrayObject: elements as decimal-named members, length, the Array.prototype methods and
+// the Array constructor function.
+#include "ScriptLib/builtins/Zu_JArrayObject.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "ScriptLib/builtins/Zu_JCheckedMethod.h"
+#include "ScriptLib/builtins/Zu_JFunctionObject.h"
+#include "foundation/Zu_SharedBuffer.h"
+#include "foundation/Zu_Status.h"
+#include "foundation/Zu_StrUtil.h"
+#include "object/Zu_ObjectPtr.h"
+
+static const char s_typeNameJArrayObject[] = "JArrayObject";
+
+namespace {
+
+// A call that returns this status ends every enclosing run; it is passed up unchanged.
+constexpr int32_t kStopStatus = 16;
+
+// The member name of element index: its plain decimal text.
+struct IndexName {
+    char text[32];
+    explicit IndexName(int32_t index) noexcept { ZuPlainIntText(index, text); }
+    operator const char*() const noexcept { return text; }
+};
+
+// Exchanges two variants whole (type, value, attribute byte, owned-child flag). A variant moves
+// as plain bytes; a BYREF between the two is exchanged by value so neither refers to itself.
+void SwapVariants(Zu_Variant& a, Zu_Variant& b) noexcept
+{
+    if (&a == &b)
+        return;
+    if ((a.IsByRef() && a.m_val.refVal == &b) || (b.IsByRef() && b.m_val.refVal == &a)) {
+        Zu_Variant ta(a.Deref());
+        Zu_Variant tb(b.Deref());
+        a.Reset();
+        b.Reset();
+        a = tb;
+        b = ta;
+        return;
+    }
+    alignas(Zu_Variant) unsigned char bytes[sizeof(Zu_Variant)];
+    std::memcpy(bytes, static_cast<const void*>(&a), sizeof bytes);
+    std::memcpy(static_cast<void*>(&a), static_cast<const void*>(&b), sizeof bytes);
+    std::memcpy(static_cast<void*>(&b), bytes, sizeof bytes);
+}
+
+// Appends into one string whose capacity at least doubles as it grows, so a join stays linear.
+class TextBuilder {
+public:
+    bool Append(const char* bytes, int n)
+    {
+        if (!m_ok || n <= 0 || !bytes)
+            return m_ok;
+        const int64_t need = int64_t(m_used) + n;
+        if (need > Zu_SharedBuffer::kMaxCapacity)
+            return m_ok = false;
+        int cap = -1;
+        if (need > m_text.GetDataCapacity()) {
+            const int64_t doubled = int64_t(m_text.GetDataCapacity()) * 2;
+            const int64_t grown = doubled > need ? doubled : need;
+            cap = int(grown > Zu_SharedBuffer::kMaxCapacity ? need : grown);
+        }
+        char* data = m_text.GetBuffer(int(need), cap);
+        if (!data)
+            return m_ok = false;
+        std::memcpy(data + m_used, bytes, size_t(n));
+        m_used = int(need);
+        return true;
+    }
+    bool Append(const Zu_XString& text) { return Append(text.GetDataPtr(), text.GetLength()); }
+    bool IsOk() const noexcept { return m_ok; }
+    const Zu_XString& GetText() const noexcept { return m_text; }
+
+private:
+    Zu_XString m_text;
+    int m_used = 0;
+    bool m_ok = true;
+};
+
+// The text of one element as join writes it: EMPTY and NULL add nothing.
+bool AppendElementText(TextBuilder& out, const Zu_Variant& member, Zu_XString& scratch)
+{
+    const Zu_Variant& v = member.Deref();
+    switch (v.GetType()) {
+    case ZU_VT_EMPTY:
+    case ZU_VT_NULL:
+        return true;
+    case ZU_VT_STRING:
+        return out.Append(v.m_val.strVal);
+    case ZU_VT_INT32: {
+        char digits[32];
+        return out.Append(digits, ZuPlainIntText(v.m_val.intVal, digits));
+    }
+    default: {
+        Zu_Variant keep(v);  // the conversion may run code that drops the member
+        scratch.Empty();
+        keep.ToString(scratch);
+        return out.Append(scratch);
+    }
+    }
+}
+
+// The arrays being joined on this thread: a cycle (an array among its own elements) or a nesting
+// past the bound joins as the empty text instead of recursing without end.
+constexpr int kMaxJoinDepth = 64;
+thread_local const Zu_JArrayObject* t_joining[kMaxJoinDepth];
+thread_local int t_joinDepth = 0;
+
+struct JoinGuard {
+    bool ok;
+    explicit JoinGuard(const Zu_JArrayObject* array) noexcept : ok(t_joinDepth < kMaxJoinDepth)
+    {
+        for (int i = 0; ok && i < t_joinDepth; ++i)
+            ok = t_joining[i] != array;
+        if (ok)
+            t_joining[t_joinDepth++] = array;
+    }
+    ~JoinGuard()
+    {
+        if (ok)
+            --t_joinDepth;
+    }
+};
+
+// -1, 0 or 1 by unsigned bytes; a prefix sorts first.
+int CompareText(const Zu_XString& a, const Zu_XString& b) noexcept
+{
+    const int na = a.GetLength();
+    const int nb = b.GetLength();
+    const int n = na < nb ? na : nb;
+    const int r = n > 0 ? std::memcmp(static_cast<const char*>(a), static_cast<const char*>(b), size_t(n)) : 0;
+    if (r != 0)
+        return r < 0 ? -1 : 1;
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+// A relative position of slice and splice: negative counts from length, then clamped to
+// [0, length].
+int32_t ClampPosition(const Zu_Variant& value, int32_t length) noexcept
+{
+    int64_t v = value.ToInt32();
+    if (v < 0)
+        v += length;
+    if (v < 0)
+        v = 0;
+    return int32_t(v > length ? length : v);
+}
+
+// The index of a canonical element name ("0", or digits without a leading zero, below
+// INT32_MAX), else -1.
+int32_t CanonicalIndex(const Zu_XString& name) noexcept
+{
+    const int n = name.GetLength();
+    const char* p = name;
+    if (n < 1 || n > 10 || (n > 1 && p[0] == '0'))
+        return -1;
+    int64_t v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v < INT32_MAX ? int32_t(v) : -1;
+}
+
+const Zu_XString& ArrayName()
+{
+    static const Zu_XString s_name("Array");
+    return s_name;
+}
+
+}  // namespace
+
+// ---- construction and identity ----
+
+Zu_JArrayObject::Zu_JArrayObject() noexcept : m_length(0) {}
+
+Zu_JArrayObject::~Zu_JArrayObject() = default;
+
+const char* Zu_JArrayObject::_TypeName() noexcept { return s_typeNameJArrayObject; }
+
+ZuTypeCode Zu_JArrayObject::_TypeCode() noexcept
+{
+    return reinterpret_cast<ZuTypeCode>(s_typeNameJArrayObject);
+}
+
+Zu_JArrayObject* Zu_JArrayObject::AsJArrayObject(const Zu_Object* object) noexcept
+{
+    if (!object || !object->IsInstanceOf(_TypeCode()))
+        return nullptr;
+    return dynamic_cast<Zu_JArrayObject*>(const_cast<Zu_Object*>(object));
+}
+
+Zu_JArrayObject* Zu_JArrayObject::NewFromConstructorOf(const Zu_Object* owner, int32_t& status)
+{
+    Zu_Variant constructor;
+    if (!owner || owner->GetVariable(ArrayName(), constructor, 0) != 0) {
+        status = ZU_E_NOCONSTRUCTOR;
+        return nullptr;
+    }
+    auto* array = new Zu_JArrayObject();
+    if (!array) {
+        status = ZU_E_NOTAVAILABLE;
+        return nullptr;
+    }
+    array->SetPrototypeFromConstructor(constructor.Deref().ToObject());
+    status = ZU_S_OK;
+    return array;
+}
+
+const char* Zu_JArrayObject::GetTypeName() const { return _TypeName(); }
+
+int Zu_JArrayObject::IsInstanceOf(ZuTypeCode typeCode) const
+{
+    return typeCode == _TypeCode() ? 1 : Zu_JObjectObject::IsInstanceOf(typeCode);
+}
+
+int Zu_JArrayObject::IsInstanceOf(const char* typeName) const
+{
+    return zu_nullstrcmp(typeName, _TypeName()) == 0 ? 1 : Zu_JObjectObject::IsInstanceOf(typeName);
+}
+
+int Zu_JArrayObject::ConvToString(Zu_XString& out) const
+{
+    static const Zu_XString s_comma(",");
+    return Join(s_comma, out) == ZU_S_OK ? 1 : 0;
+}
+
+void Zu_JArrayObject::OnDestroy()
+{
+    Zu_JObjectObject::OnDestroy();
+    m_length = 0;
+}
+
+// ---- members ----
+
+int32_t Zu_JArrayObject::AddVariable(const Zu_XString& name)
+{
+    return AddVariable(name, Zu_Variant::_ZuNullVariant, 0);
+}
+
+int32_t Zu_JArrayObject::AddVariable(const Zu_XString& name, const Zu_Variant& value)
+{
+    return AddVariable(name, value, 0);
+}
+
+int32_t Zu_JArrayObject::AddVariable(const Zu_XString& name, const Zu_Variant& value, int flags)
+{
+    if (Zu_JObjectObject::AddVariable(name, value, flags) != 0)
+        return ZU_E_FAIL;
+    const double x = name.ToDouble(0, 0);
+    // Below INT32_MAX, so that the new length stays an int32.
+    if (std::isfinite(x) && x == std::floor(x) && x >= m_length && x < double(INT32_MAX))
+        m_length = int32_t(x) + 1;
+    return ZU_S_OK;
+}
+
+// ---- element primitives ----
+
+Zu_Variant* Zu_JArrayObject::FindElement(int32_t index) const noexcept
+{
+    return FindOwnMember(IndexName(index));
+}
+
+Zu_Variant* Zu_JArrayObject::MakeElement(int32_t index)
+{
+    Zu_JMemberTable* table = GetMemberTable();
+    Zu_Variable* member = table ? table->AddItem(IndexName(index)) : nullptr;
+    return member ? &member->m_value : nullptr;
+}
+
+void Zu_JArrayObject::RemoveElement(int32_t index) noexcept
+{
+    if (GetMemberCount() > 0)
+        GetMemberTable()->RemoveByName(IndexName(index));
+}
+
+bool Zu_JArrayObject::WriteElement(int32_t index, const Zu_Variant& value)
+{
+    Zu_Variant* element = MakeElement(index);
+    if (!element)
+        return false;
+    element->SetValue(value);  // the old value goes by its own owned-child flag
+    element->SetAttribute(0);
+    element->SetOwnedChild(0);
+    return true;
+}
+
+bool Zu_JArrayObject::MoveElement(int32_t from, int32_t to)
+{
+    Zu_Variant* source = FindElement(from);
+    if (!source) {
+        RemoveElement(to);
+        return true;
+    }
+    Zu_Variant* target = MakeElement(to);  // members never move, so source stays valid
+    if (!target)
+        return false;
+    SwapVariants(*source, *target);
+    return true;
+}
+
+bool Zu_JArrayObject::ExchangeElements(int32_t i, int32_t j)
+{
+    if (i == j)
+        return true;
+    Zu_Variant* a = FindElement(i);
+    Zu_Variant* b = FindElement(j);
+    if (a && b) {
+        SwapVariants(*a, *b);
+        return true;
+    }
+    if (!a && !b)
+        return true;
+    if (!a) {  // keep a as the present one
+        a = b;
+        std::swap(i, j);
+    }
+    Zu_Variant* made = MakeElement(j);
+    if (!made)
+        return false;
+    SwapVariants(*a, *made);
+    RemoveElement(i);
+    return true;
+}
+
+Zu_JArrayObject* Zu_JArrayObject::NewSibling() const
+{
+    auto* array = new Zu_JArrayObject();
+    if (array)
+        array->SetPrototype(GetPrototype());
+    return array;
+}
+
+// ---- elements for hosts ----
+
+Zu_Variant* Zu_JArrayObject::GetElement(int32_t index) const noexcept
+{
+    return index >= 0 ? FindElement(index) : nullptr;
+}
+
+int32_t Zu_JArrayObject::SetElement(int32_t index, const Zu_Variant& value)
+{
+    if (index < 0 || index == INT32_MAX)
+        return ZU_E_BADINDEX;
+    if (!WriteElement(index, value))
+        return ZU_E_FAIL;
+    if (index >= m_length)
+        m_length = index + 1;
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::SetLength(int32_t n)
+{
+    if (n < 0)
+        return ZU_E_BADINDEX;
+    const int32_t old = m_length;
+    if (n > old) {
+        if (n > kMaxFilledLength)
+            return ZU_E_BADINDEX;
+        for (int32_t k = old; k < n; ++k) {
+            if (!WriteElement(k, Zu_Variant::_ZuNullVariant)) {
+                m_length = k;
+                return ZU_E_FAIL;
+            }
+        }
+    } else if (old - n <= GetMemberCount()) {
+        for (int32_t k = old - 1; k >= n; --k)
+            RemoveElement(k);
+    } else {
+        // Fewer members than positions to clear (a sparse array): visit the members instead.
+        Zu_JMemberTable* table = GetMemberTable();
+        for (int32_t pos = GetMemberCount() - 1; table && pos >= 0; --pos) {
+            const int32_t index = CanonicalIndex(table->GetNameAt(pos));
+            if (index >= n && index < old)
+                table->RemoveAt(pos);
+        }
+    }
+    m_length = n;
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::FromVariantList(const Zu_VariantArray& items)
+{
+    if (GetMemberCount() > 0)
+        GetMemberTable()->RemoveAll();
+    m_length = 0;
+    const int32_t n = items.GetCount();
+    for (int32_t i = 0; i < n; ++i) {
+        const Zu_Variant* item = items.GetAt(i);
+        if (SetElement(i, item ? *item : Zu_Variant::_ZuNullVariant) != 0)
+            return ZU_E_FAIL;
+    }
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::Join(const Zu_XString& separator, Zu_XString& out) const
+{
+    JoinGuard guard(this);
+    if (!guard.ok) {
+        out.Empty();
+        return ZU_S_OK;
+    }
+    TextBuilder text;
+    Zu_XString scratch;
+    for (int32_t k = 0; k < m_length && text.IsOk(); ++k) {
+        if (k > 0)
+            text.Append(separator);
+        if (const Zu_Variant* element = FindElement(k))
+            AppendElementText(text, *element, scratch);
+    }
+    if (!text.IsOk())
+        return ZU_E_FAIL;
+    out = text.GetText();
+    return ZU_S_OK;
+}
+
+// ---- script members ----
+
+using Self = Zu_JArrayObject;  // keeps each row on one line
+
+static const _MAP_OBJPROP_INFO s_propRows[] = {
+    ZU_PROP_ROW("length", 102, 0, &Self::prop_get_length, &Self::prop_set_length),
+    ZU_MAP_END
+};
+
+static const _MAP_OBJMETHOD_INFO s_methodRows[] = {
+    //                     name              id    argc  handler                                   usage
+    ZU_CHECKED_METHOD_ROW("concat",         1001, 1,    &Self::method_concat,                     "concat([varItemN[, varItemN]*])"),
+    ZU_CHECKED_METHOD_ROW("join",           1003, 1,    &Self::method_join,                       "join(strSeparator)"),
+    ZU_CHECKED_METHOD_ROW("pop",            1004, 0,    &Self::method_pop,                        "pop()"),
+    ZU_CHECKED_METHOD_ROW("push",           1005, 1,    &Self::method_push,                       "push([varItemN[, varItemN]*])"),
+    ZU_CHECKED_METHOD_ROW("reverse",        1006, 0,    &Self::method_reverse,                    "reverse()"),
+    ZU_CHECKED_METHOD_ROW("shift",          1007, 0,    &Self::method_shift,                      "shift()"),
+    ZU_CHECKED_METHOD_ROW("slice",          1008, 2,    &Self::method_slice,                      "slice(nStart[, nEnd])"),
+    ZU_CHECKED_METHOD_ROW("sort",           1009, 1,    &Self::method_sort,                       "sort([objSortFunction])"),
+    ZU_CHECKED_METHOD_ROW("splice",         1010, 2,    &Self::method_splice,                     "splice(nStart, nSeleteCount, [varItemN[, varItemN]*])"),
+    ZU_CHECKED_METHOD_ROW("toLocaleString", 1011, 0,    &Zu_JObjectObject::method_toLocaleString, "toLocaleString([locale])"),
+    ZU_CHECKED_METHOD_ROW("toString",       1012, 0,    &Zu_JObjectObject::method_toString,       "toString([nRadix])"),
+    ZU_CHECKED_METHOD_ROW("unshift",        1013, 1,    &Self::method_unshift,                    "unshift([varItemN[, varItemN]*])"),
+    ZU_CHECKED_METHOD_ROW("valueOf",        1014, 0,    &Zu_JObjectObject::method_valueOf,        "valueOf()"),
+    ZU_MAP_END
+};
+
+ZU_IMPLEMENT_PROP_MAP(Zu_JArrayObject, Zu_JObjectObject, s_propRows)
+// Over the root's map: Object.prototype's other methods reach arrays as copied members.
+ZU_IMPLEMENT_METHOD_MAP(Zu_JArrayObject, Zu_Object, s_methodRows)
+
+int32_t Zu_JArrayObject::prop_get_length(Zu_Variant& out)
+{
+    out.AssignInt32(m_length);
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::prop_set_length(const Zu_Variant& value)
+{
+    return SetLength(value.ToInt32());
+}
+
+int32_t Zu_JArrayObject::method_concat(const Zu_Variant* args, int count, Zu_Variant& result)
+{
+    if (!args || count < 1) {
+        result.Reset();
+        return ZU_S_OK;
+    }
+    Zu_JArrayObject* joined = NewSibling();
+    Zu_ObjectPtr keep(joined);
+    if (!joined)
+        return ZU_E_FAIL;
+    for (int32_t k = 0; k < m_length; ++k) {
+        if (const Zu_Variant* element = FindElement(k)) {
+            if (joined->SetElement(k, *element) != 0)
+                return ZU_E_FAIL;
+        }
+    }
+    int64_t position = m_length;
+    for (int i = 0; i < count; ++i) {
+        const Zu_Variant& arg = args[i].Deref();
+        Zu_Object* object = arg.ToObject();
+        if (Zu_JArrayObject* array = arg.GetType() == ZU_VT_OBJECT ? AsJArrayObject(object) : nullptr) {
+            const int32_t n = array->GetLength();
+            if (position + n >= INT32_MAX)
+                return ZU_E_BADINDEX;
+            for (int32_t k = 0; k < n; ++k) {
+                if (const Zu_Variant* element = array->FindElement(k)) {
+                    if (joined->SetElement(int32_t(position + k), *element) != 0)
+                        return ZU_E_FAIL;
+                }
+            }
+            position += n;
+        } else if (arg.GetType() == ZU_VT_ARRAY && object) {
+            const auto* items = static_cast<const Zu_VariantArrayObject*>(object);
+            const int32_t n = items->GetCount();
+            if (position + n >= INT32_MAX)
+                return ZU_E_BADINDEX;
+            for (int32_t k = 0; k < n; ++k) {
+                if (joined->SetElement(int32_t(position + k), *items->GetAt(k)) != 0)
+                    return ZU_E_FAIL;
+            }
+            position += n;
+        } else {
+            if (position + 1 >= INT32_MAX)
+                return ZU_E_BADINDEX;
+            if (joined->SetElement(int32_t(position), arg) != 0)
+                return ZU_E_FAIL;
+            ++position;
+        }
+    }
+    result.SetObjectValue(joined, 0);
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::method_join(const Zu_Variant* args, int count, Zu_Variant& result)
+{
+    // Without a separator (or with undefined) the elements are separated by commas.
+    static const Zu_XString s_comma(",", 1);
+    const bool given = args && count >= 1 && args[0].Deref().GetType() != ZU_VT_EMPTY;
+    Zu_XString text;
+    if (Join(given ? args[0].GetString() : s_comma, text) != 0)
+        return ZU_E_FAIL;
+    result.AssignString(text);
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::method_pop(const Zu_Variant*, int, Zu_Variant& result)
+{
+    result.Reset();
+    if (m_length == 0)
+        return ZU_S_OK;
+    const int32_t last = m_length - 1;
+    if (const Zu_Variant* element = FindElement(last))
+        result.SetValue(*element);
+    RemoveElement(last);
+    m_length = last;
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::method_push(const Zu_Variant* args, int count, Zu_Variant& result)
+{
+    if (!args || count < 1) {
+        result.Reset();
+        return ZU_S_OK;
+    }
+    if (int64_t(m_length) + count >= INT32_MAX)
+        return ZU_E_BADINDEX;
+    for (int i = 0; i < count; ++i) {
+        if (!WriteElement(m_length, args[i]))
+            return ZU_E_FAIL;
+        ++m_length;
+    }
+    result.AssignInt32(m_length);
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::method_reverse(const Zu_Variant*, int, Zu_Variant& result)
+{
+    const int32_t n = m_length;
+    for (int32_t i = 0; i < n / 2; ++i) {
+        if (!ExchangeElements(i, n - 1 - i))
+            return ZU_E_FAIL;
+    }
+    result.SetObjectValue(this, 0);
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::method_shift(const Zu_Variant*, int, Zu_Variant& result)
+{
+    result.Reset();
+    if (m_length == 0)
+        return ZU_S_OK;
+    if (const Zu_Variant* first = FindElement(0))
+        result.SetValue(*first);
+    for (int32_t k = 1; k < m_length; ++k) {
+        if (!MoveElement(k, k - 1))
+            return ZU_E_FAIL;
+    }
+    RemoveElement(m_length - 1);
+    --m_length;
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::method_slice(const Zu_Variant* args, int count, Zu_Variant& result)
+{
+    if (!args || count < 1)
+        return ZU_E_FAIL;
+    const int32_t start = ClampPosition(args[0], m_length);
+    const int32_t end = count >= 2 ? ClampPosition(args[1], m_length) : m_length;
+    Zu_JArrayObject* part = NewSibling();
+    Zu_ObjectPtr keep(part);
+    if (!part)
+        return ZU_E_FAIL;
+    for (int32_t k = 0; k < end - start; ++k) {
+        if (const Zu_Variant* element = FindElement(start + k)) {
+            if (!part->WriteElement(k, *element))
+                return ZU_E_FAIL;
+        }
+    }
+    part->m_length = end > start ? end - start : 0;  // trailing holes count
+    result.SetObjectValue(part, 0);
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::method_sort(const Zu_Variant* args, int count, Zu_Variant& result)
+{
+    int32_t status;
+    if (args && count >= 1) {
+        Zu_JFunctionObject* comparator = Zu_JFunctionObject::AsJFunctionObject(args[0].Deref().ToObject());
+        if (!comparator || !GetRunBaseObject())
+            return ZU_E_FAIL;
+        status = SortByFunction(comparator);
+    } else {
+        status = SortByText();
+    }
+    if (status != 0)
+        return status;
+    result.SetObjectValue(this, 0);
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::SortByText()
+{
+    const int32_t n = m_length;
+    if (n < 2)
+        return ZU_S_OK;
+    // Texts made once; elements are not converted otherwise and nothing runs between exchanges.
+    Zu_VariantArrayBase texts;
+    if (!texts.SetSize(n))
+        return ZU_E_FAIL;
+    static const Zu_XString s_undefined("undefined");
+    for (int32_t k = 0; k < n; ++k) {
+        Zu_XString text;
+        if (const Zu_Variant* element = FindElement(k)) {
+            Zu_Variant keep(element->Deref());
+            keep.ToString(text);
+        } else {
+            text = s_undefined;
+        }
+        texts.GetAt(k)->AssignString(text);
+    }
+    for (int32_t p = 0; p + 1 < n; ++p) {
+        int32_t candidate = p;
+        for (int32_t j = p + 1; j < n; ++j) {
+            if (CompareText(texts.GetAt(candidate)->m_val.strVal, texts.GetAt(j)->m_val.strVal) > 0)
+                candidate = j;
+        }
+        if (candidate != p) {
+            if (!ExchangeElements(p, candidate))
+                return ZU_E_FAIL;
+            SwapVariants(*texts.GetAt(p), *texts.GetAt(candidate));
+        }
+    }
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::SortByFunction(Zu_Object* comparator)
+{
+    Zu_JFunctionObject* function = Zu_JFunctionObject::AsJFunctionObject(comparator);
+    Zu_Object* runBase = GetRunBaseObject();
+    if (!function || !runBase)
+        return ZU_E_FAIL;
+    // The comparator may change or drop this array and the member holding itself.
+    Zu_ObjectPtr keepSelf(this);
+    Zu_ObjectPtr keepFunction(function);
+    const int32_t n = m_length;
+    for (int32_t p = 0; p + 1 < n; ++p) {
+        int32_t candidate = p;
+        for (int32_t j = p + 1; j < n; ++j) {
+            Zu_Variant pair[2];  // copies; a hole passes as EMPTY
+            if (const Zu_Variant* element = FindElement(candidate))
+                pair[0].SetValue(*element);
+            if (const Zu_Variant* element = FindElement(j))
+                pair[1].SetValue(*element);
+            Zu_Variant order;
+            const int32_t st = function->CallMethod(runBase, runBase, nullptr, pair, 2, order);
+            if (st == kStopStatus)
+                return st;
+            if (st < 0)
+                return ZU_E_FAIL;
+            if (order.ToInt32() > 0)
+                candidate = j;
+        }
+        if (candidate != p) {
+            if (!ExchangeElements(p, candidate))
+                return ZU_E_FAIL;
+            if (candidate >= m_length)  // the comparator shortened the array
+                m_length = candidate + 1;
+        }
+    }
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::method_splice(const Zu_Variant* args, int count, Zu_Variant& result)
+{
+    if (!args || count < 2)
+        return ZU_E_FAIL;
+    const int32_t length = m_length;
+    const int32_t start = ClampPosition(args[0], length);
+    int32_t removeCount = args[1].ToInt32();
+    if (removeCount < 0)
+        removeCount = 0;
+    if (removeCount > length - start)
+        removeCount = length - start;
+    const int32_t items = count - 2;
+    const int64_t newLength = int64_t(length) + items - removeCount;
+    if (newLength >= INT32_MAX)
+        return ZU_E_BADINDEX;
+
+    Zu_JArrayObject* removed = NewSibling();
+    Zu_ObjectPtr keep(removed);
+    if (!removed)
+        return ZU_E_FAIL;
+    for (int32_t k = 0; k < removeCount; ++k) {
+        if (const Zu_Variant* element = FindElement(start + k)) {
+            if (!removed->WriteElement(k, *element))
+                return ZU_E_FAIL;
+        }
+    }
+    removed->m_length = removeCount;
+
+    const int32_t tail = start + removeCount;
+    if (items < removeCount) {
+        for (int32_t i = 0; i < items; ++i) {
+            if (!WriteElement(start + i, args[2 + i]))
+                return ZU_E_FAIL;
+        }
+        const int32_t shift = removeCount - items;
+        for (int32_t k = tail; k < length; ++k) {
+            if (!MoveElement(k, k - shift))
+                return ZU_E_FAIL;
+        }
+        for (int32_t k = length - shift; k < length; ++k)
+            RemoveElement(k);
+    } else {
+        const int32_t shift = items - removeCount;
+        for (int32_t k = length - 1; shift > 0 && k >= tail; --k) {
+            if (!MoveElement(k, k + shift))
+                return ZU_E_FAIL;
+        }
+        for (int32_t i = 0; i < items; ++i) {
+            if (!WriteElement(start + i, args[2 + i]))
+                return ZU_E_FAIL;
+        }
+    }
+    m_length = int32_t(newLength);
+    result.SetObjectValue(removed, 0);
+    return ZU_S_OK;
+}
+
+int32_t Zu_JArrayObject::method_unshift(const Zu_Variant* args, int count, Zu_Variant& result)
+{
+    if (!args || count < 1) {
+        result.Reset();
+        return ZU_S_OK;
+    }
+    const int32_t length = m_length;
+    if (int64_t(length) + count >= INT32_MAX)
+        return ZU_E_BADINDEX;
+    for (int32_t k = length - 1; k >= 0; --k) {
+        if (!MoveElement(k, k + count))
+            return ZU_E_FAIL;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!WriteElement(i, args[i]))
+            return ZU_E_FAIL;
+    }
+    m_length = length + count;
+    result.AssignInt32(m_length);
+    return ZU_S_OK;
+}
+
+// ---- the constructor function ----
+
+int32_t Zu_JArrayObject::method_Array(Zu_Object* self, const Zu_Variant* args, int count,
+                                      Zu_Variant& result)
+{
+    int32_t status;
+    Zu_JArrayObject* array = NewFromConstructorOf(self, status);
+    Zu_ObjectPtr keep(array);
+    if (!array)
+        return status;
+    if (!args || count < 0)
+        count = 0;
+    const Zu_Variant* only = count == 1 ? &args[0].Deref() : nullptr;
+    if (only && only->GetType() == ZU_VT_ARRAY) {
+        const auto* items = static_cast<const Zu_VariantArrayObject*>(only->ToObject());
+        const int32_t n = items ? items->GetCount() : 0;
+        for (int32_t i = 0; i < n; ++i) {
+            if (array->SetElement(i, *items->GetAt(i)) != 0)
+                return ZU_E_FAIL;
+        }
+    } else if (only && only->GetType() == ZU_VT_INT32) {
+        status = array->SetLength(only->m_val.intVal);
+        if (status != 0)
+            return status;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (array->SetElement(i, args[i]) != 0)
+                return ZU_E_FAIL;
+        }
+    }
+    result.SetObjectValue(array, 0);
+    return ZU_S_OK;
+}
+
+// ---- array literals ----
+
+Zu_JArrayObject* ZuNewArrayFromGlobal(Zu_Object* context, int32_t& status)
+{
+    Zu_Object* global = context ? context->GetGlobalObject() : nullptr;
+    if (!global) {
+        status = ZU_E_NOTAVAILABLE;
+        return nullptr;
+    }
+    return Zu_JArrayObject::NewFromConstructorOf(global, status);
+}
+
+Zu_JArrayObject* ZuNewArrayFromGlobal(Zu_Object* context)
+{
+    int32_t status;
+    return ZuNewArrayFromGlobal(context, status);
+}

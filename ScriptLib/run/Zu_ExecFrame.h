@@ -1,0 +1,221 @@
+// Zu_ExecFrame: the activation record of one interpreter run (value stack with its reference
+// cells, try records, with-scopes, literal stack, block values), the reference-cell flags, and
+// the load, call and name-resolution steps the interpreter loop calls (not exported).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ScriptLib/run/Zu_ScriptModule.h"
+#include "object/Zu_ScriptFunction.h"
+#include "foundation/Zu_XString.h"
+#include "object/Zu_Object.h"
+#include "platform/Zu_Platform.h"
+#include "value/Zu_Variant.h"
+
+// Reference-cell flags: what a value-stack slot stands for.
+constexpr uint32_t ZU_REF_READONLY = 0x0003;   // a store through it does nothing
+constexpr uint32_t ZU_REF_VALUE = 0x0004;      // the slot holds the value (or a BYREF to it)
+constexpr uint32_t ZU_REF_NOEVAL = 0x0008;     // left as it is by the resolve-top step
+constexpr uint32_t ZU_REF_NAME = 0x0010;
+constexpr uint32_t ZU_REF_PROPERTY = 0x0020;
+constexpr uint32_t ZU_REF_METHOD = 0x0040;
+constexpr uint32_t ZU_REF_STATIC = 0x0080;
+constexpr uint32_t ZU_REF_CALL = 0x0100;       // call marker: INT32 n, callee n+1 slots lower
+constexpr uint32_t ZU_REF_ELEMENT = 0x0200;
+constexpr uint32_t ZU_REF_ARRAYLIT = 0x0400;
+constexpr uint32_t ZU_REF_VOID = 0x0800;       // loads as EMPTY
+constexpr uint32_t ZU_REF_NOASSIGN = 0x1000;   // this, super
+constexpr uint32_t ZU_REF_BYNAME = 0x2000;
+constexpr uint32_t ZU_REF_FUNCTION = 0x4000;
+constexpr uint32_t ZU_REF_OWNED = 0x8000;      // the cell holds one reference to its holder
+constexpr uint32_t ZU_REF_TYPESAMPLE = 0x10000;
+// A plain value pushed by an operation: a value, and stores through it do nothing.
+constexpr uint32_t ZU_REF_PLAIN = ZU_REF_VALUE | 0x0001;
+
+struct Zu_RefCell {
+    uint32_t flags;
+    Zu_Object* holder;  // counted only with ZU_REF_OWNED
+};
+
+// Bounds of one thread's interpreter: value-stack slots per run, nested runs.
+constexpr int32_t kZuStackInitial = 256;
+constexpr int32_t kZuStackGrowth = 256;
+constexpr int32_t kZuStackLimit = 0xFF00;
+// Script recursion is native recursion of ExecuteScript: a run fails with ZU_E_STACKFULL
+// instead of starting when less than the reserve of the thread's stack is left (the native
+// code between two runs and below the last one lives in it), or when the runs would use more
+// than kZuRunStackMost below the thread's first run (each level also holds about 8 KB of heap,
+// and a stack without a limit would otherwise let a runaway recursion take all memory).
+// Where the thread's stack bounds are unknown, runs may use kZuRunStackUnknown.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZU_RUN_STACK_INSTRUMENTED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZU_RUN_STACK_INSTRUMENTED 1
+#endif
+#endif
+#if defined(ZU_RUN_STACK_INSTRUMENTED)
+constexpr size_t kZuRunStackReserve = 128 * 1024;  // instrumented frames are several times larger
+#else
+constexpr size_t kZuRunStackReserve = 64 * 1024;
+#endif
+constexpr size_t kZuRunStackMost = 16 * 1024 * 1024;
+constexpr size_t kZuRunStackUnknown = 256 * 1024;
+
+struct Zu_TryRecord {
+    int32_t catchPos;    // 0 once the catch part has begun (or without one)
+    int32_t finallyPos;  // 0 without a finally part
+    int32_t endPos;      // the statement's TRYEND when it has no finally part, else 0
+    int32_t startPos;    // the TRY operation
+    int32_t lastPos;     // the statement's TRYEND; -1 until a jump needs it
+};
+
+class Zu_ExecFrame {
+public:
+    ZU_POOL_NEW_DELETE
+
+    Zu_ExecFrame() noexcept;
+    ~Zu_ExecFrame();
+    Zu_ExecFrame(const Zu_ExecFrame&) = delete;
+    Zu_ExecFrame& operator=(const Zu_ExecFrame&) = delete;
+
+    // Both blocks made (kZuStackInitial slots); false when the pool cannot give them.
+    bool Init() noexcept;
+    // Grows both blocks by kZuStackGrowth zeroed slots; false at kZuStackLimit or without memory.
+    bool Grow() noexcept;
+    // Block values 0 .. count-1 EMPTY (stable addresses for the run); false without memory.
+    bool SetBlockCount(int32_t count) noexcept;
+    // Back to the state of a fresh record: every list empty, stack shrunk to its first size.
+    void Reset() noexcept;
+
+    // Pushes a copy of value (a BYREF followed to its target) with its cell. Slots never take a
+    // variable's attribute byte: a declared-type nibble would make the value refuse conversions.
+    void Push(const Zu_Variant& value, uint32_t flags, Zu_Object* holder) noexcept
+    {
+        m_values[m_sp].SetValue(value);
+        SetCell(m_sp++, flags, holder);
+    }
+    // Pushes a BYREF to target.
+    void PushRef(Zu_Variant* target, uint32_t flags, Zu_Object* holder) noexcept
+    {
+        m_values[m_sp].SetReference(&target->Deref());
+        SetCell(m_sp++, flags, holder);
+    }
+    void SetCell(int32_t i, uint32_t flags, Zu_Object* holder) noexcept
+    {
+        m_cells[i].flags = flags;
+        m_cells[i].holder = holder;
+    }
+    // Clears slot i and its cell (an owned holder released).
+    void ClearSlot(int32_t i) noexcept
+    {
+        m_values[i].Reset();
+        Zu_RefCell& cell = m_cells[i];
+        if (cell.flags & ZU_REF_OWNED) {
+            Zu_Object* holder = cell.holder;
+            cell.holder = nullptr;
+            cell.flags = 0;
+            Zu_Object::Release(holder);
+        }
+        cell.flags = 0;
+        cell.holder = nullptr;
+    }
+    // Pops down to newSp slots.
+    void PopTo(int32_t newSp) noexcept
+    {
+        while (m_sp > newSp)
+            ClearSlot(--m_sp);
+    }
+
+    typedef std::vector<Zu_Object*, Zu_PoolAllocator<Zu_Object*>> ObjectList;
+
+    Zu_Variant* m_values;
+    Zu_RefCell* m_cells;
+    int32_t m_capacity;
+    int32_t m_sp;
+    ObjectList m_literals;       // objects under construction by object literals (counted)
+    ObjectList m_scopes;         // with-scope objects, innermost last (counted)
+    std::vector<int32_t, Zu_PoolAllocator<int32_t>> m_scopeMarks;
+    // Per with-scope: its WITH operation and the closing brace that ends it.
+    std::vector<std::pair<int32_t, int32_t>, Zu_PoolAllocator<std::pair<int32_t, int32_t>>> m_scopeRanges;
+    // Drops the with-scopes whose statement does not contain the operation at pc.
+    void LeaveScopesFor(int32_t pc) noexcept;
+    std::vector<Zu_TryRecord, Zu_PoolAllocator<Zu_TryRecord>> m_tries;
+    Zu_Variant* m_blockValues;   // m_blockCount values, stable while the run lasts
+    int32_t m_blockCount;
+    int32_t m_blockCapacity;
+    int32_t m_returnPoint;
+    int32_t m_line;
+    // A return or jump waiting for a finally part: the TRYEND of that try statement (-1 none),
+    // the jump's target (-1 for a return), and the return's value.
+    int32_t m_returnTry;
+    int32_t m_exitJump;
+    Zu_Variant m_returnValue;
+    Zu_ExecFrame* m_pNext;       // free-list link
+};
+
+// The function test of every resolved name and callee: the engine's own function class is
+// answered without a hierarchy walk, a host's function class by the full test.
+Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept;
+// True for a host collection (an "ArrayBase" instance), whose item getter and setter serve
+// indexed reads and stores; the script objects most values hold are answered by exact type.
+bool ZuIsCollection(const Zu_Object* object) noexcept;
+// What a held object makes of a name's cell: 0 for no function, ZU_REF_FUNCTION for a function,
+// ZU_REF_PROPERTY for a getter, setter or getter-and-setter function.
+uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept;
+// The cell flags of a name found as a variable holding stored: a value reference, a function
+// reference when it holds a function, an accessor member (read and written through the
+// accessor) when it holds one, read-only when readOnly or its attribute says so.
+inline uint32_t ZuVariableFlags(const Zu_Variant& stored, bool readOnly) noexcept
+{
+    uint32_t flags = ZU_REF_NAME | ZU_REF_VALUE;
+    if (Zu_Object* held = stored.ToObject()) {
+        if (const uint32_t kind = ZuFunctionCellKind(held))
+            flags = kind == ZU_REF_PROPERTY ? (ZU_REF_NAME | ZU_REF_PROPERTY) : (flags | kind);
+    }
+    if (readOnly || (stored.GetAttribute() & ZU_ATTR_READONLY))
+        flags |= ZU_REF_READONLY;
+    return flags;
+}
+
+// One record for a run of the calling thread (from its free list, or new); null without memory.
+Zu_ExecFrame* ZuExecFrameAcquire() noexcept;
+// Resets the record and returns it to the calling thread's free list (or frees it).
+void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept;
+
+// Resolves name in owner (or, owner null, in the object value holds) on behalf of caller: fills
+// value and cell and returns the member lookup's answer (positive: found; -2 access denied).
+int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
+                       Zu_Variant* value, Zu_RefCell* cell);
+
+// Load or call of the reference at values[*sp] (a call marker makes it a call): result receives
+// the value, *sp the lowest slot consumed. 0, 16 (stop) or a status; failures are reported to
+// the context first.
+int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
+                           Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
+                           int32_t* sp, Zu_Variant& result, int32_t line);
+
+// eval(text) called from caller (the running module): compiles the text against the caller's
+// local names and runs it on the calling activation; result receives the text's value. 0, 16 or
+// a status (not reported).
+int32_t ZuRunEval(Zu_ScriptModule* caller, Zu_Object* context, Zu_Object* thisObj,
+                  Zu_JFunctionObject* function, const Zu_Variant* args, int32_t count,
+                  int32_t line, Zu_Variant& result);
+
+// Store of newValue through the reference at values[*sp] (a call marker: an indexed target
+// below it). 0 stored or silently ignored (read-only), else a status; on success the reference
+// slot is cleared and *sp designates it. Variables keep their attribute byte.
+int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
+                              int32_t* sp, const Zu_Variant& newValue);
+
+// The kind text of a failure code: "TypeError", "RangeError", "RegExpError", "Error",
+// "NativeError" or "Warning".
+const Zu_XString& ZuScriptErrorKind(int32_t code);
+// Reports (code, kind, value, line) to the context through OnScriptErrorVV, only while the
+// calling thread has no last error.
+void ZuReportScriptError(Zu_Object* context, const Zu_ScriptModule* module, int32_t line,
+                         int32_t code, const Zu_XString& kind, const Zu_Variant& value);
+// The same through OnScriptErrorV with the INT32 line as the only value.
+void ZuReportScriptErrorV(Zu_Object* context, const Zu_ScriptModule* module, int32_t line,
+                          int32_t code, const Zu_XString& kind);

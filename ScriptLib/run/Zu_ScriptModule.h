@@ -1,0 +1,197 @@
+// Zu_ScriptModule: one compiled unit of script (a whole script, a function body, an include, an
+// eval text): its name, source until compiled, script type, operation list, local names and
+// include list; the intake of plain or "Script"-document text, the parse driver and the compiler.
+#pragma once
+
+#include <cstdint>
+
+#include "ScriptLib/compile/Zu_ExprOpList.h"
+#include "foundation/Zu_XString.h"
+#include "object/Zu_HashArray.h"
+#include "object/Zu_Object.h"
+#include "object/Zu_ObjectArray.h"
+#include "platform/Zu_Platform.h"
+
+class Zu_ParseUtil;
+class Zu_JFunctionObject;
+class Zu_JErrorObject;
+
+// Execution modes of Zu_ScriptModule::ExecuteScript.
+enum _ZUEXPR_EXECTYPE : int32_t {
+    ZUEXPR_EXEC_NORMAL = 0,     // a module or function body
+    ZUEXPR_EXEC_CLASSPASS = 1,  // only class operations and line marks run
+    ZUEXPR_EXEC_CLASSBODY = 2,  // set by the class operation during a class pass
+    ZUEXPR_EXEC_EVAL = 3,
+    ZUEXPR_EXEC_WATCH = 4,      // debugger watch: no calls, increments or statements
+    ZUEXPR_EXEC_WATCH2 = 5,
+};
+
+// The local-name table: one named value per slot, in declaration order (the position is the
+// slot). Nodes never move, so a value's address is stable while the table lives.
+typedef Zu_HashArrayT<Zu_Variable> Zu_ScriptLocalTable;
+
+// Deepest nesting of brackets, operators and compound statements one compile accepts, shared by
+// the expression and statement compilers (and counted across nested compiles on one thread); a
+// deeper text fails with ZU_E_SYNTAX instead of exhausting the native stack.
+constexpr int kZuMaxCompileDepth = 256;
+
+class ZU_API Zu_ScriptModule : public Zu_Object {
+public:
+    Zu_ScriptModule() noexcept;
+    ~Zu_ScriptModule() override;
+    Zu_ScriptModule(const Zu_ScriptModule&) = delete;
+    Zu_ScriptModule& operator=(const Zu_ScriptModule&) = delete;
+
+    static const char* _TypeName() noexcept;  // "ScriptModule"
+    static ZuTypeCode _TypeCode() noexcept;
+
+    const char* GetTypeName() const override;
+    int IsInstanceOf(ZuTypeCode typeCode) const override;
+    int IsInstanceOf(const char* typeName) const override;
+    // The linked-object pair reads and writes the context link (not owned).
+    Zu_Object* GetContextObject() const override { return m_pContext; }
+    void SetContextObject(Zu_Object* context) override { m_pContext = context; }
+    const char* GetName() const override;
+    void OnDestroy() override;
+
+    // ---- intake and parse driver ----
+    // Name, source, type and base line; clears parsed. A text that starts with "<" must be a
+    // "Script" document (root element named so in any case; "type" attribute; the source is its
+    // text value). Any other "<" text leaves the module without source and marked unloadable:
+    // ZU_E_SYNTAX here, and ParseScript then fails with ZU_E_SYNTAX on line base + 1.
+    int32_t SetScriptInfo(const Zu_XString& name, const char* text, int length, int baseLine,
+                          int type);
+    int32_t SetScriptInfo(const Zu_XString& name, const Zu_XString& text, int type);
+    // Drops the local-name table, then compiles as ParseSource(compileContext, -2, 0) does; the
+    // source is released once compiled. The value of the last expression statement that runs
+    // becomes the result of a run of the module.
+    int32_t ParseScript(Zu_Object* compileContext);
+    // Compiles the source into the operation list (keep 1 appends after what is there). 0, or
+    // the failure code, recorded as a Zu_ParseErrorObject last error unless the thread's last
+    // error already has that code. 0 at once when already parsed.
+    int32_t ParseSource(Zu_Object* compileContext, int superState, int keep);
+
+    // 1 when path is this module's name or that of any module of the include tree.
+    int IsIncluded(const Zu_XString& path) const;
+    // 1 when path is the name of this module or of a module that included it (directly or not).
+    int IsIncludedBy(const Zu_XString& path) const;
+    int32_t ClearLocalVariables();
+    // Hoists the module's declarations (its includes' first) into target as not enumerable, not
+    // deletable variables, before a run at module level. 0, or the first failure.
+    int32_t RegisterLocalVariables(Zu_Object* target);
+
+    static int GetTypeNo(const char* name);
+    static const Zu_XString& GetTypeStr(int type);
+
+    // The dump of the operation list (function bodies nested), indented by four blanks times
+    // (level + 1); "" while the process-wide dump switch (Zu_ScriptDump.h) is off, which the
+    // library never changes.
+    Zu_XString DumpCode(int level) const;
+    static Zu_XString DumpCode(const Zu_ExprOpList* list);  // always ""
+    static void SetDumpOpsOn() {}                            // leaves the switch alone
+    static void SetDumpOpsOff() {}
+
+    // ---- compiler (Zu_ExprCompiler.cpp, Zu_StmtCompiler.cpp, Zu_SwitchTryCompiler.cpp) ----
+    // stop: 0 plain; negative: minus the operator code that ends the expression; 1, 2, 3
+    // declaration modes (+4 inside an array pattern).
+    int32_t CompileExpression(Zu_ParseUtil& pu, int stop);
+    int32_t CompileExpressionList(Zu_ParseUtil& pu);
+    int32_t CompileStatements(Zu_Object* compileContext, Zu_ParseUtil& pu);
+    // A function definition from after the word function (or from a member name): one
+    // ZUEXPR_RV_FUNCTION record holding the function object, whose body module is compiled at
+    // once; mode 0 statement, 1 expression or member, 2 getter, 3 setter statement.
+    int32_t CompileFunction(Zu_ParseUtil& pu, int mode);
+    // A class declaration from just after the word class (the last token ZUEXPR_RV_FINAL when
+    // final preceded): ZUEXPR_RV_CLASS ... ZUEXPR_RV_CLASS_CREATE, the name declared with attribute 8.
+    int32_t CompileClassBody(Zu_ParseUtil& pu);
+    // Marks the value of the expression just compiled as not used.
+    static void DiscardExpressionValue(Zu_ParseUtil& pu);
+    // Slot of name in the local-name table, added with attr when absent; -1 when it cannot be made.
+    int32_t DeclareLocal(const Zu_XString& name, uint8_t attr);
+    // Line mark for the current line when it differs from the last one marked.
+    void EmitLineMark(Zu_ParseUtil& pu);
+
+    // ---- eval (Zu_ScriptEval.cpp) ----
+    // Source and base line of an eval module (the text is taken as it stands, never as a
+    // "Script" document); clears parsed.
+    void SetEvalSource(const Zu_XString& text, int baseLine, int type);
+    // Compiles this eval module's text against caller's local names (the operations go to this
+    // module) and moves the variables and functions it declares into the running activation:
+    // function's current local table, or scope (the context at module level) when function is
+    // null. 0 at once when already compiled or without caller or scope; else 0 or a status.
+    int32_t CompileForContext(Zu_ScriptModule* caller, Zu_Object* scope, Zu_JFunctionObject* function);
+    // The module whose local names an eval module was compiled against (null otherwise).
+    Zu_ScriptModule* GetEvalCaller() const noexcept { return m_pEvalCaller; }
+
+    // ---- interpreter (Zu_ScriptInterp.cpp) ----
+    // Runs the operation list on a value stack (function null: the included modules first).
+    // result receives the first value left on the stack for a module, eval or watch run, EMPTY
+    // for a function body that runs off its end. 0, 16 (stop, result set) or a status code.
+    int32_t ExecuteScript(Zu_Object* context, Zu_Object* thisObj, Zu_JFunctionObject* function,
+                          const Zu_Variant* arguments, int count, Zu_Variant& result,
+                          _ZUEXPR_EXECTYPE mode = ZUEXPR_EXEC_NORMAL);
+    // The class pass: runs only the class declarations, filling the class objects registered
+    // on context. Run once after RegisterLocalVariables and before the first normal run.
+    int32_t ExecuteClassScript(Zu_Object* context);
+
+    // A script Error object for a host: prototype from scope's global "Error", number code,
+    // name, message and description as given. Reference count 0 (the caller takes the first);
+    // null without a global object or without "Error".
+    static Zu_JErrorObject* CreateErrorObject(Zu_Object* scope, int32_t code, const Zu_XString& name,
+                                              const Zu_XString& message);
+
+    // ---- what the compiler produced ----
+    Zu_ExprOpList& GetOpList() noexcept { return m_opList; }
+    const Zu_ExprOpList& GetOpList() const noexcept { return m_opList; }
+    const Zu_ScriptLocalTable* GetLocalTable() const noexcept { return m_pLocals; }
+    int32_t GetLocalCount() const noexcept { return m_pLocals ? m_pLocals->GetCount() : 0; }
+    int32_t GetIncludeCount() const noexcept { return m_includes ? m_includes->GetCount() : 0; }
+    Zu_ScriptModule* GetInclude(int32_t i) const noexcept;
+    Zu_ScriptModule* GetIncludingModule() const noexcept { return m_pIncluding; }
+    void SetIncludingModule(Zu_ScriptModule* module) noexcept { m_pIncluding = module; }
+    int32_t GetScriptType() const noexcept { return m_nScriptType; }
+    const Zu_XString& GetModuleName() const noexcept { return m_strName; }
+    const Zu_XString& GetSource() const noexcept { return m_strSource; }
+    int32_t GetBaseLine() const noexcept { return m_nBaseLine; }
+    void SetBaseLine(int32_t line) noexcept { m_nBaseLine = line; }
+    int32_t GetBodyEndLine() const noexcept { return m_nBodyEndLine; }
+    void SetBodyEndLine(int32_t line) noexcept { m_nBodyEndLine = line; }
+    int32_t IsParsed() const noexcept { return m_nParsed; }
+    int32_t UsesEval() const noexcept { return m_nUsesEval; }
+    int32_t UsesArguments() const noexcept { return m_nUsesArguments; }
+    int32_t GetBlockSlotCount() const noexcept { return m_nBlockSlots; }
+
+private:
+    friend struct Zu_CompileAccess;
+
+    // Appends module (one more reference) to the include list; false when it cannot grow.
+    bool AddInclude(Zu_ScriptModule* module);
+    // ParseSource; with completion (a whole script) its expression statements keep the values
+    // that may become the run's result.
+    int32_t ParseText(Zu_Object* compileContext, int superState, int keep, bool completion);
+
+    int32_t m_nScriptType;
+    Zu_XString m_strName;
+    Zu_XString m_strSource;
+    int32_t m_nBaseLine;
+    int32_t m_nBodyEndLine;
+    int32_t m_nParsed;
+    int32_t m_nUsesEval;
+    int32_t m_nUsesArguments;
+    int32_t m_nBlockSlots;
+    int32_t m_nBadIntake;  // the last SetScriptInfo got a "<" text that is no "Script" document
+    Zu_ExprOpList m_opList;
+    Zu_ScriptLocalTable* m_pLocals;        // owned; null until the first local is declared
+    Zu_Object* m_pContext;                 // not owned
+    Zu_ObjectArrayObject* m_includes;      // one reference; null until the first include
+    Zu_ScriptModule* m_pIncluding;         // not owned
+    Zu_ScriptModule* m_pEvalCaller = nullptr;  // not owned; outlives the eval module
+    // Per operation: the context variable a module-level name resolved to, under the context's
+    // serial (the interpreter's; made at the first run against a context).
+    struct NameCacheEntry {
+        uint32_t serial;
+        Zu_Variable* variable;
+    };
+    NameCacheEntry* m_pNameCache = nullptr;  // pool block of m_nNameCacheSize entries
+    int32_t m_nNameCacheSize = 0;
+};

@@ -1,0 +1,65 @@
+// Zu_ScriptScope: the local variables of one function activation as the functions made during
+// it see them: a counted name table with a link to the scope the running function was made in.
+#pragma once
+
+#include <cstdint>
+
+#include "ScriptLib/run/Zu_ScriptModule.h"
+#include "object/Zu_CycleCollector.h"
+#include "platform/Zu_Platform.h"
+
+// Invariants: one thread uses a scope at a time (the count is not atomic); the outer link is
+// counted. A function made in an activation holds that activation's scope; when such functions
+// are also stored in the scope's own variables the two refer to each other: the scope is a node
+// of the cycle collector, so such a group goes once nothing outside it holds any part of it.
+class ZU_API Zu_ScriptScope : public Zu_ScriptLocalTable, public Zu_CycleNode {
+public:
+    ZU_POOL_NEW_DELETE
+
+    Zu_ScriptScope() noexcept = default;
+    ~Zu_ScriptScope() override;
+    Zu_ScriptScope(const Zu_ScriptScope&) = delete;
+    Zu_ScriptScope& operator=(const Zu_ScriptScope&) = delete;
+
+    // A new scope with the names of source (values EMPTY), or null.
+    static Zu_ScriptScope* NewWithNamesOf(const Zu_ScriptLocalTable* source);
+    // The scopes that join a function to the scopes it was made in, or null without memory:
+    // one holding the function's own name (its value EMPTY until set), and one standing for
+    // the object of a with statement (which it holds), with outer as their outer link.
+    static Zu_ScriptScope* NewOwnNameScope(const Zu_XString& name, Zu_ScriptScope* outer);
+    static Zu_ScriptScope* NewWithObjectScope(Zu_Object* object, Zu_ScriptScope* outer);
+    // The object of a with scope, else null.
+    bool IsWithScope() const noexcept { return m_kind == Kind::WithObject; }
+    Zu_Object* GetWithObject() const noexcept
+    {
+        return IsWithScope() ? GetAt(0)->m_value.ToObject() : nullptr;
+    }
+
+    void AddRef() noexcept { ++m_refs; }
+    void Release() noexcept;
+    int32_t GetRefCount() const noexcept { return m_refs; }
+
+    Zu_ScriptScope* GetOuter() const noexcept { return m_outer; }
+    void SetOuter(Zu_ScriptScope* outer) noexcept;
+
+    // Every value EMPTY (the names stay).
+    void ClearValues() noexcept;
+
+    // ---- cycle node: the variables' objects (a with scope's object, an own name scope's
+    // function) and the outer link ----
+    int32_t GetCycleRefCount() const noexcept override { return m_refs; }
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override;
+    void ClearReferences() noexcept override;
+    bool TryAddCycleRef() noexcept override;
+    void DropCycleRef() noexcept override;
+
+    // Next scope of a function's spare list.
+    Zu_ScriptScope* m_nextSpare = nullptr;
+
+private:
+    enum class Kind : uint8_t { Locals, OwnName, WithObject };
+
+    int32_t m_refs = 1;
+    Zu_ScriptScope* m_outer = nullptr;
+    Kind m_kind = Kind::Locals;
+};

@@ -1,0 +1,194 @@
+// Script functions as values run end to end: declarations hoisted into the context, nested
+// declarations and expressions, closures over each run's own variables, object literals, new,
+// instanceof, every way out of try and with statements, accessors, named function expressions,
+// functions made in with statements, and caller. Run under LeakSanitizer, the tables also check
+// that the function, scope and prototype cycles these scripts build are released.
+#include <gtest/gtest.h>
+
+#include "ScriptLib/run/Zu_ScriptHostTestUtil.h"
+#include "foundation/Zu_Status.h"
+
+namespace {
+
+class ScriptCases : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(ScriptCases, GiveResultOrStatus)
+{
+    ExpectScriptCase(GetParam(), Hooks::Recording);
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, ScriptCases, ::testing::Values(
+    ScriptRunCase{"function f(a, b) { return a + b; } f(2, 3)", 0, "5"},
+    ScriptRunCase{"var r = f(4); function f(x) { return x * 2; } r", 0, "8"},  // hoisted
+    ScriptRunCase{"function f(a, b) { return b; } typeof f(1)", 0, "undefined"},  // too few
+    ScriptRunCase{"function f(a) { return arguments.length; } f(1, 2, 3)", 0, "3"},  // too many
+    ScriptRunCase{"function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } fib(20)", 0,
+               "6765"},
+    ScriptRunCase{"var add = function (a, b) { return a + b; }; add(1, 2)", 0, "3"},
+    ScriptRunCase{"function f() {} f.prototype.constructor === f", 0, "true"},
+    ScriptRunCase{"function outer() { function inner(x) { return x * 2; } return inner(21); } outer()",
+               0, "42"},
+    ScriptRunCase{"function r(n) { function h() { return n; } return n ? r(n - 1) + h() : 0; } r(4)",
+               0, "10"}));  // each recursive run has its own n
+
+// A parameter and its index name in arguments are one value; indexes past the passed count
+// are own members; a kept arguments object is detached from the finished call.
+INSTANTIATE_TEST_SUITE_P(Arguments, ScriptCases, ::testing::Values(
+    ScriptRunCase{"function h(x) { arguments[0] = 9; return x; } h(1)", 0, "9"},
+    ScriptRunCase{"function h(x) { x = 7; return arguments[0]; } h(1)", 0, "7"},
+    ScriptRunCase{"function h(x, y) { arguments[1] = 3; return typeof y + arguments.length; } h(1)",
+                  0, "undefined1"},
+    ScriptRunCase{"function h(x) { return arguments[1] + arguments.length; } h(1, 2)", 0, "4"},
+    ScriptRunCase{"function h(x) { return arguments; } var a = h(1); a.length", 0, "0"},
+    ScriptRunCase{"function h(n) { return n ? arguments[0] + h(n - 1) : 0; } h(3)", 0, "6"},
+    ScriptRunCase{"function mk(x) { return function () { return x; }; } var f = mk(5); f()", 0,
+                  "5"}));  // a captured parameter keeps its value after the call
+
+// Module-level names are kept per operation once found among the context's variables: a
+// nearer scope met by the same operation later still comes first.
+INSTANTIATE_TEST_SUITE_P(ModuleNames, ScriptCases, ::testing::Values(
+    ScriptRunCase{"var x = 1; function g(o) { with (o) { return x; } } '' + g({}) + g({x: 5}) + g({})",
+                  0, "151"},
+    ScriptRunCase{"var x = 1; function f(x) { return x; } function h() { return x; }"
+                  " '' + h() + f(7) + h()", 0, "171"},
+    ScriptRunCase{"var n = 0; function inc() { n = n + 1; } for (var i = 0; i < 3; i++) inc(); n", 0,
+                  "3"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 2; i++) { s += typeof later; eval('var later = 1'); } s",
+                  0, "undefinednumber"}));
+
+INSTANTIATE_TEST_SUITE_P(Closures, ScriptCases, ::testing::Values(
+    // Two counters made by one function keep their own variables.
+    ScriptRunCase{"function mk() { var n = 0; return function () { return ++n; }; }\n"
+               "var a = mk(), b = mk(); a(); a(); b(); a() + ',' + b()", 0, "3,2"},
+    ScriptRunCase{"var get = (function () { var k = 7; return function () { return k; }; })(); get()",
+               0, "7"},
+    // A closure that is also a variable of the scope it closes over.
+    ScriptRunCase{"function outer() { var k = 3; function inner() { return k; } return inner; }\n"
+               "var f = outer(), g = outer(); f() + g()", 0, "6"},
+    ScriptRunCase{"function mk(x) { return function (y) { return function () { return x + y; }; }; }"
+               " mk(1)(2)()", 0, "3"},
+    ScriptRunCase{"function acc() { var s = 0; return function (v) { s += v; return s; }; }\n"
+               "var f = acc(); f(1); f(2); f(3)", 0, "6"}));
+
+INSTANTIATE_TEST_SUITE_P(Objects, ScriptCases, ::testing::Values(
+    ScriptRunCase{"var o = {x: 1, y: {z: 2}}; o.x + o.y.z", 0, "3"},
+    ScriptRunCase{"var o = {}; o.a = 4; o.a", 0, "4"},
+    ScriptRunCase{"var o = {v: 5, read: function () { return this.v; }}; o.read()", 0, "5"},
+    ScriptRunCase{"function P(x) { this.x = x; } var p = new P(3); p.x", 0, "3"},
+    ScriptRunCase{"function P(x) { this.x = x; } P.prototype.dbl = function () { return this.x * 2; };"
+               " (new P(4)).x + (new P(5)).dbl()", 0, "14"},
+    ScriptRunCase{"function A() {} function B() {} B.prototype = new A(); var b = new B();\n"
+               "(b instanceof B) + ',' + (b instanceof A) + ',' + (new A() instanceof B)", 0,
+               "true,true,false"},
+    ScriptRunCase{"new 5", ZU_E_NOCONSTRUCTOR, nullptr},
+    ScriptRunCase{"var o = {}; new o", ZU_E_NOTCLASSORPROP, nullptr},
+    ScriptRunCase{"1 === 0.5 * 2", 0, "true"},
+    ScriptRunCase{"'abc'.length + 'abc'.charAt(1)", 0, "3b"},
+    ScriptRunCase{"var a = [1, 2, 3]; a.length + ':' + a.join('-')", 0, "3:1-2-3"},
+    ScriptRunCase{"var a = [[1, 2], , [3, [4]]]; a.length + ':' + a[0][1] + a[2][1][0] + typeof a[1]",
+               0, "3:24undefined"},
+    ScriptRunCase{"var x = 5; var a = [x, x + 1]; a[1] + [].length", 0, "6"}));
+
+// return, break and continue run every finally part they leave; a with scope ends with its body
+// and with every jump out of it.
+INSTANTIATE_TEST_SUITE_P(ExitPaths, ScriptCases, ::testing::Values(
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 3; i++) { try { if (i == 1) break; s += 'a'; }"
+               " finally { s += 'f'; } } s", 0, "aff"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 3; i++) { try { try { if (i == 1) continue;"
+               " s += 'a'; } finally { s += 'f'; } } finally { s += 'g'; } } s", 0, "afgfgafg"},
+    ScriptRunCase{"var s = ''; function f() { try { try { return 1; } finally { s += 'a'; } }"
+               " finally { s += 'b'; } } f() + s", 0, "1ab"},
+    // A try left by break no longer catches what is thrown after it.
+    ScriptRunCase{"var s = ''; for (;;) { try { break; } catch (e) { s = 'stale'; } }\n"
+               "try { throw 1; } catch (e) { s += 'c'; } s", 0, "c"},
+    ScriptRunCase{"var o = {y: 1}; var n = 0; for (var i = 0; i < 3; i++) { with (o) {"
+               " if (i == 1) break; n += y; } } typeof y + n", 0, "undefined1"},
+    ScriptRunCase{"var o = {y: 5}; function f() { with (o) { return y; } } f() + typeof y", 0,
+               "5undefined"}));
+
+// The same through the hooks of the sample host (failures caught as Error objects).
+class HostCases : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(HostCases, GiveResultOrStatus)
+{
+    ExpectScriptCase(GetParam(), Hooks::ErrorObjects);
+}
+
+// Getters and setters of object literals run on reads and writes, their own or inherited ones,
+// with the object read as this; a getter alone refuses a write and keeps the accessor.
+INSTANTIATE_TEST_SUITE_P(Accessors, HostCases, ::testing::Values(
+    ScriptRunCase{"var o = {get x() { return 5 }}; o.x", 0, "5"},
+    ScriptRunCase{"var log = ''; var o = {get x() { return this.v }, set x(n) { log += n;"
+                  " this.v = n * 2 }}; o.x = 3; log + ',' + o.x + ',' + typeof o.x", 0, "3,6,number"},
+    ScriptRunCase{"var o = {v: 1, get x() { return this.v }, set x(n) { this.v = n }};"
+                  " o.x += 4; o.x++; ++o.x; o.v", 0, "7"},
+    ScriptRunCase{"function C() { this.v = 2 } C.prototype = {get d() { return this.v * 2 },"
+                  " set d(n) { this.v = n + 100 }}; var c = new C(); var b = c.d; c.d = 5;"
+                  " b + ',' + c.v + ',' + c.hasOwnProperty('d')", 0, "4,105,false"},
+    ScriptRunCase{"var g = {get only() { return 7 }}; g.only = 8", ZU_E_READONLY, nullptr},
+    ScriptRunCase{"var g = {get only() { return 7 }}; var r; try { g.only = 8 } catch (e) {"
+                  " r = e.number == -2063597292 } r + ',' + g.only", 0, "true,7"},  // 0x85000114
+    ScriptRunCase{"var w = {set x(n) {}}; w.x", ZU_E_WRITEONLY, nullptr},
+    ScriptRunCase{"var o = {v: 4, get x() { return this.v + 1 }, set x(n) { this.v = n }};"
+                  " var r; with (o) { r = x; x = 9 } r + ',' + o.v", 0, "5,9"},
+    ScriptRunCase{"var p = {get f() { return function (a) { return 'c' + a } }}; p.f(2)", 0, "c2"},
+    ScriptRunCase{"var o = {get x() { return 1 }, y: 2}; var k = ''; for (var n in o) k += n;"
+                  " delete o.x; k + typeof o.x", 0, "xyundefined"}));
+
+// A named function expression sees its own name in its body and in the functions made there,
+// under the body's own names; outside it the name is not bound.
+INSTANTIATE_TEST_SUITE_P(NamedFunctionExpressions, HostCases, ::testing::Values(
+    ScriptRunCase{"var f = function g(n) { return n ? g(n - 1) : 'done' }; f(2)", 0, "done"},
+    ScriptRunCase{"var f = function g() {}; typeof g", 0, "undefined"},
+    ScriptRunCase{"function h() { var f = function g(n) { return n ? g(n - 1) + n : 0 };"
+                  " return f(4) + typeof g } h()", 0, "10undefined"},
+    ScriptRunCase{"var k = (function g() { return function () { return g } })(); typeof k()", 0,
+                  "function"},
+    ScriptRunCase{"var g = 5; var m = function g() { return typeof g }; m() + g", 0, "function5"},
+    ScriptRunCase{"var f = function g() { var g = 3; return g }; f()", 0, "3"},
+    ScriptRunCase{"var f = function g(g) { return g }; f(8)", 0, "8"},
+    ScriptRunCase{"(function fact(n) { return n <= 1 ? 1 : n * fact(n - 1) })(5)", 0, "120"}));
+
+// A var inside with statements assigns to the with object that has the name; a function made in
+// a with body looks names up in its objects when it runs.
+INSTANTIATE_TEST_SUITE_P(WithScopes, HostCases, ::testing::Values(
+    ScriptRunCase{"var o = {a: 1}; with (o) { var a = 2 } o.a + ',' + a", 0, "2,undefined"},
+    ScriptRunCase{"function f() { var p = {b: 1}; with (p) { var b = 3, c = 4 }"
+                  " return p.b + ',' + typeof b + ',' + c } f()", 0, "3,undefined,4"},
+    ScriptRunCase{"var o = {v: 1}; var f; with (o) { f = function () { return v } } o.v = 7; f()",
+                  0, "7"},
+    ScriptRunCase{"function h() { var s = {w: 2}; var w = 'local'; var k;"
+                  " with (s) { k = function () { return w } } s.w = 9; return k() } h()", 0, "9"},
+    ScriptRunCase{"var n = {x: 1}; var m = {y: 2}; var mk; with (n) { with (m) {"
+                  " mk = function () { return x + y } } } n.x = 10; m.y = 20; mk()", 0, "30"},
+    ScriptRunCase{"var o = {}; var z = 'outer'; var f; with (o) { f = function () { return z } }"
+                  " var r = f(); o.z = 'inner'; r + ',' + f()", 0, "outer,inner"},
+    ScriptRunCase{"var o = {v: 2}; var f; with (o) { f = function (v) { return v } } f(5)", 0, "5"},
+    ScriptRunCase{"function h() { var o = {v: 1}; var k; with (o) { k = function () {"
+                  " var z = 2; return function () { return v + z } } } return k()() } h()", 0, "3"}));
+
+// caller is the calling function while a call runs, null at module level and after the call.
+INSTANTIATE_TEST_SUITE_P(Caller, HostCases, ::testing::Values(
+    ScriptRunCase{"function g() { return g.caller } function f() { return g() } f() === f", 0,
+                  "true"},
+    ScriptRunCase{"function g() { return g.caller } g() === null", 0, "true"},
+    ScriptRunCase{"function f(n) { if (n) f(n - 1); return f.caller }"
+                  " function h() { return f(2) === h } h()", 0, "true"},
+    ScriptRunCase{"function g() { return g.caller } var o = {m: function () { return g() === o.m }};"
+                  " o.m()", 0, "true"},
+    ScriptRunCase{"function g() { return 1 } function f() { return g() } f(); g.caller === null", 0,
+                  "true"}));
+
+TEST(ScriptRecursion, EndlessRecursionFailsWithAStatusAtTheBody)
+{
+    ScriptHost host(Hooks::Recording);
+    Zu_Variant result;
+    EXPECT_EQ(ZU_E_STACKFULL, host.Run("var n = 0;\nfunction r() { ++n; return r(); }\nr()", result));
+    ASSERT_FALSE(host.ctx.reports.empty());
+    EXPECT_EQ(int(ZU_E_STACKFULL), host.ctx.reports[0].code);
+    EXPECT_EQ(2, host.ctx.reports[0].line);
+    EXPECT_EQ("r", host.ctx.reports[0].value);
+    EXPECT_EQ(1u, host.ctx.reports.size());  // the outer calls do not report it again
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Zu_ScriptNumbersTest: numbers in scripts run by a host with the built-in global object: integer
+// results that leave the 32-bit range, the bitwise and shift operands and results, the truth of
+// infinities and number texts with leading zeros.
+#include <gtest/gtest.h>
+
+#include "ScriptLib/run/Zu_ScriptHostTestUtil.h"
+#include "foundation/Zu_Status.h"
+
+namespace {
+
+class ScriptNumbers : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(ScriptNumbers, GiveResultOrStatus)
+{
+    ExpectScriptCase(GetParam(), Hooks::ErrorObjects);
+}
+
+// Integer +, -, ++, -- and unary minus are exact: beyond 32 bits the result is a double.
+INSTANTIATE_TEST_SUITE_P(IntegerOverflow, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"2147483647 + 1", 0, "2147483648"},
+    ScriptRunCase{"-2147483648 - 1", 0, "-2147483649"},
+    ScriptRunCase{"var m = -2147483647 - 1; m - 1", 0, "-2147483649"},
+    ScriptRunCase{"var m = -2147483647 - 1; m + m", 0, "-4294967296"},
+    ScriptRunCase{"var a = 2147483647; a++; a", 0, "2147483648"},
+    ScriptRunCase{"var a = 2147483647; '' + a++ + ' ' + a", 0, "2147483647 2147483648"},
+    ScriptRunCase{"var a = 2147483647; ++a", 0, "2147483648"},
+    ScriptRunCase{"var a = -2147483647 - 1; a--; a", 0, "-2147483649"},
+    ScriptRunCase{"var a = 2147483647; a++; a--; a === 2147483647", 0, "true"},
+    ScriptRunCase{"var a = 2147483647; a += 1; a", 0, "2147483648"},
+    ScriptRunCase{"var a = -2147483647 - 1; a -= 1; a", 0, "-2147483649"},
+    ScriptRunCase{"var o = {n: 2147483647}; o.n++; o.n", 0, "2147483648"},
+    ScriptRunCase{"function f(x) { x++; return x; } f(2147483647)", 0, "2147483648"},
+    ScriptRunCase{"var s = 0; for (var i = 0; i < 3; i++) s += 2147483647; s", 0, "6442450941"},
+    ScriptRunCase{"65536 * 65536", 0, "4294967296"},
+    ScriptRunCase{"-(-2147483648)", 0, "2147483648"},
+    ScriptRunCase{"var m = -2147483647 - 1; -m", 0, "2147483648"},
+    ScriptRunCase{"-5 + 3", 0, "-2"},
+    ScriptRunCase{"1 / -0", 0, "-Infinity"},  // the negated integer 0 is -0
+    ScriptRunCase{"var z = 0; 1 / -z", 0, "-Infinity"},
+    ScriptRunCase{"Array(-1)", ZU_E_BADINDEX, nullptr}));  // -1 is an integer, not a length
+
+// Operands are numbers (texts included) taken modulo 2^32; >>> gives the unsigned value.
+INSTANTIATE_TEST_SUITE_P(BitwiseAndShifts, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"4294967301 | 0", 0, "5"},
+    ScriptRunCase{"2147483648 | 0", 0, "-2147483648"},
+    ScriptRunCase{"1e10 | 0", 0, "1410065408"},
+    ScriptRunCase{"(2.7 | 0) + ',' + (-2.7 | 0)", 0, "2,-2"},
+    ScriptRunCase{"(NaN | 0) + (Infinity | 0) + (-Infinity | 0)", 0, "0"},
+    ScriptRunCase{"1 << '2'", 0, "4"},
+    ScriptRunCase{"'1' << 2", 0, "4"},
+    ScriptRunCase{"'010' | 0", 0, "10"},
+    ScriptRunCase{"~'5'", 0, "-6"},
+    ScriptRunCase{"var x = 5; x |= '2'; x", 0, "7"},
+    ScriptRunCase{"-1 >>> 0", 0, "4294967295"},
+    ScriptRunCase{"-8 >>> 1", 0, "2147483644"},
+    ScriptRunCase{"var h = -1; (h >>> 0).toString(16)", 0, "ffffffff"},
+    ScriptRunCase{"var x = -1; x >>>= 0; x", 0, "4294967295"},
+    ScriptRunCase{"(-1 >>> 0) | 0", 0, "-1"}));
+
+INSTANTIATE_TEST_SUITE_P(TruthOfInfinities, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"Boolean(Infinity)", 0, "true"},
+    ScriptRunCase{"!!-Infinity", 0, "true"},
+    ScriptRunCase{"var s; if (1 / 0) s = 'T'; else s = 'F'; s", 0, "T"},
+    ScriptRunCase{"-Infinity ? 1 : 2", 0, "1"},
+    ScriptRunCase{"new Boolean(-Infinity).valueOf()", 0, "true"},
+    ScriptRunCase{"Boolean(NaN) || !!(0 / 0)", 0, "false"}));
+
+// Leading zeros are decimal digits; only 0x marks another base.
+INSTANTIATE_TEST_SUITE_P(NumberText, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"Number('00.5')", 0, "0.5"},
+    ScriptRunCase{"Number('007')", 0, "7"},
+    ScriptRunCase{"Number('010')", 0, "10"},
+    ScriptRunCase{"'08' * 1", 0, "8"},
+    ScriptRunCase{"'-010' * 1", 0, "-10"},
+    ScriptRunCase{"+'010'", 0, "10"},
+    ScriptRunCase{"isNaN('00.5')", 0, "false"},
+    ScriptRunCase{"Number('0x1F')", 0, "31"}));
+
+}  // namespace
