@@ -1,0 +1,352 @@
+// Zu_InterpInternal: what the interpreter's sources share: the state of one run and its steps,
+// the outcome a step gives the dispatch loop, and the operand helpers of the operators.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ScriptLib/run/Zu_ExecFrame.h"
+#include "ScriptLib/run/Zu_ScriptModule.h"
+#include "ScriptLib/run/Zu_ScriptScope.h"
+#include "object/Zu_ObjectPtr.h"
+#include "value/Zu_Variant.h"
+
+class Zu_ClassObjectBase;
+class Zu_JFunctionObject;
+
+namespace zu_interp {
+
+// What one operation asks of the loop.
+enum StepOutcome { STEP_NEXT, STEP_LEAVE, STEP_FAIL, STEP_STOP };
+
+// Zu_InterpOperators.cpp
+const Zu_XString& TypeErrorKind();
+
+// The truth rule of conditions: a STRING is true when not empty, anything else by ToBoolean.
+inline bool IsTrue(const Zu_Variant& value)
+{
+    const Zu_Variant& v = value.Deref();
+    if (v.GetType() == ZU_VT_STRING)
+        return v.m_val.strVal.GetLength() > 0;
+    return v.ToBoolean() != 0;
+}
+const Zu_XString& KindText(int which);
+// typeof texts, shared so that the operator allocates nothing.
+const Zu_XString& TypeofText(const Zu_Variant& value);
+
+// slot := a copy of value (followed through BYREF) with no attribute byte: stack slots never
+// take a variable's declared type.
+inline void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
+{
+    Zu_Variant copy(value.Deref());
+    slot.Reset();
+    slot.SetValue(copy);
+    slot.SetAttribute(0);
+    slot.SetDeclaredClass(0);
+}
+
+// Operands of + and the comparisons (ToPrimitiveOperand; ToRelationalOperand with the number
+// hint) and of the other arithmetic, shift and bitwise operators (ToArithmeticOperand). 0, or
+// the status of a script conversion that failed.
+[[nodiscard]] int32_t ToPrimitiveOperand(Zu_Variant& v);
+[[nodiscard]] int32_t ToRelationalOperand(Zu_Variant& v);
+[[nodiscard]] int32_t ToArithmeticOperand(Zu_Variant& v);
+
+// The operands of a binary operator converted by convert, the left one first (a null operand
+// is a literal of the operation, already primitive); the first failure stops.
+template <typename Convert>
+[[nodiscard]] int32_t ConvertOperands(Zu_Variant* left, Zu_Variant* right, Convert convert)
+{
+    if (left) {
+        if (int32_t st = convert(*left); st != 0)
+            return st;
+    }
+    return right ? convert(*right) : 0;
+}
+
+inline bool HoldsObject(const Zu_Variant& v)
+{
+    const Zu_Variant& d = v.Deref();
+    return d.GetType() == ZU_VT_OBJECT && d.ToObject();
+}
+
+inline bool IsClassObjectValue(const Zu_Variant& v)
+{
+    return HoldsObject(v) && v.Deref().ToObject()->IsInstanceOf("ClassObjectBase");
+}
+
+// L instanceof R: type codes, not a walk along the prototype chain.
+bool InstanceOf(const Zu_Variant& left, const Zu_Variant& right);
+// L is R (R's cell flags tell a type sample).
+bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightFlags);
+// a op b for two numbers (INT32 or DOUBLE) as the variant operators give it: an INT32 sum or
+// difference beyond 32 bits and every INT32 product are DOUBLEs, an INT32 remainder by 0 is NaN,
+// and a NaN result is the operators' own (positive, quiet) NaN. False, out untouched, for other
+// operands and operators.
+bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out);
+
+// Zu_InterpDeclare.cpp
+// The type of a typed declaration, read from the value a type expression left.
+struct DeclaredType {
+    uint8_t nibble = 0;
+    Zu_Variant initial;                 // the declared variable's first value
+    Zu_ClassObjectBase* cls = nullptr;  // a class type (nibble 0x30)
+};
+
+// 0, or ZU_E_TYPEMISMATCH for a bad type, ZU_E_NOTAVAILABLE for an object that is no type.
+int32_t ReadDeclaredType(const Zu_Variant& typeValue, uint32_t flags, DeclaredType& out);
+// True when object is an instance of cls: by class names along the object's class chain for a
+// script class or script instance, else by the object's derived-from test.
+bool InstanceOfClass(Zu_Object* object, const Zu_ClassObjectBase* cls);
+// Gives variable v the declared type: declare (the table's initial value) or keep its value and
+// convert it. A class type makes an EMPTY or NULL variable a null of the class and requires an
+// OBJECT variable to be an instance. 0 or the refusal's code.
+int32_t ApplyDeclaredType(Zu_Variant& v, const DeclaredType& type, bool keep);
+
+// Zu_InterpStatements.cpp
+// The TRYEND that closes the try statement whose finally part starts at finallyPos.
+int32_t TryEndAfter(const Zu_ExprOpList& list, int32_t finallyPos);
+
+// What the steps of one run share. The dispatch loop's own state (pc, the current page, the
+// stack blocks) stays in its locals, out of reach of the steps, so that it can live in
+// registers; the steps read the stack blocks from the frame, which only the loop grows.
+struct ScriptRun {
+    Zu_ScriptModule* module;
+    const Zu_ExprOpList& ops;
+    Zu_Object* context;
+    Zu_Object* thisObj;
+    Zu_JFunctionObject* function;
+    Zu_ScriptScope* locals;
+    Zu_ExecFrame* frame;
+    _ZUEXPR_EXECTYPE mode;
+    bool watch;
+    bool returned = false;  // a return ended the run: its value is the result
+    bool completed = false;  // an expression statement of a module or eval gave completion
+    int32_t status = 0;
+    Zu_Variant scratch;
+    Zu_Variant completion;
+    std::vector<Zu_ObjectPtr> classes;  // the class bodies being run by the class pass
+
+    ScriptRun(Zu_ScriptModule* module_, Zu_Object* context_, Zu_Object* thisObj_,
+              Zu_JFunctionObject* function_, Zu_ScriptScope* locals_, Zu_ExecFrame* frame_,
+              _ZUEXPR_EXECTYPE mode_, bool watch_) noexcept
+        : module(module_), ops(module_->GetOpList()), context(context_), thisObj(thisObj_),
+          function(function_), locals(locals_), frame(frame_), mode(mode_), watch(watch_)
+    {
+    }
+    // Turns the pending reference at slot k (the top) into a value in place. Negative: failure
+    // (already reported); 16: stop, scratch holding the value.
+    int32_t ResolveTop(int32_t k)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        uint32_t lowBit = cells[k].flags & 0x0001;
+        int32_t low = k;
+        int32_t rc = ZuInvokeScriptCall(module, context, thisObj, function, values, cells, &low,
+                                        scratch, frame->m_line);
+        frame->PopTo(low);
+        if (rc < 0 || rc == 16)
+            return rc;
+        values[low].SetValue(scratch);
+        scratch.Reset();
+        frame->SetCell(low, ZU_REF_VALUE | lowBit, nullptr);
+        frame->m_sp = low + 1;
+        return 0;
+    }
+    // An operand read at once (ZU_OPIDX_READNOW): the reference at slot k becomes its value, a
+    // variable held by reference a copy of it.
+    StepOutcome ReadNow(int32_t k)
+    {
+        if (!(frame->m_cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+            if (int32_t rc = ResolveTop(k); rc != 0)
+                return TakeOutcome(rc);
+        } else if (Zu_Variant& slot = frame->m_values[k]; slot.IsByRef()) {
+            const Zu_Variant& held = slot.Deref();
+            switch (held.GetType()) {
+            case ZU_VT_INT32:
+                slot.AssignInt32(held.m_val.intVal);
+                break;
+            case ZU_VT_DOUBLE:
+                slot.AssignDouble(held.m_val.dblVal);
+                break;
+            default:
+                TakeValue(slot, slot);
+                break;
+            }
+            PlainCell(k);
+        }
+        return STEP_NEXT;
+    }
+    // The target's value of a compound assignment, read at its mark before the right operand
+    // (ZU_OPIDX_READNOW): pushed above the target.
+    StepOutcome PushTargetValue()
+    {
+        const int32_t k = frame->m_sp - 1;
+        Zu_Variant old;
+        if (frame->m_cells[k].flags & ZU_REF_VALUE)
+            TakeValue(old, frame->m_values[k]);
+        else if (StepOutcome step = LoadStep(k, old); step != STEP_NEXT)
+            return step;
+        frame->Push(old, ZU_REF_PLAIN, nullptr);
+        return STEP_NEXT;
+    }
+    // The value of an expression statement that may be the run's last (ZU_OPIDX_COMPLETION):
+    // the run's result unless a later statement gives another.
+    void Complete(const Zu_Variant& value)
+    {
+        completion.SetValue(value.Deref());
+        completion.SetAttribute(0);
+        completed = true;
+    }
+    // Makes the top a value when it is pending.
+    [[gnu::always_inline]] int32_t ResolveIfPending()
+    {
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t k = frame->m_sp - 1;
+        if (k < 0 || (cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL)))
+            return 0;
+        return ResolveTop(k);
+    }
+    // The slot's cell becomes a plain result (an owned holder released).
+    [[gnu::always_inline]] void PlainCell(int32_t k)
+    {
+        Zu_RefCell* const cells = frame->m_cells;
+        Zu_RefCell& cell = cells[k];
+        if (cell.flags & ZU_REF_OWNED) {
+            Zu_Object* holder = cell.holder;
+            cell.holder = nullptr;
+            Zu_Object::Release(holder);
+        }
+        cell.flags = ZU_REF_PLAIN;
+        cell.holder = nullptr;
+    }
+    // Slots newSp .. hi are cleared; the stack ends at newSp.
+    [[gnu::always_inline]] void Finish(int32_t newSp, int32_t hi)
+    {
+        for (int32_t i = hi; i >= newSp; --i)
+            frame->ClearSlot(i);
+        frame->m_sp = newSp;
+    }
+    // Loads the pending reference at slot k into out (the slot stays). 0, 16 or a status.
+    int32_t LoadInto(int32_t k, Zu_Variant& out)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t low = k;
+        return ZuInvokeScriptCall(module, context, thisObj, function, values, cells, &low, out,
+                                  frame->m_line);
+    }
+    // loadInto as a step: STEP_NEXT when loaded; a stop keeps the loaded value as the result.
+    StepOutcome LoadStep(int32_t k, Zu_Variant& out)
+    {
+        int32_t rc = LoadInto(k, out);
+        if (rc == 16) {
+            scratch.SetValue(out);
+            status = 16;
+            return STEP_STOP;
+        }
+        if (rc < 0) {
+            status = rc;
+            return STEP_FAIL;
+        }
+        return STEP_NEXT;
+    }
+    // Takes the top as a value into out (a reference resolved first) and pops it.
+    int32_t TakeTop(Zu_Variant& out)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t k = frame->m_sp - 1;
+        if (!(cells[k].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+            int32_t rc = ResolveTop(k);
+            if (rc != 0)
+                return rc;
+            k = frame->m_sp - 1;
+        }
+        TakeValue(out, values[k]);
+        frame->PopTo(k);
+        return 0;
+    }
+    StepOutcome Leave(int32_t code)
+    {
+        status = code;
+        return STEP_LEAVE;
+    }
+    StepOutcome TakeOutcome(int32_t rc)
+    {
+        status = rc;
+        return rc == 16 ? STEP_STOP : STEP_FAIL;
+    }
+    // Local slot of the running function's table for this body (main or setter), or null.
+    Zu_Variant* FunctionLocal(int32_t slot)
+    {
+        if (!function)
+            return nullptr;
+        if (!locals || slot < 0 || slot >= locals->GetCount())
+            return nullptr;
+        Zu_Variable* item = locals->GetAt(slot);
+        return item ? &item->m_value : nullptr;
+    }
+    // Leaving try statements on the way out of a function: the innermost finally part still
+    // to run takes over (pc moved there, true); records without one are dropped.
+    bool FinallyBefore(int32_t& pc)
+    {
+        auto& tries = frame->m_tries;
+        while (!tries.empty() && tries.back().finallyPos <= 0)
+            tries.pop_back();
+        if (tries.empty())
+            return false;
+        Zu_TryRecord& t = tries.back();
+        t.catchPos = 0;
+        frame->m_returnTry = TryEndAfter(ops, t.finallyPos);
+        frame->m_exitJump = -1;
+        frame->LeaveScopesFor(t.finallyPos);
+        pc = t.finallyPos - 1;
+        return true;
+    }
+    // A jump to target: every try statement it leaves is dropped, and the first of them with a
+    // finally part runs it before the jump goes on.
+    void ExitTo(int32_t target, int32_t& pc)
+    {
+        auto& tries = frame->m_tries;
+        while (!tries.empty()) {
+            Zu_TryRecord& t = tries.back();
+            if (t.lastPos < 0)
+                t.lastPos = t.finallyPos > 0 ? TryEndAfter(ops, t.finallyPos) : t.endPos;
+            if (t.lastPos <= 0 || (target > t.startPos && target <= t.lastPos))
+                break;  // inside this statement (or its extent unknown)
+            if (t.finallyPos > 0) {
+                t.catchPos = 0;
+                frame->m_returnTry = t.lastPos;
+                frame->m_exitJump = target;
+                frame->LeaveScopesFor(t.finallyPos);
+                pc = t.finallyPos - 1;
+                return;
+            }
+            tries.pop_back();
+        }
+        frame->LeaveScopesFor(target);
+        pc = target - 1;
+    }
+
+    // Zu_InterpMembers.cpp: members, assignment, increment, new, literals
+    StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx);
+    bool ElementOf(int32_t k, int32_t index);
+    void KeepMember(int32_t k, Zu_Object* object, bool counted, int r, uint32_t lowBit, int16_t opIdx);
+    StepOutcome Assign(const Zu_ExprOp& op, int code, bool folded, int32_t r, int32_t ti);
+    StepOutcome Increment(const Zu_ExprOp& op, int code);
+    StepOutcome Construct(int32_t r);
+    bool NewLiteral();
+    StepOutcome LiteralMember(const Zu_ExprOp& op, int code);
+    StepOutcome RegExpLiteral(const Zu_Variant& literal);
+    // Zu_InterpDeclare.cpp: declarations, the class pass
+    StepOutcome ClassDeclaration(const Zu_ExprOp& op);
+    StepOutcome ClassMember(const Zu_ExprOp& op, int code);
+    [[gnu::noinline]] Zu_ScriptScope* JoinedScope(Zu_ScriptScope* base, const Zu_XString* name);
+    [[gnu::noinline]] StepOutcome StoreInWithScope(const Zu_XString& name, const Zu_Variant& value);
+    // Zu_InterpStatements.cpp
+    StepOutcome ForIn(const Zu_ExprOp& op, int32_t& pc);
+    StepOutcome Statement(const Zu_ExprOp& op, int code, int32_t& pc);
+};
+
+}  // namespace zu_interp

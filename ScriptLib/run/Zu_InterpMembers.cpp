@@ -1,0 +1,525 @@
+// Zu_InterpMembers: member access, assignment and compound assignment, ++ and --, new, and the
+// object and regular-expression literals.
+#include <limits>
+#include <typeinfo>
+
+#include "ScriptLib/run/Zu_InterpInternal.h"
+#include "ScriptLib/builtins/Zu_JArrayObject.h"
+#include "ScriptLib/builtins/Zu_JFunctionObject.h"
+#include "ScriptLib/builtins/Zu_JObjectObject.h"
+#include "ScriptLib/builtins/Zu_JRegExpObject.h"
+#include "ScriptLib/run/Zu_ScriptTypes.h"
+#include "ScriptLib/run/Zu_UserClassObject.h"
+#include "foundation/Zu_Status.h"
+#include "object/Zu_ClassObject.h"
+#include "value/Zu_VarOperators.h"
+#include "value/Zu_VariantArray.h"
+
+namespace zu_interp {
+
+// Looks name up as a member of the object in slot k (the base), per the member rules of
+// PROPERTY and one-index ARRAYIDX. Returns STEP_NEXT or STEP_FAIL with status set.
+StepOutcome ScriptRun::MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx)
+{
+    Zu_Variant* const values = frame->m_values;
+    Zu_RefCell* const cells = frame->m_cells;
+    Zu_RefCell& cell = cells[k];
+    Zu_Variant& base = values[k];
+    // A primitive base becomes its wrapper object, which the cell then owns.
+    if (const uint8_t held = base.Deref().GetType(); held != ZU_VT_OBJECT && held != ZU_VT_ARRAY)
+        ZuBoxPrimitiveValue(context, base, name);
+    Zu_Object* object = base.Deref().ToObject();
+    const uint8_t type = base.Deref().GetType();
+    if ((type != ZU_VT_OBJECT && type != ZU_VT_ARRAY) || !object) {
+        Zu_Variant text(name);
+        ZuReportScriptError(context, module, frame->m_line, ZU_E_NOTOBJECT, TypeErrorKind(), text);
+        status = ZU_E_NOTOBJECT;
+        return STEP_FAIL;
+    }
+    Zu_Object* caller = (cell.flags & ZU_REF_NOASSIGN) && cell.holder ? cell.holder : context;
+    uint32_t lowBit = cell.flags & 0x0001;
+    // The cell keeps a counted object alive while the slot refers to its member; an object
+    // with no count is owned elsewhere (a host's own object) and is not counted here.
+    const bool counted = object->GetRefCount() > 0;
+    if (counted)
+        object->AddRef();
+    if (cell.flags & ZU_REF_OWNED)
+        Zu_Object::Release(cell.holder);
+    cell.flags = 0;
+    cell.holder = nullptr;
+    int r = ZuResolveNameValue(caller, nullptr, name, &base, &cell);
+    if (r == -2) {
+        if (counted)
+            object->Release();
+        base.Reset();
+        Zu_Variant text(name);
+        ZuReportScriptError(context, module, frame->m_line, ZU_E_UNDEFINED, TypeErrorKind(), text);
+        status = ZU_E_UNDEFINED;
+        return STEP_FAIL;
+    }
+    if (r <= 0 || (r > 3 && r != 0x11 && r != 0x12 && r != 0x14 && (r < 0x101 || r > 0x103))) {
+        base.AssignString(name);
+        cell.flags = ZU_REF_NAME | ZU_REF_VOID;
+        cell.holder = object;
+    }
+    KeepMember(k, object, counted, r, lowBit, opIdx);
+    return STEP_NEXT;
+}
+
+// a[i] on a script array that has an element at i: the element, found without the index's
+// text (the name lookup of MemberOf finds this same own member first). False, nothing
+// changed, in every other case.
+bool ScriptRun::ElementOf(int32_t k, int32_t index)
+{
+    Zu_Variant& base = frame->m_values[k];
+    const Zu_Variant& held = base.Deref();
+    Zu_Object* object = held.GetType() == ZU_VT_OBJECT ? held.m_val.objVal : nullptr;
+    if (!object || typeid(*object) != typeid(Zu_JArrayObject))
+        return false;
+    Zu_Variant* element = static_cast<Zu_JArrayObject*>(object)->GetElement(index);
+    if (!element)
+        return false;
+    Zu_RefCell& cell = frame->m_cells[k];
+    const uint32_t lowBit = cell.flags & 0x0001;
+    const bool counted = object->GetRefCount() > 0;
+    if (counted)
+        object->AddRef();
+    if (cell.flags & ZU_REF_OWNED)
+        Zu_Object::Release(cell.holder);
+    cell.holder = object;
+    cell.flags = ZuVariableFlags(*element, false);
+    base.SetReference(element);
+    KeepMember(k, object, counted, 1, lowBit, 0);
+    return true;
+}
+
+// The end of a member step: the slot at k found member r of object (its cell set). A
+// member of an object only this slot holds is kept as a value; the cell counts the object
+// it refers into.
+void ScriptRun::KeepMember(int32_t k, Zu_Object* object, bool counted, int r, uint32_t lowBit, int16_t opIdx)
+{
+    Zu_Variant& base = frame->m_values[k];
+    Zu_RefCell& cell = frame->m_cells[k];
+    if (r >= 1 && r <= 3 && counted && object->GetRefCount() == 1 && base.IsByRef()) {
+        Zu_Variant copy(base.Deref());
+        base.SetValue(copy);
+        base.SetAttribute(0);
+    }
+    if (counted) {
+        if (cell.holder != object)
+            object->Release();
+        else
+            cell.flags |= ZU_REF_OWNED;
+    }
+    cell.flags |= lowBit;
+    if (opIdx == 1)
+        cell.flags |= ZU_REF_NOEVAL;
+}
+
+// Assignment and compound assignment: T at ti (a reference), V at r or in op_val.
+StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_t r, int32_t ti)
+{
+    Zu_Variant* const values = frame->m_values;
+    Zu_RefCell* const cells = frame->m_cells;
+    const bool used = !(op.op_idx & 1);
+    const Zu_Variant* v = folded ? &op.op_val : &values[r];
+    Zu_Variant old;
+    if (ti < 0)
+        return Leave(ZU_E_NOTAVAILABLE);
+    if (code != ZUEXPR_OP_SET) {
+        if (op.op_idx & ZU_OPIDX_READNOW) {
+            TakeValue(old, values[ti + 1]);  // read at the mark, above the target
+        } else if (cells[ti].flags & ZU_REF_VALUE) {
+            TakeValue(old, values[ti]);
+        } else {
+            // A reference, or an indexed target (its item getter with the same indexes).
+            if (StepOutcome step = LoadStep(ti, old); step != STEP_NEXT)
+                return step;
+        }
+    }
+    if (!folded) {
+        if (used && (IsClassObjectValue(*v) ||
+                     ((cells[ti].flags & ZU_REF_VALUE) && IsClassObjectValue(values[ti])))) {
+            status = ZU_E_BADSTORE;
+            return STEP_LEAVE;
+        }
+        if (cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC)) {
+            status = ZU_E_BADSTORE;
+            return STEP_LEAVE;
+        }
+    }
+    Zu_Variant n;
+    const Zu_Variant& a0 = old;
+    const Zu_Variant& b0 = v->Deref();
+    if ((code == ZUEXPR_OP_ADDSET || code == ZUEXPR_OP_MINSET) &&
+        a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
+        if (code == ZUEXPR_OP_ADDSET)
+            Var_IntAdd(a0.m_val.intVal, b0.m_val.intVal, n);
+        else
+            Var_IntSub(a0.m_val.intVal, b0.m_val.intVal, n);
+    } else {
+        switch (code) {
+        case ZUEXPR_OP_SET:
+            n.SetValue(*v);
+            break;
+        case ZUEXPR_OP_LANDSET:
+            n.SetValue(IsTrue(old) ? *v : old);
+            break;
+        case ZUEXPR_OP_LORSET:
+            n.SetValue(IsTrue(old) ? old : *v);
+            break;
+        case ZUEXPR_OP_LXORSET:
+            n.AssignBoolean(IsTrue(*v) != IsTrue(old));
+            break;
+        case ZUEXPR_OP_ADDSET:
+            if (int32_t st = ConvertOperands(&old, folded ? nullptr : &values[r], ToPrimitiveOperand);
+                st != 0) {
+                status = st;
+                return STEP_FAIL;
+            }
+            if (int32_t st = Var_Add(old, *v, n); st != 0) {
+                // A text that cannot be made whole (size limit, memory) fails the store.
+                ZuReportScriptErrorV(context, module, frame->m_line, st, KindText(2));
+                status = st;
+                return STEP_FAIL;
+            }
+            break;
+        default:
+            if (int32_t st = ConvertOperands(&old, folded ? nullptr : &values[r], ToArithmeticOperand);
+                st != 0) {
+                status = st;
+                return STEP_FAIL;
+            }
+            switch (code) {
+            case ZUEXPR_OP_MINSET: Var_Sub(old, *v, n); break;
+            case ZUEXPR_OP_MULSET: Var_Mul(old, *v, n); break;
+            case ZUEXPR_OP_DIVSET: Var_Div(old, *v, n); break;
+            case ZUEXPR_OP_MODSET: Var_Mod(old, *v, n); break;
+            case ZUEXPR_OP_ANDSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_AND)); break;
+            case ZUEXPR_OP_ORSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_OR)); break;
+            case ZUEXPR_OP_XORSET: n.AssignInt32(Var_BitOp(old, *v, ZU_BITOP_XOR)); break;
+            case ZUEXPR_OP_LSHSET: Var_Shift(old, *v, n, ZU_SHIFT_LEFT); break;
+            case ZUEXPR_OP_RSHSET: Var_Shift(old, *v, n, ZU_SHIFT_RIGHT); break;
+            case ZUEXPR_OP_ZRSHSET: Var_Shift(old, *v, n, ZU_SHIFT_URIGHT); break;
+            default:
+                status = ZU_E_SYNTAX;
+                return STEP_LEAVE;
+            }
+            break;
+        }
+    }
+    if (!folded) {
+        frame->ClearSlot(r);
+        frame->m_sp = r;
+    }
+    // The name of an unresolved target, for the report when it cannot be created.
+    Zu_Variant targetText;
+    if ((cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME)
+        targetText.SetValue(values[ti]);
+    int32_t tsp = ti;
+    int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, n);
+    if (st == 0) {
+        if (used) {
+            frame->PopTo(tsp + 1);
+            values[tsp].SetValue(n);
+            frame->SetCell(tsp, ZU_REF_PLAIN, nullptr);
+            frame->m_sp = tsp + 1;
+        } else {
+            if (op.op_idx & ZU_OPIDX_COMPLETION)
+                Complete(n);
+            frame->PopTo(tsp);
+        }
+        return STEP_NEXT;
+    }
+    if (st == ZU_E_UNRESOLVED)
+        ZuReportScriptError(context, module, frame->m_line, st, TypeErrorKind(), targetText);
+    else
+        ZuReportScriptErrorV(context, module, frame->m_line, st, KindText(2));
+    status = st;
+    return STEP_FAIL;
+}
+
+// ++ and -- (prefix and postfix) on the top reference.
+StepOutcome ScriptRun::Increment(const Zu_ExprOp& op, int code)
+{
+    Zu_Variant* const values = frame->m_values;
+    Zu_RefCell* const cells = frame->m_cells;
+    if (watch) {
+        status = ZU_E_SYNTAX;
+        return STEP_LEAVE;
+    }
+    const int32_t k = frame->m_sp - 1;
+    if (k < 0) {
+        status = ZU_E_NOTAVAILABLE;
+        return STEP_LEAVE;
+    }
+    const bool up = code == ZUEXPR_OP_SININC || code == ZUEXPR_OP_SININC2;
+    const bool prefix = code == ZUEXPR_OP_SININC || code == ZUEXPR_OP_SINDEC;
+    const uint32_t flags = cells[k].flags;
+    Zu_Variant old;
+    if (!(flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+        if (StepOutcome step = LoadStep(k, old); step != STEP_NEXT)
+            return step;
+    } else {
+        if (!values[k].IsByRef()) {
+            status = ZU_E_BADSTORE;
+            return STEP_LEAVE;
+        }
+        Zu_Variant& target = values[k].Deref();
+        if (target.GetType() == ZU_VT_INT32 && (target.GetAttribute() & 0xF0) == 0 &&
+            !(flags & (ZU_REF_READONLY | ZU_REF_NOASSIGN)) &&
+            target.m_val.intVal != (up ? INT32_MAX : INT32_MIN)) {
+            // An untyped INT32 variable whose new value fits: in place.
+            const int32_t before = target.m_val.intVal;
+            const int32_t after = up ? before + 1 : before - 1;
+            target.m_val.intVal = after;
+            if (op.op_idx & 1) {
+                if (op.op_idx & ZU_OPIDX_COMPLETION)
+                    Complete(Zu_Variant{prefix ? after : before});
+                frame->PopTo(k);
+            } else {
+                values[k].AssignInt32(prefix ? after : before);
+                PlainCell(k);
+            }
+            return STEP_NEXT;
+        }
+        TakeValue(old, target);
+    }
+    if (int32_t st = ToArithmeticOperand(old); st != 0) {
+        status = st;
+        return STEP_FAIL;
+    }
+    Zu_Variant next;
+    const Zu_Variant one{int32_t(1)};
+    if (up)
+        Var_Add(old, one, next);
+    else
+        Var_Sub(old, one, next);
+    if (next.GetType() != ZU_VT_INT32 && next.GetType() != ZU_VT_DOUBLE) {
+        old.AssignDouble(std::numeric_limits<double>::quiet_NaN());
+        next.AssignDouble(std::numeric_limits<double>::quiet_NaN());
+    }
+    int32_t tsp = k;
+    int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, next);
+    if (st != 0) {
+        status = st;
+        return STEP_LEAVE;
+    }
+    frame->PopTo(tsp + 1);
+    if (op.op_idx & 1) {
+        if (op.op_idx & ZU_OPIDX_COMPLETION)
+            Complete(prefix ? next : old);
+        frame->PopTo(tsp);
+    } else {
+        values[tsp].SetValue(prefix ? next : old);
+        frame->SetCell(tsp, ZU_REF_PLAIN, nullptr);
+        frame->m_sp = tsp + 1;
+    }
+    return STEP_NEXT;
+}
+
+// new: the constructor reference at r (or below a call marker at r).
+StepOutcome ScriptRun::Construct(int32_t r)
+{
+    Zu_Variant* const values = frame->m_values;
+    Zu_RefCell* const cells = frame->m_cells;
+    int32_t c = r;
+    if (cells[r].flags & ZU_REF_CALL) {
+        const int32_t n = values[r].m_val.intVal;
+        c = r - n - 1;
+        if (n < 0 || c < 0) {
+            status = ZU_E_NOTAVAILABLE;
+            return STEP_LEAVE;
+        }
+    }
+    Zu_Variant ctor;
+    const uint32_t f = cells[c].flags;
+    int32_t rc = 0;
+    if ((f & ZU_REF_VALUE) || (c == r && (f & ZU_REF_NOEVAL)))
+        TakeValue(ctor, values[c]);
+    else
+        rc = LoadInto(c, ctor);
+    if (rc == 16) {
+        scratch.SetValue(ctor);
+        status = 16;
+        return STEP_STOP;
+    }
+    int32_t st;
+    Zu_Variant made;
+    if (rc != 0) {
+        st = ZU_E_NOTCLASSORPROP;  // the load reported its own failure
+    } else if (!HoldsObject(ctor)) {
+        st = ZU_E_NOCONSTRUCTOR;  // nothing to construct from: no object results
+    } else {
+        Zu_Object* object = ctor.Deref().ToObject();
+        Zu_Object* const base = thisObj && thisObj->IsContext() ? thisObj : context;
+        // Plain copies of the arguments.
+        const int32_t n = c == r ? 0 : r - c - 1;
+        Zu_VariantArray args;
+        for (int32_t i = 0; i < n; ++i)
+            args.Add(values[c + 1 + i].Deref());
+        const Zu_Variant* argv = n > 0 ? args.GetAt(0) : nullptr;
+        if (Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(object)) {
+            st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made);
+            if (st == 16)
+                st = 0;
+        } else if (object->IsInstanceOf("ClassObjectBase")) {
+            auto* cls = static_cast<Zu_ClassObjectBase*>(object);
+            cls->SetBaseObject(base);
+            Zu_Object* inst = cls->CreateInstanceObject();
+            if (!inst) {
+                st = ZU_E_NOCONSTRUCTOR;
+            } else {
+                made.SetObjectValue(inst, 0);
+                int guard = 0;
+                for (Zu_Object* part = inst; part && guard < 256; part = part->GetSuperObject(), ++guard) {
+                    if (!part->IsInstanceOf(Zu_UserInstanceObject::_TypeCode()))
+                        break;
+                    static_cast<Zu_UserInstanceObject*>(part)->SetMostDerived(inst);
+                }
+                inst->SetRunBaseObject(base);
+                Zu_Variant ignored;
+                Zu_JFunctionObject* ctorFn = nullptr;
+                st = 0;
+                if (cls->IsInstanceOf(Zu_UserClassObject::_TypeCode())) {
+                    st = static_cast<Zu_UserInstanceObject*>(inst)->CreateMembers();
+                    ctorFn = static_cast<Zu_UserClassObject*>(cls)->GetConstructor();
+                }
+                if (st < 0) {
+                } else if (ctorFn) {
+                    st = ctorFn->CallMethod(context, inst, nullptr, argv, n, ignored);
+                } else {
+                    st = inst->CallMethod(Zu_XString("constructor"), argv, n, ignored);
+                    if (st == -2 || st == -5)
+                        st = 0;
+                }
+                if (st == 16)
+                    st = 0;
+            }
+        } else {
+            st = ZU_E_NOTCLASSORPROP;
+        }
+    }
+    if (st >= 0 && made.Deref().GetType() != ZU_VT_OBJECT)
+        st = ZU_E_NOCONSTRUCTOR;
+    if (st >= 0) {
+        Finish(c + 1, r);
+        PlainCell(c);
+        values[c].SetValue(made.Deref());
+        frame->m_sp = c + 1;
+        return STEP_NEXT;
+    }
+    Finish(c, r);
+    ZuReportScriptErrorV(context, module, frame->m_line, st,
+                         st == ZU_E_NOTCLASSORPROP ? TypeErrorKind() : KindText(2));
+    status = st;
+    return STEP_FAIL;
+}
+
+// A new plain object on the literal stack (its prototype from the global "Object").
+bool ScriptRun::NewLiteral()
+{
+    Zu_Object* global = context->GetGlobalObject();
+    Zu_Variant ctor;
+    if (!global || global->GetVariable(Zu_XString("Object"), ctor, 0) != 0)
+        return false;
+    auto* object = new Zu_JObjectObject();
+    if (!object)
+        return false;
+    object->AddRef();
+    object->SetPrototypeFromConstructor(ctor.Deref().ToObject());
+    frame->m_literals.push_back(object);
+    return true;
+}
+
+// One member of an object literal: the value on top goes into the innermost literal.
+StepOutcome ScriptRun::LiteralMember(const Zu_ExprOp& op, int code)
+{
+    int32_t& sp = frame->m_sp;
+    if (sp < 1)
+        return Leave(ZU_E_NOTAVAILABLE);
+    Zu_Variant value;
+    if (int32_t rc = TakeTop(value); rc != 0)
+        return TakeOutcome(rc);
+    if (op.op_idx == 0 && !NewLiteral())
+        return Leave(ZU_E_NOTAVAILABLE);
+    if (frame->m_literals.empty())
+        return Leave(ZU_E_NOTAVAILABLE);
+    Zu_Object* object = frame->m_literals.back();
+    const Zu_XString name = op.op_val.GetString();
+    Zu_JFunctionObject* f =
+        value.Deref().GetType() == ZU_VT_OBJECT
+            ? Zu_JFunctionObject::AsJFunctionObject(value.Deref().m_val.objVal)
+            : nullptr;
+    if (f) {
+        if (Zu_JObjectObject* owner = Zu_JObjectObject::AsJObjectObject(object))
+            owner->BecomeParentOf(f);
+        else
+            f->SetParentObject(object);
+        if (code == ZUEXPR_OP_PROP_GET) {
+            f->SetFunctionKind(ZU_JFUNC_GETTER);
+        } else if (code == ZUEXPR_OP_PROP_SET) {
+            if (f->GetMainParams().GetCount() < 1)
+                return Leave(ZU_E_ACCESSORPARAMS);
+            f->SetFunctionKind(ZU_JFUNC_SETTER);
+            f->MoveMainToSetter();
+        }
+    }
+    if ((code == ZUEXPR_OP_PROP_GET || code == ZUEXPR_OP_PROP_SET) && f) {
+        Zu_JObjectObject* owner = Zu_JObjectObject::AsJObjectObject(object);
+        Zu_Variant* existing = owner ? owner->FindOwnMember(name) : nullptr;
+        Zu_JFunctionObject* old =
+            existing && existing->Deref().GetType() == ZU_VT_OBJECT
+                ? Zu_JFunctionObject::AsJFunctionObject(existing->Deref().m_val.objVal)
+                : nullptr;
+        if (old) {
+            const int oldKind = old->GetFunctionKind();
+            const int newKind = f->GetFunctionKind();
+            if (oldKind == ZU_JFUNC_ACCESSOR || oldKind == newKind)
+                return STEP_NEXT;
+            if (oldKind == ZU_JFUNC_GETTER && newKind == ZU_JFUNC_SETTER) {
+                if (f->GetSetterParams().GetCount() != old->GetMainParams().GetCount() + 1)
+                    return Leave(ZU_E_ACCESSORPARAMS);
+                old->MergeAccessor(*f);
+                return STEP_NEXT;
+            }
+            if (oldKind == ZU_JFUNC_SETTER && newKind == ZU_JFUNC_GETTER) {
+                if (f->GetMainParams().GetCount() != 0)
+                    return Leave(ZU_E_ACCESSORPARAMS);
+                old->MergeAccessor(*f);
+                return STEP_NEXT;
+            }
+        }
+    }
+    if (object->AddVariable(name, value, 0) != 0)
+        return Leave(ZU_E_NOTAVAILABLE);
+    return STEP_NEXT;
+}
+
+// A regular-expression literal: a new RegExp object at every evaluation, pushed. A literal
+// that does not compile is reported (its kind by the status, the literal as the value) and
+// ends the run with the status.
+StepOutcome ScriptRun::RegExpLiteral(const Zu_Variant& literal)
+{
+    Zu_Object* global = context->GetGlobalObject();
+    if (!global)
+        return Leave(ZU_E_NOTAVAILABLE);
+    Zu_Variant ctor;
+    if (global->GetVariable(Zu_XString("RegExp"), ctor, 0) < 0)
+        return Leave(ZU_E_NOCONSTRUCTOR);
+    Zu_ObjectPtr re(new Zu_JRegExpObject());
+    auto* regexp = static_cast<Zu_JRegExpObject*>(re.GetPtr());
+    if (!regexp)
+        return Leave(ZU_E_NOTAVAILABLE);
+    regexp->SetPrototypeFromConstructor(ctor.Deref().ToObject());
+    regexp->SetRunBaseObject(context);
+    if (int32_t st = regexp->Parse(literal.GetString()); st < 0) {
+        ZuReportScriptError(context, module, frame->m_line, st, ZuScriptErrorKind(st), literal);
+        return Leave(st);
+    }
+    frame->m_values[frame->m_sp].SetObjectValue(regexp, 0);
+    frame->SetCell(frame->m_sp++, ZU_REF_PLAIN, nullptr);
+    return STEP_NEXT;
+}
+
+}  // namespace zu_interp
