@@ -1,8 +1,9 @@
 # Run by ctest (cmake -P): the installed package, and the consumer project built against it.
 #   MODE=install    BUILD PREFIX: installs the build into PREFIX, a fresh folder, and runs the
 #                   installed mkscript
-#   MODE=cmake      PREFIX WORK CXX GENERATOR: configures and builds the consumer by find_package
-#   MODE=pkgconfig  PREFIX LIBDIR WORK CXX: compiles it with what pkg-config gives
+#   MODE=cmake      PREFIX WORK CXX GENERATOR MAKE: configures and builds the consumer by
+#                   find_package
+#   MODE=pkgconfig  PREFIX LIBDIR WORK CXX PKG_CONFIG: compiles it with what pkg-config gives
 # Each then checks that the program prints EXPECTED for SCRIPT.
 cmake_minimum_required(VERSION 3.20)
 
@@ -31,13 +32,13 @@ if(MODE STREQUAL "install")
     expect_output(${PREFIX}/bin/mkscript ${WORK}/script.js)
 elseif(MODE STREQUAL "cmake")
     run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${WORK} -G ${GENERATOR}
-        -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${PREFIX}
+        -DCMAKE_MAKE_PROGRAM=${MAKE} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${PREFIX}
         -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
     run(${CMAKE_COMMAND} --build ${WORK})
     expect_output(${WORK}/consumer "${SCRIPT}")
 elseif(MODE STREQUAL "pkgconfig")
     set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
-    run(pkg-config --cflags --libs marrowkit)
+    run(${PKG_CONFIG} --cflags --libs marrowkit)
     separate_arguments(flags UNIX_COMMAND "${out}")
     run(${CXX} -std=c++20 ${CMAKE_CURRENT_LIST_DIR}/consumer.cpp ${flags}
         -Wl,-rpath,${PREFIX}/${LIBDIR} -o ${WORK}/consumer)
