@@ -126,6 +126,9 @@ TEST(Socket, PeerClosesMidStream)
 TEST(Socket, ResetPeerClosesTheSender)
 {
     LoopbackPeer peer([](Zu_Socket& c) {
+        // The reset waits for the sender's first byte, so it cannot beat the connect's own check.
+        Zu_Buffer first;
+        c.RecvPacket(first, 1, 5);
         // Linger 0: the close resets the connection.
         linger l{1, 0};
         setsockopt(c.GetSocket(), SOL_SOCKET, SO_LINGER, &l, sizeof(l));
@@ -133,6 +136,7 @@ TEST(Socket, ResetPeerClosesTheSender)
     });
     Zu_Socket s;
     ASSERT_EQ(0, s.Connect("127.0.0.1", peer.Port(), 1, 5));
+    ASSERT_EQ(0, s.SendPacket(Bytes("x")));
     s.WaitForRead(5);  // the reset arrives
     const Zu_Buffer chunk = Bytes(std::string(4096, 'x'));
     int32_t rc = 0;
