@@ -6,37 +6,11 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "dom/Zu_DomSearch.h"
 #include "foundation/Zu_CodePage.h"
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
 #include "value/Zu_Variant.h"
-
-extern "C" int zu_strpatcmp(const char* pattern, const char* text)
-{
-    const char* p = pattern ? pattern : "";
-    const char* t = text ? text : "";
-    // The last star seen and the text position it was tried from: on a mismatch the star eats
-    // one more byte, which gives the results of the plain recursive compare in linear space.
-    const char* star = nullptr;
-    const char* starText = nullptr;
-    while (*t) {
-        if (*p == '*') {
-            star = p++;
-            starText = t;
-        } else if (*p == '?' || (*p && *p == *t)) {
-            ++p;
-            ++t;
-        } else if (star) {
-            p = star + 1;
-            t = ++starText;
-        } else {
-            return 1;
-        }
-    }
-    while (*p == '*')
-        ++p;
-    return *p ? 1 : 0;
-}
 
 static const char s_typeNameDomDocument[] = "DomDocument";
 
@@ -225,27 +199,99 @@ Zu_DomNode* Zu_DomDocument::CreateDocumentFragment()
 
 Zu_DomElement* Zu_DomDocument::GetElementById(const Zu_XString& id) const
 {
-    Zu_DomNode* root = GetDocumentElement();
-    if (!root || id.IsEmpty())
+    if (id.IsEmpty())
         return nullptr;
-    for (Zu_DomNode* node = root; node;) {
-        xmlNode* x = node->GetXmlNode();
-        if (x && x->type == XML_ELEMENT_NODE) {
-            for (xmlAttr* attr = x->properties; attr; attr = attr->next) {
-                if (zu_nullstricmp(reinterpret_cast<const char*>(attr->name), "id") != 0)
-                    continue;
-                Zu_DomAttribute* wrapper = Zu_DomAttribute::FromXmlAttribute(attr);
-                if (wrapper && zu_strpatcmp(id, wrapper->GetTextContent()) == 0)
-                    return static_cast<Zu_DomElement*>(node);
-                break;  // only the first id attribute counts
-            }
-        }
-        Zu_DomNode* next = node->GetFirstChild();
-        for (Zu_DomNode* up = node; !next && up; up = up->GetParent())
-            next = up->GetNextSibling();
-        node = next;
-    }
-    return nullptr;
+    return Zu_DomElement::FromXmlElement(ZuDomFindById(SearchScope(), id));
+}
+
+// ---- searches ----
+
+Zu_DomScope Zu_DomDocument::SearchScope() const
+{
+    xmlDoc* doc = GetXmlDoc();
+    Zu_DomScope scope;
+    scope.start = doc ? xmlDocGetRootElement(doc) : nullptr;
+    return scope;
+}
+
+Zu_DomNodeArrayObject* Zu_DomDocument::GetElementsByTagName(const Zu_XString& pattern) const
+{
+    return ZuDomByTagName(SearchScope(), nullptr, pattern);
+}
+
+Zu_DomNodeArrayObject* Zu_DomDocument::GetElementsByTagNameNS(const Zu_XString& nsPattern,
+                                                              const Zu_XString& pattern) const
+{
+    return ZuDomByTagName(SearchScope(), &nsPattern, pattern);
+}
+
+Zu_DomNodeArrayObject* Zu_DomDocument::GetElementsByTagAttribute(
+    const Zu_XString& pattern, const Zu_XString& attrName, const Zu_XString& valuePattern) const
+{
+    return ZuDomByTagAttribute(SearchScope(), nullptr, pattern, attrName, valuePattern);
+}
+
+Zu_DomNodeArrayObject* Zu_DomDocument::GetElementsByTagAttributeNS(
+    const Zu_XString& nsPattern, const Zu_XString& pattern, const Zu_XString& attrName,
+    const Zu_XString& valuePattern) const
+{
+    return ZuDomByTagAttribute(SearchScope(), &nsPattern, pattern, attrName, valuePattern);
+}
+
+Zu_DomNodeArrayObject* Zu_DomDocument::GetElementsByMatchedTagValue(
+    const Zu_XString& pattern, const Zu_XString& valuePattern, const Zu_XString& flags) const
+{
+    return ZuDomByMatchedTagValue(SearchScope(), GetRunBaseObject(), pattern, valuePattern, flags);
+}
+
+Zu_DomNodeArrayObject* Zu_DomDocument::GetElementsByTagPath(const Zu_XString& path) const
+{
+    Zu_DomNodeArrayObject* array = new Zu_DomNodeArrayObject();
+    Zu_DomNodeList found;
+    ZuDomByPath(GetXmlNode(), path, found);
+    for (Zu_DomNode* node : found)
+        array->Add(node);
+    return array;
+}
+
+namespace {
+
+// The node a find starts from: one of this document's tree.
+xmlNode* FindStart(const xmlDoc* doc, const Zu_DomNode* node)
+{
+    xmlNode* x = node ? node->GetXmlNode() : nullptr;
+    return doc && x && x->doc == doc ? x : nullptr;
+}
+
+}  // namespace
+
+Zu_DomElement* Zu_DomDocument::FindParentElement(Zu_DomNode* node, const Zu_XString& tag,
+                                                 int32_t skip) const
+{
+    return Zu_DomElement::FromXmlElement(
+        ZuDomFindOnAxis(FindStart(GetXmlDoc(), node), Zu_DomAxis::Parent, tag, skip));
+}
+
+Zu_DomElement* Zu_DomDocument::FindPrevElement(Zu_DomNode* node, const Zu_XString& tag,
+                                               int32_t skip) const
+{
+    return Zu_DomElement::FromXmlElement(
+        ZuDomFindOnAxis(FindStart(GetXmlDoc(), node), Zu_DomAxis::Prev, tag, skip));
+}
+
+Zu_DomElement* Zu_DomDocument::FindNextElement(Zu_DomNode* node, const Zu_XString& tag,
+                                               int32_t skip) const
+{
+    return Zu_DomElement::FromXmlElement(
+        ZuDomFindOnAxis(FindStart(GetXmlDoc(), node), Zu_DomAxis::Next, tag, skip));
+}
+
+Zu_DomElement* Zu_DomDocument::FindChildElement(Zu_DomNode* node, const Zu_XString& tag,
+                                                int32_t& skip, bool recursive) const
+{
+    xmlDoc* doc = GetXmlDoc();
+    xmlNode* from = node ? FindStart(doc, node) : SearchScope().start;
+    return Zu_DomElement::FromXmlElement(ZuDomFindChild(from, tag, skip, recursive));
 }
 
 // ---- script members ----
@@ -336,6 +382,121 @@ int32_t Zu_DomDocument::method_getElementById(const Zu_Variant* args, int count,
 
 namespace {
 
+// The node argument of a find: any value that is not a node counts as no node.
+Zu_DomNode* FindNodeArg(const Zu_Variant& value)
+{
+    Zu_DomNode* node = nullptr;
+    ZuDomNodeArg(value, node);
+    return node;
+}
+
+int32_t OptionalSkip(const Zu_Variant* args, int count, int index)
+{
+    return ZuDomArgGiven(args, count, index) ? args[index].Deref().ToInt32() : 0;
+}
+
+}  // namespace
+
+int32_t Zu_DomDocument::method_findParentElement(const Zu_Variant* args, int count,
+                                                 Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 2, 3, 2))
+        return st;
+    ZuDomPutNode(result, FindParentElement(FindNodeArg(args[0]), args[1].GetString(),
+                                           OptionalSkip(args, count, 2)));
+    return 0;
+}
+
+int32_t Zu_DomDocument::method_findPrevElement(const Zu_Variant* args, int count,
+                                               Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 2, 3, 2))
+        return st;
+    ZuDomPutNode(result, FindPrevElement(FindNodeArg(args[0]), args[1].GetString(),
+                                         OptionalSkip(args, count, 2)));
+    return 0;
+}
+
+int32_t Zu_DomDocument::method_findNextElement(const Zu_Variant* args, int count,
+                                               Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 2, 3, 2))
+        return st;
+    ZuDomPutNode(result, FindNextElement(FindNodeArg(args[0]), args[1].GetString(),
+                                         OptionalSkip(args, count, 2)));
+    return 0;
+}
+
+int32_t Zu_DomDocument::method_findChildElement(const Zu_Variant* args, int count,
+                                                Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 2, 4, 2))
+        return st;
+    int32_t skip = OptionalSkip(args, count, 2);
+    const bool recursive = ZuDomArgGiven(args, count, 3) && args[3].Deref().ToBoolean();
+    ZuDomPutNode(result, FindChildElement(FindNodeArg(args[0]), args[1].GetString(), skip, recursive));
+    return 0;
+}
+
+int32_t Zu_DomDocument::method_getElementsByTagName(const Zu_Variant* args, int count,
+                                                    Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 1, 1, 1))
+        return st;
+    ZuDomPutNode(result, GetElementsByTagName(args[0].GetString()));
+    return 0;
+}
+
+int32_t Zu_DomDocument::method_getElementsByTagNameNS(const Zu_Variant* args, int count,
+                                                      Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 2, 2, 2))
+        return st;
+    ZuDomPutNode(result, GetElementsByTagNameNS(args[0].GetString(), args[1].GetString()));
+    return 0;
+}
+
+int32_t Zu_DomDocument::method_getElementsByMatchedTagValue(const Zu_Variant* args, int count,
+                                                            Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 2, 3, 3))
+        return st;
+    const Zu_XString flags = count > 2 ? args[2].GetString() : Zu_XString("g");
+    ZuDomPutNode(result, GetElementsByMatchedTagValue(args[0].GetString(), args[1].GetString(), flags));
+    return 0;
+}
+
+int32_t Zu_DomDocument::method_getElementsByTagAttribute(const Zu_Variant* args, int count,
+                                                         Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 3, 3, 3))
+        return st;
+    ZuDomPutNode(result, GetElementsByTagAttribute(args[0].GetString(), args[1].GetString(),
+                                                   args[2].GetString()));
+    return 0;
+}
+
+int32_t Zu_DomDocument::method_getElementsByTagAttributeNS(const Zu_Variant* args, int count,
+                                                           Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 4, 4, 6))
+        return st;
+    ZuDomPutNode(result, GetElementsByTagAttributeNS(args[0].GetString(), args[1].GetString(),
+                                                     args[2].GetString(), args[3].GetString()));
+    return 0;
+}
+
+int32_t Zu_DomDocument::method_getElementsByPath(const Zu_Variant* args, int count,
+                                                 Zu_Variant& result)
+{
+    if (int32_t st = ZuDomCheckArgs(args, count, 1, 1, 1))
+        return st;
+    ZuDomPutNode(result, GetElementsByTagPath(args[0].GetString()));
+    return 0;
+}
+
+namespace {
+
 using Self = Zu_DomDocument;
 
 const _MAP_OBJPROP_INFO s_docProps[] = {
@@ -352,7 +513,17 @@ const _MAP_OBJMETHOD_INFO s_docMethods[] = {
     ZU_METHOD_ROW("createDocumentFragment", 5105, 0,   &Self::method_createDocumentFragment, "createDocumentFragment()"),
     ZU_METHOD_ROW("createElement",          5106, 1,   &Self::method_createElement,          "createElement(name)"),
     ZU_METHOD_ROW("createTextNode",         5108, 1,   &Self::method_createTextNode,         "createTextNode(text)"),
+    ZU_METHOD_ROW("findParentElement",      5111, 2,   &Self::method_findParentElement,      "findParentElement(node, tag[, skip])"),
+    ZU_METHOD_ROW("findChildElement",       5112, 2,   &Self::method_findChildElement,       "findChildElement(node, tag[[, skip], recursively])"),
+    ZU_METHOD_ROW("findPrevElement",        5113, 2,   &Self::method_findPrevElement,        "findPrevElement(node, tag[, skip])"),
+    ZU_METHOD_ROW("findNextElement",        5114, 2,   &Self::method_findNextElement,        "findNextElement(node, tag[, skip])"),
     ZU_METHOD_ROW("getElementById",         5121, 1,   &Self::method_getElementById,         "getElementById(idval)"),
+    ZU_METHOD_ROW("getElementsByTagName",   5122, 1,   &Self::method_getElementsByTagName,   "getElementsByTagName(name)"),
+    ZU_METHOD_ROW("getElementsByTagNameNS", 5123, 2,   &Self::method_getElementsByTagNameNS, "getElementsByTagNameNS(ns, name)"),
+    ZU_METHOD_ROW("getElementsByMatchedTagValue", 5124, 2, &Self::method_getElementsByMatchedTagValue, "getElementsByMatchedTagValue(name, valuePattern[, patternFlags])"),
+    ZU_METHOD_ROW("getElementsByTagAttribute",    5125, 3, &Self::method_getElementsByTagAttribute,    "getElementsByTagAttribute(name, attrid, attrvalue)"),
+    ZU_METHOD_ROW("getElementsByTagAttributeNS",  5126, 4, &Self::method_getElementsByTagAttributeNS,  "getElementsByTagAttributeNS(ns, name, attrid, attrvalue)"),
+    ZU_METHOD_ROW("getElementsByPath",      5127, 1,   &Self::method_getElementsByPath,      "getElementsByPath(path)"),
     ZU_MAP_END};
 
 }  // namespace

@@ -162,16 +162,55 @@ private:
     Zu_Object* m_runBase = nullptr;     // not counted
 };
 
-// Base of the character-data classes; never made by the document.
+class Zu_DomNamedNodeMap;
+class Zu_DomNodeArray;
+class Zu_DomElement;
+
+// Base of the character-data classes; never made by the document. Offsets and counts are bytes
+// of the UTF-8 content; an edit whose start or end falls inside a character is refused (-1), so
+// the content stays well-formed UTF-8.
 class ZU_API Zu_DomContentNode : public Zu_DomNode {
     ZU_DECLARE_TYPE_IDENTITY()
+    ZU_DECLARE_PROP_MAP()
 
 public:
     using Zu_DomNode::Zu_DomNode;
+
+    Zu_XString GetContentData() const { return GetNodeValue(); }
+    // -1 without a node, else 0.
+    int32_t SetContentData(const Zu_XString& text);
+    int32_t GetContentLength() const { return GetContentData().GetLength(); }
+    // 0, or -1 without change: no node, a node that holds no character data, an empty text, an
+    // offset outside the content (0 <= offset < length), a count below 1 (a count past the end
+    // is cut), a start or end inside a character. DeleteData on a node of another type gives 0.
+    int32_t AppendData(const Zu_XString& text);
+    int32_t DeleteData(int32_t offset, int32_t count);
+    int32_t InsertData(int32_t offset, const Zu_XString& text);
+    int32_t ReplaceData(int32_t offset, int32_t count, const Zu_XString& text);
+    // The bytes asked for, under the same rules; the empty text otherwise.
+    Zu_XString SubStringData(int32_t offset, int32_t count) const;
+    // The new unlinked node holding the content from offset on, or null; this base gives null,
+    // so comments cannot split.
+    virtual Zu_DomContentNode* SplitText(int32_t offset);
+    // The script method splitText.
+    virtual int32_t method_splitText(const Zu_Variant* args, int count, Zu_Variant& result);
+
+    int32_t get_data(Zu_Variant& out);
+    int32_t set_data(const Zu_Variant& value);
+    int32_t get_length(Zu_Variant& out);
+    int32_t method_appendData(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_deleteData(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_insertData(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_replaceData(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_substringData(const Zu_Variant* args, int count, Zu_Variant& result);
+
+    // For SplitText: the content from offset on, or false when the cut is refused.
+    bool TakeTail(int32_t offset, Zu_XString& tail) const;
 };
 
 class ZU_API Zu_DomCommentNode : public Zu_DomContentNode {
     ZU_DECLARE_TYPE_IDENTITY()
+    ZU_DECLARE_METHOD_MAP()
 
 public:
     using Zu_DomContentNode::Zu_DomContentNode;
@@ -181,31 +220,119 @@ public:
 
 class ZU_API Zu_DomTextNode : public Zu_DomContentNode {
     ZU_DECLARE_TYPE_IDENTITY()
+    ZU_DECLARE_METHOD_MAP()
 
 public:
     using Zu_DomContentNode::Zu_DomContentNode;
     static Zu_DomTextNode* FromXmlTextNode(xmlNode* node);
+    Zu_DomContentNode* SplitText(int32_t offset) override;
 };
 
 class ZU_API Zu_DomCDATASection : public Zu_DomContentNode {
     ZU_DECLARE_TYPE_IDENTITY()
+    ZU_DECLARE_METHOD_MAP()
 
 public:
     using Zu_DomContentNode::Zu_DomContentNode;
     static Zu_DomCDATASection* FromXmlCDATANode(xmlNode* node);
+    Zu_DomContentNode* SplitText(int32_t offset) override;
 };
 
+// An element: tag name, attributes and the searches below it. In HTML documents the attribute
+// names, tag patterns and paths given are lower-cased first (the HTML parser stores names in
+// lower case); namespaces and values never are.
 class ZU_API Zu_DomElement : public Zu_DomNode {
     ZU_DECLARE_TYPE_IDENTITY()
+    ZU_DECLARE_OBJECT_MAP()
 
 public:
     using Zu_DomNode::Zu_DomNode;
     static Zu_DomElement* FromXmlElement(xmlNode* node);
+
+    Zu_XString GetTagName() const;
+    // A new map (count 0) of the attributes by name; never null.
+    Zu_DomNamedNodeMap* GetAttributes() const;
+    // The value, the empty text when absent. An empty namespace means no namespace.
+    Zu_XString GetAttribute(const Zu_XString& name) const;
+    Zu_XString GetAttributeNS(const Zu_XString& ns, const Zu_XString& name) const;
+    class Zu_DomAttribute* GetAttributeNode(const Zu_XString& name) const;
+    class Zu_DomAttribute* GetAttributeNodeNS(const Zu_XString& ns, const Zu_XString& name) const;
+    int HasAttribute(const Zu_XString& name) const;
+    int HasAttributeNS(const Zu_XString& ns, const Zu_XString& name) const;
+    // Creates or replaces; nothing without a node or with an empty name. SetAttributeNS uses a
+    // namespace declared in scope, else sets a plain attribute.
+    void SetAttribute(const Zu_XString& name, const Zu_XString& value);
+    void SetAttributeNS(const Zu_XString& ns, const Zu_XString& name, const Zu_XString& value);
+    // Unlinks the attribute (it stays alive, without owner element).
+    void RemoveAttribute(const Zu_XString& name);
+    void RemoveAttributeNS(const Zu_XString& ns, const Zu_XString& name);
+    // Moves the attribute onto this element, after its first attribute; an attribute of the
+    // same name and namespace is freed (its wrapper becomes an empty shell). Null for a node
+    // that is no attribute or belongs to another document.
+    class Zu_DomAttribute* SetAttributeNode(class Zu_DomAttribute* attribute);
+    // Unlinks the node from whatever holds it; the node itself, or null without node or argument.
+    Zu_DomNode* RemoveAttributeNode(Zu_DomNode* attribute);
+
+    // Searches of the subtree, the element itself included (by id: below the element only).
+    // Each array is new (count 0), empty without a node.
+    Zu_DomElement* GetElementById(const Zu_XString& id) const;
+    Zu_DomNodeArrayObject* GetElementsByTagName(const Zu_XString& pattern) const;
+    Zu_DomNodeArrayObject* GetElementsByTagNameNS(const Zu_XString& nsPattern,
+                                                  const Zu_XString& pattern) const;
+    Zu_DomNodeArrayObject* GetElementsByTagAttribute(const Zu_XString& pattern,
+                                                     const Zu_XString& attrName,
+                                                     const Zu_XString& valuePattern) const;
+    Zu_DomNodeArrayObject* GetElementsByTagAttributeNS(const Zu_XString& nsPattern,
+                                                       const Zu_XString& pattern,
+                                                       const Zu_XString& attrName,
+                                                       const Zu_XString& valuePattern) const;
+    Zu_DomNodeArrayObject* GetElementsByMatchedTagValue(const Zu_XString& pattern,
+                                                        const Zu_XString& valuePattern,
+                                                        const Zu_XString& flags) const;
+    // XPath; a path not starting with "/" is relative to this element. Null without a node or
+    // with an empty path.
+    Zu_DomNodeArrayObject* GetElementsByTagPath(const Zu_XString& path) const;
+
+    int32_t get_attributes(Zu_Variant& out);
+    int32_t get_tagName(Zu_Variant& out);
+    int32_t method_getAttribute(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_getAttributeNS(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_getAttributeNode(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_getAttributeNodeNS(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_getElementById(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_getElementsByTagName(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_getElementsByTagNameNS(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_getElementsByMatchedTagValue(const Zu_Variant* args, int count,
+                                                Zu_Variant& result);
+    int32_t method_getElementsByTagAttribute(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_getElementsByTagAttributeNS(const Zu_Variant* args, int count,
+                                               Zu_Variant& result);
+    int32_t method_getElementsByPath(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_hasAttribute(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_hasAttributeNS(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_removeAttribute(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_removeAttributeNS(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_removeAttributeNode(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_setAttribute(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_setAttributeNS(const Zu_Variant* args, int count, Zu_Variant& result);
+    int32_t method_setAttributeNode(const Zu_Variant* args, int count, Zu_Variant& result);
+
+protected:
+    // Appends what the path finds to out; the number found (0 also when evaluation failed).
+    int32_t GetElementsByPath(const Zu_XString& path, Zu_DomNodeArray& out) const;
+    // Attribute tests by glob: an attribute whose name matches (and whose value matches).
+    int HasMatchedAttributeName(const Zu_XString& namePattern) const;
+    int HasMatchedAttributeValue(const Zu_XString& namePattern,
+                                 const Zu_XString& valuePattern) const;
+    class Zu_DomAttribute* GetMatchedAttribute(const Zu_XString& namePattern) const;
+    // spec: "tag name[=value] ...": 1 when every attribute item after the first holds.
+    int HasMatchedAttribute(const Zu_XString& spec) const;
 };
 
 // Type name "DomAttribut".
 class ZU_API Zu_DomAttribute : public Zu_DomNode {
     ZU_DECLARE_TYPE_IDENTITY()
+    ZU_DECLARE_PROP_MAP()
 
 public:
     Zu_DomAttribute() noexcept = default;
@@ -213,10 +340,22 @@ public:
     using Zu_DomNode::Set;
     virtual void Set(xmlAttr* attr);
     static Zu_DomAttribute* FromXmlAttribute(xmlAttr* attr);
+
+    Zu_XString GetAttributeName() const;
+    Zu_XString GetAttributeValue() const { return GetTextContent(); }
+    void SetAttributeValue(const Zu_XString& text) { SetNodeValue(text); }
+    // The nearest element above the attribute, or null.
+    Zu_DomElement* GetOwnerElement() const;
+
+    int32_t get_name(Zu_Variant& out);
+    int32_t get_ownerElement(Zu_Variant& out);
+    int32_t get_value(Zu_Variant& out);
+    int32_t set_value(const Zu_Variant& value);
 };
 
 class ZU_API Zu_DomDocumentType : public Zu_DomNode {
     ZU_DECLARE_TYPE_IDENTITY()
+    ZU_DECLARE_PROP_MAP()
 
 public:
     Zu_DomDocumentType() noexcept = default;
@@ -224,6 +363,15 @@ public:
     using Zu_DomNode::Set;
     virtual void Set(xmlDtd* dtd);
     static Zu_DomDocumentType* FromXmlDtd(xmlDtd* dtd);
+
+    Zu_XString GetDocTypeName() const;
+    Zu_XString GetSystemId() const;
+    // Always null: entities are not published.
+    Zu_DomNamedNodeMap* GetEntities() const { return nullptr; }
+
+    int32_t get_entities(Zu_Variant& out);
+    int32_t get_name(Zu_Variant& out);
+    int32_t get_systemId(Zu_Variant& out);
 };
 
 // An array of node wrappers (each held with one reference): child lists, search results and
