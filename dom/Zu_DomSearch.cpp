@@ -161,7 +161,7 @@ Zu_DomNodeArrayObject* ZuDomByTagName(const Zu_DomScope& scope, const Zu_XString
     if (!out || pattern.IsEmpty() || !scope.start)
         return out;
     const Zu_XString name = ZuDomHtmlName(scope.start, pattern);
-    const Zu_XString ns = nsPattern ? ZuDomHtmlName(scope.start, *nsPattern) : Zu_XString();
+    const Zu_XString ns = nsPattern ? *nsPattern : Zu_XString();  // prefixes keep their case
     Walk(scope, [&](xmlNode* node) {
         if (node->type == XML_ELEMENT_NODE && GlobName(name, node->name) &&
             (!nsPattern || GlobName(ns, PrefixOf(node))))
@@ -178,7 +178,7 @@ Zu_DomNodeArrayObject* ZuDomByTagAttribute(const Zu_DomScope& scope, const Zu_XS
     if (!out || pattern.IsEmpty() || !scope.start)
         return out;
     const Zu_XString name = ZuDomHtmlName(scope.start, pattern);
-    const Zu_XString ns = nsPattern ? ZuDomHtmlName(scope.start, *nsPattern) : Zu_XString();
+    const Zu_XString ns = nsPattern ? *nsPattern : Zu_XString();  // prefixes keep their case
     const Zu_XString attr = ZuDomHtmlName(scope.start, attrName);
     // DTD defaults count as values, as libxml2's property lookup gives them.
     const bool dtd = scope.start->doc && (scope.start->doc->intSubset || scope.start->doc->extSubset);

@@ -3,36 +3,18 @@
 // xmlDocDumpMemory).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "bench/Zu_BenchCatalogue.h"
 #include "foundation/Zu_Buffer.h"
 #include "object/Zu_XmlDoc.h"
 
 namespace {
 
-// Records of a catalogue: attributes, text values, nested lists.
-const std::string& DocumentText()
-{
-    static const std::string text = [] {
-        std::string xml = "<catalogue version=\"1\">";
-        char record[512];
-        for (int i = 0; xml.size() < 10u * 1024 * 1024; ++i) {
-            std::snprintf(record, sizeof record,
-                          "<item id=\"%d\" name=\"item%d\" price=\"%d.%02d\" state=\"active\">"
-                          "<title>Title of item %d</title><note>plain text &amp; more</note>"
-                          "<tags><tag>red</tag><tag>size-%d</tag><tag>stock</tag></tags></item>",
-                          i, i, i % 1000, i % 100, i, i % 7);
-            xml += record;
-        }
-        xml += "</catalogue>";
-        return xml;
-    }();
-    return text;
-}
+const std::string& DocumentText() { return ZuBenchCatalogueText(); }
 
 xmlDoc* ParseText()
 {
