@@ -345,8 +345,13 @@ void Zu_DomNode::SetNodeValue(const Zu_XString& text)
     ZuDomInstallNodeRelease();
     switch (m_node->type) {
     case XML_ATTRIBUTE_NODE:
-        if (m_node->children)
+        // An empty value has no text node: the first text written gets one, else it is lost.
+        if (m_node->children) {
             xmlNodeSetContent(m_node->children, X(text));
+        } else if (!text.IsEmpty()) {
+            if (xmlNode* value = xmlNewDocText(m_node->doc, X(text)))
+                xmlAddChild(m_node, value);
+        }
         break;
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:

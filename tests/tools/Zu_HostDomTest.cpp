@@ -155,6 +155,11 @@ INSTANTIATE_TEST_SUITE_P(ElementsAndAttributes, DomScripts, ::testing::Values(
             "r.setAttribute('a', 'x<y'); r.setAttribute('n', ''); r.setAttribute('', 'v'); r.getAttributeNode('a').value = 'z&';\n"
             "r.getAttribute('a') + '|' + r.hasAttribute('n') + '|' + r.attributes.length + '|' + r.source",
             0, "z&|true|2|<r a=\"z&\" n=\"\"/>\n"},
+    // A created attribute has an empty value without text node; writing its value gives it one.
+    DomCase{"var d = p.parseFromString('<r/>'), r = d.documentElement, a = d.createAttribute('k'), b = d.createAttribute('m');\n"
+            "a.value = 'v&'; b.nodeValue = 'w'; r.setAttributeNode(a); r.setAttributeNode(b);\n"
+            "r.getAttribute('k') + '|' + r.getAttribute('m') + '|' + a.value + '|' + a.childNodes.length + '|' + r.source",
+            0, "v&|w|v&|1|<r k=\"v&\" m=\"w\"/>\n"},
     // Namespaces: declared in scope, else a plain attribute; an empty namespace is no namespace.
     DomCase{"var d = p.parseFromString('<r xmlns:q=\"urn:q\" q:k=\"1\" k=\"2\"/>'), r = d.documentElement;\n"
             "r.setAttributeNS('urn:q', 'm', '3'); r.setAttributeNS('urn:none', 'n', '4');\n"
