@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(written == ZuTextConvRef::ToXChars(refOut.data(), unitText, count));
     Check(fastOut == refOut);
     Check(ZuGetWCharLength(unitText, count) == written);
+    std::vector<char> exact(size_t(written) + 1);  // the exact size is room enough
+    Check(ZuToXChars(exact.data(), unitText, count) == written);
+    Check(std::memcmp(exact.data(), refOut.data(), exact.size()) == 0);
 
     Zu_XString x;
     x.Set(unitText, count);

@@ -86,6 +86,10 @@ void CheckEncode(const std::u16string& units, const std::string& label)
     ASSERT_EQ(refSize, fastSize) << label;
     ASSERT_EQ(ref, fast) << label;
     ASSERT_EQ(refSize, ZuGetWCharLength(text, n)) << label;
+    // The exact size and its terminator are room enough.
+    std::vector<char> exact(size_t(refSize) + 1);
+    ASSERT_EQ(refSize, ZuToXChars(exact.data(), text, n)) << label;
+    ASSERT_EQ(0, std::memcmp(exact.data(), ref.data(), exact.size())) << label;
 
     Zu_XString x;
     x.Set(text, n);
