@@ -120,4 +120,23 @@ inline void WidenShort(zu_wchar* dst, const unsigned char* s, int k)
     }
 }
 
+// One step over the ASCII at s + i, with at least 16 bytes left: a whole block gives true; else
+// the run in front of the first other byte (zeroStops: or zero byte) is widened, s[i] is that
+// byte and false is returned. i and out advance by the units written.
+inline bool WidenStep(zu_wchar* dst, const unsigned char* s, int& i, int& out, bool zeroStops)
+{
+    const int ascii = LeadBytes(s + i, zeroStops);
+    if (ascii == kBlock) {
+        // The constant step keeps the next block's load off this block's test.
+        Widen16(dst + out, s + i);
+        i += kBlock;
+        out += kBlock;
+        return true;
+    }
+    WidenShort(dst + out, s + i, ascii);
+    i += ascii;
+    out += ascii;
+    return false;
+}
+
 }  // namespace ZuAsciiRun

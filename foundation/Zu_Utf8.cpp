@@ -102,18 +102,8 @@ int ZuToWChars(zu_wchar* dst, const char* src, int n)
     int out = 0;
     int i = 0;
     while (i < n) {
-        if (n - i >= ZuAsciiRun::kBlock) {
-            const int ascii = ZuAsciiRun::LeadBytes(s + i, false);
-            if (ascii == ZuAsciiRun::kBlock) {
-                ZuAsciiRun::Widen16(dst + out, s + i);
-                i += ascii;
-                out += ascii;
-                continue;
-            }
-            ZuAsciiRun::WidenShort(dst + out, s + i, ascii);
-            i += ascii;
-            out += ascii;
-        }
+        if (n - i >= ZuAsciiRun::kBlock && ZuAsciiRun::WidenStep(dst, s, i, out, false))
+            continue;
         unsigned char b = s[i++];
         if (b < 0x80) {
             dst[out++] = b;

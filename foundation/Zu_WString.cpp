@@ -29,18 +29,8 @@ static int DecodeUtf8(zu_wchar* dst, const unsigned char* s, int n)
     int out = 0;
     int i = 0;
     while (i < n) {
-        if (n - i >= ZuAsciiRun::kBlock) {
-            const int ascii = ZuAsciiRun::LeadBytes(s + i, true);
-            if (ascii == ZuAsciiRun::kBlock) {
-                ZuAsciiRun::Widen16(dst + out, s + i);
-                i += ascii;
-                out += ascii;
-                continue;
-            }
-            ZuAsciiRun::WidenShort(dst + out, s + i, ascii);
-            i += ascii;
-            out += ascii;
-        }
+        if (n - i >= ZuAsciiRun::kBlock && ZuAsciiRun::WidenStep(dst, s, i, out, true))
+            continue;
         unsigned b = s[i];
         if (b < 0x80) {
             if (b == 0)
