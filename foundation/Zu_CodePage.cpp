@@ -492,7 +492,8 @@ int BytesUpToZero(const char* s)
     return n > size_t(INT32_MAX) ? INT32_MAX : int(n);
 }
 
-// UTF-16 -> UTF-8 by the library's codec, unit by unit so that dst never needs 3n + 1 bytes.
+// UTF-16 -> UTF-8 by the library's codec. The encoder writes no byte past the exact size and its
+// terminator, so dst never needs 3n + 1 bytes; the caller's room holds the terminator.
 int EncodeUtf8(char* dst, int dstSize, const zu_wchar* src, int srcLen)
 {
     int need = ZuGetWCharLength(src, srcLen);
@@ -500,14 +501,7 @@ int EncodeUtf8(char* dst, int dstSize, const zu_wchar* src, int srcLen)
         return need < 0 ? 0 : need;
     if (need > dstSize)
         return 0;
-    int pos = 0;
-    for (int i = 0; i < srcLen; ++i) {
-        char bytes[4];
-        int n = ZuWChar2XChar(src[i], bytes);
-        memcpy(dst + pos, bytes, size_t(n));
-        pos += n;
-    }
-    return pos;
+    return ZuToXChars(dst, src, srcLen);
 }
 
 // UTF-8 -> UTF-16 by the library's codec; it writes up to srcLen + 1 units, so a smaller

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/Zu_AsciiRun.h"
+
 static inline int StepOf(unsigned char lead)
 {
     if (lead < 0x80)
@@ -12,6 +14,24 @@ static inline int StepOf(unsigned char lead)
 }
 
 static inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The 1 to 3 bytes of unit at out, no terminator; returns the byte count.
+static inline int EncodeUnit(zu_wchar unit, char* out)
+{
+    if (unit < 0x80) {
+        out[0] = char(unit);
+        return 1;
+    }
+    if (unit < 0x800) {
+        out[0] = char(0xC0 | (unit >> 6));
+        out[1] = char(0x80 | (unit & 0x3F));
+        return 2;
+    }
+    out[0] = char(0xE0 | (unit >> 12));
+    out[1] = char(0x80 | ((unit >> 6) & 0x3F));
+    out[2] = char(0x80 | (unit & 0x3F));
+    return 3;
+}
 
 static int WideLength(const zu_wchar* w)
 {
@@ -32,20 +52,10 @@ int ZuGetWCharLen(zu_wchar unit)
 
 int ZuWChar2XChar(zu_wchar unit, char* out)
 {
-    int size = ZuGetWCharLen(unit);
-    if (out) {
-        if (size == 1) {
-            out[0] = char(unit);
-        } else if (size == 2) {
-            out[0] = char(0xC0 | (unit >> 6));
-            out[1] = char(0x80 | (unit & 0x3F));
-        } else {
-            out[0] = char(0xE0 | (unit >> 12));
-            out[1] = char(0x80 | ((unit >> 6) & 0x3F));
-            out[2] = char(0x80 | (unit & 0x3F));
-        }
-        out[size] = 0;
-    }
+    if (!out)
+        return ZuGetWCharLen(unit);
+    int size = EncodeUnit(unit, out);
+    out[size] = 0;
     return size;
 }
 
@@ -54,9 +64,25 @@ int ZuToXChars(char* dst, const zu_wchar* src, int n)
     if (!dst)
         return 0;
     int written = 0;
-    if (src) {
-        for (int i = 0; i < n; ++i)
-            written += ZuWChar2XChar(src[i], dst + written);
+    if (src && n > 0) {
+        int i = 0;
+        // A block's 16 bytes are stored at once: its units give at least 16 bytes, so the true
+        // encoding that follows covers every byte the store wrote.
+        // The whole-block case steps by the constant, so the next block's load does not wait
+        // for this block's test.
+        while (n - i >= ZuAsciiRun::kBlock) {
+            const int ascii = ZuAsciiRun::NarrowLead(dst + written, src + i);
+            if (ascii == ZuAsciiRun::kBlock) {
+                i += ZuAsciiRun::kBlock;
+                written += ZuAsciiRun::kBlock;
+                continue;
+            }
+            i += ascii;
+            written += ascii;
+            written += EncodeUnit(src[i++], dst + written);
+        }
+        for (; i < n; ++i)
+            written += EncodeUnit(src[i], dst + written);
     }
     dst[written] = 0;
     return written;
@@ -76,33 +102,33 @@ int ZuToWChars(zu_wchar* dst, const char* src, int n)
     int out = 0;
     int i = 0;
     while (i < n) {
+        if (n - i >= ZuAsciiRun::kBlock && ZuAsciiRun::WidenStep(dst, s, i, out, false))
+            continue;
         unsigned char b = s[i++];
         if (b < 0x80) {
             dst[out++] = b;
             continue;
         }
-        int more;
-        zu_wchar unit;
         if ((b & 0xE0) == 0xC0) {
-            more = 1;
-            unit = zu_wchar(b & 0x1F);
+            if (i < n && IsContinuation(s[i])) {
+                dst[out++] = zu_wchar(((b & 0x1F) << 6) | (s[i++] & 0x3F));
+                continue;
+            }
         } else if ((b & 0xF0) == 0xE0) {
-            more = 2;
-            unit = zu_wchar(b & 0x0F);
+            if (n - i >= 2 && IsContinuation(s[i]) && IsContinuation(s[i + 1])) {
+                dst[out++] = zu_wchar(((b & 0x0F) << 12) | ((s[i] & 0x3F) << 6) | (s[i + 1] & 0x3F));
+                i += 2;
+                continue;
+            }
+            // The first continuation byte passes on its own; the failing byte goes with it.
+            if (i < n && IsContinuation(s[i]))
+                ++i;
         } else {
             continue;  // stray continuation or 4-byte lead: nothing
         }
-        bool ok = true;
-        for (int k = 0; k < more; ++k) {
-            if (i >= n || !IsContinuation(s[i])) {
-                ok = false;
-                if (i < n)
-                    ++i;  // the failing byte goes with the sequence
-                break;
-            }
-            unit = zu_wchar((unit << 6) | (s[i++] & 0x3F));
-        }
-        dst[out++] = ok ? unit : zu_wchar('?');
+        if (i < n)
+            ++i;  // the failing byte goes with the sequence
+        dst[out++] = zu_wchar('?');
     }
     dst[out] = 0;
     return out;
@@ -203,7 +229,30 @@ int ZuGetWCharLength(const zu_wchar* w, int n)
     if (n < 0)
         n = WideLength(w);
     int64_t size = 0;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // Each unit is 3 bytes less one when below 0x800 and one more when below 0x80; the lanes
+    // count the minus ones and are emptied before they can wrap.
+    const __m128i below80 = _mm_set1_epi16(int16_t(0xFF80));
+    const __m128i below800 = _mm_set1_epi16(int16_t(0xF800));
+    const __m128i zero = _mm_setzero_si128();
+    while (n - i >= 8) {
+        __m128i lanes = zero;
+        const int stop = n - i > 8 * 8192 ? i + 8 * 8192 : n - 7;
+        for (; i < stop; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+            lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(_mm_and_si128(v, below80), zero));
+            lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(_mm_and_si128(v, below800), zero));
+        }
+        // -lanes summed in 32-bit pairs, then across.
+        const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(-1));
+        alignas(16) int32_t sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums), pairs);
+        size -= int64_t(sums[0]) + sums[1] + sums[2] + sums[3];
+    }
+    size += int64_t(i) * 3;
+#endif
+    for (; i < n; ++i)
         size += ZuGetWCharLen(w[i]);
     return size > INT32_MAX ? -1 : int(size);
 }

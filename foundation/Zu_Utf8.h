@@ -9,8 +9,9 @@
 // are encoded one by one, so a 4-byte sequence has no meaning: it steps as two 3-byte characters.
 extern "C" {
 
-// Encodes n units into dst (room for 3n + 1 bytes) and terminates it; n below 1 writes only the
-// terminator. Returns the bytes written, terminator excluded; 0 for a null dst or src.
+// Encodes n units into dst and terminates it; n below 1 writes only the terminator. No byte past
+// the terminator is written, so room for ZuGetWCharLength(src, n) + 1 bytes is enough (3n + 1
+// always is). Returns the bytes written, terminator excluded; 0 for a null dst or src.
 ZU_API int ZuToXChars(char* dst, const zu_wchar* src, int n);
 // Decodes n bytes (below 0: up to the first zero) into dst (room for n + 1 units) and terminates
 // it. A malformed or truncated 2/3-byte sequence gives '?' (the failing byte is consumed with

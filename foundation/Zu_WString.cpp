@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "foundation/Zu_AsciiRun.h"
+
 Zu_WString Zu_WString::_ZuNullString;
 
 static const zu_wchar s_emptyText[1] = {0};
@@ -20,14 +22,19 @@ extern "C" int zu_wcslen_safe(const zu_wchar* s)
 // UTF-8 to UTF-16 on the code-page road: a four-byte sequence becomes a surrogate pair, and a
 // surrogate stored as its own three-byte sequence (the form Zu_XString keeps) comes back as that
 // unit, so a pair survives the trip through UTF-8. A malformed sequence gives one U+FFFD for its
-// longest valid beginning (or for the one bad byte). dst holds n units; returns the units written.
+// longest valid beginning (or for the one bad byte). Stops at a zero byte, the only source of a
+// zero unit. dst holds n units; returns the units written.
 static int DecodeUtf8(zu_wchar* dst, const unsigned char* s, int n)
 {
     int out = 0;
     int i = 0;
     while (i < n) {
+        if (n - i >= ZuAsciiRun::kBlock && ZuAsciiRun::WidenStep(dst, s, i, out, true))
+            continue;
         unsigned b = s[i];
         if (b < 0x80) {
+            if (b == 0)
+                break;
             dst[out++] = zu_wchar(b);
             ++i;
             continue;
@@ -176,10 +183,7 @@ Zu_WString& Zu_WString::Set(const char* text, int n)
         Empty();
         return *this;
     }
-    int count = DecodeUtf8(units, reinterpret_cast<const unsigned char*>(text), n);
-    int end = 0;
-    while (end < count && units[end] != 0)
-        ++end;
+    const int end = DecodeUtf8(units, reinterpret_cast<const unsigned char*>(text), n);
     if (end == 0) {
         Empty();
         return *this;

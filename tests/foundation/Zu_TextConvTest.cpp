@@ -1,0 +1,207 @@
+// Tests of the UTF-8 <-> UTF-16 conversions against their plain reference forms: every input,
+// malformed ones included, gives the same units, bytes, counts and untouched bytes behind them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/Zu_Utf8.h"
+#include "foundation/Zu_WString.h"
+#include "foundation/Zu_XString.h"
+#include "tests/foundation/Zu_TextConvReference.h"
+
+namespace {
+
+// The forms the decoders tell apart: valid 2/3/4-byte sequences, overlongs, surrogates written
+// in UTF-8, cut and broken sequences, lone bytes from 0x80 up, and a zero byte.
+const std::vector<std::string> kBytePieces = {
+    "\xC3\xA9", "\xC2\x80", "\xDF\xBF", "\xE2\x82\xAC", "\xE0\xA0\x80", "\xEF\xBF\xBF",
+    "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+    "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x80\x80\x80",
+    "\xED\xA0\x80", "\xED\xBF\xBF", "\xED\xA0\xBD\xED\xB8\x80",
+    "\xC3", "\xE2\x82", "\xE2", "\xF0\x9F\x98", "\xC3\x41", "\xE4\xB8\x41", "\xE4\x41",
+    "\xC3\xC3\xA9", "\xE2\xE2\x82\xAC", "\x80", "\xBF", "\xC0", "\xF5", "\xF8", "\xFE", "\xFF",
+    std::string(1, '\0'),
+};
+
+// Units the encoder sizes differently, and lone or paired surrogates.
+const std::u16string kUnitPieces[] = {
+    u"\u007f", u"\u0080", u"\u07ff", u"\u0800", u"\uffff", u"\u00e9", u"\u4e2d", u"\ufffd",
+    std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDBFF)),
+    std::u16string(1, char16_t(0xDC00)), std::u16string(1, char16_t(0xDFFF)),
+    u"\U0001F600", std::u16string(1, u'\0'),
+};
+
+// Run lengths around the 8- and 16-byte steps of the fast paths.
+const int kRunLengths[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 48, 49};
+
+std::string Ascii(int n, int seed = 0)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += char(0x20 + (i * 7 + seed) % 0x60);  // 0x20..0x7F
+    return s;
+}
+
+std::u16string AsciiUnits(int n, int seed = 0)
+{
+    std::u16string s;
+    for (char c : Ascii(n, seed))
+        s += char16_t(c);
+    return s;
+}
+
+// Decodes bytes (an exact-size copy, so a read past n is caught) by both forms of both decoders.
+void CheckDecode(const std::string& bytes, const std::string& label)
+{
+    const int n = int(bytes.size());
+    const std::vector<char> src(bytes.begin(), bytes.end());
+    const char* text = n ? src.data() : "";
+    std::vector<zu_wchar> fast(size_t(n) + 1, zu_wchar(0xAAAA));
+    std::vector<zu_wchar> ref(fast);
+    const int fastCount = ZuToWChars(fast.data(), text, n);
+    const int refCount = ZuTextConvRef::ToWChars(ref.data(), text, n);
+    ASSERT_EQ(refCount, fastCount) << label;
+    ASSERT_EQ(ref, fast) << label;
+
+    Zu_WString w;
+    w.Set(text, n);
+    const std::u16string want = n > 0 ? ZuTextConvRef::WStringSet(text, n) : std::u16string();
+    ASSERT_EQ(int(want.size()) * 2, w.GetLength()) << label;
+    ASSERT_EQ(want, std::u16string(static_cast<const zu_wchar*>(w), want.size())) << label;
+}
+
+// Encodes units (an exact-size copy) by the encoder, the sizer and Zu_XString::Set.
+void CheckEncode(const std::u16string& units, const std::string& label)
+{
+    const int n = int(units.size());
+    const std::vector<zu_wchar> src(units.begin(), units.end());
+    const zu_wchar* text = n ? src.data() : u"";
+    std::vector<char> fast(size_t(n) * 3 + 1, char(0x55));
+    std::vector<char> ref(fast);
+    const int fastSize = ZuToXChars(fast.data(), text, n);
+    const int refSize = ZuTextConvRef::ToXChars(ref.data(), text, n);
+    ASSERT_EQ(refSize, fastSize) << label;
+    ASSERT_EQ(ref, fast) << label;
+    ASSERT_EQ(refSize, ZuGetWCharLength(text, n)) << label;
+    // The exact size and its terminator are room enough.
+    std::vector<char> exact(size_t(refSize) + 1);
+    ASSERT_EQ(refSize, ZuToXChars(exact.data(), text, n)) << label;
+    ASSERT_EQ(0, std::memcmp(exact.data(), ref.data(), exact.size())) << label;
+
+    Zu_XString x;
+    x.Set(text, n);
+    ASSERT_EQ(refSize, x.GetLength()) << label;
+    ASSERT_EQ(std::string(ref.data(), size_t(refSize)), std::string(static_cast<const char*>(x), size_t(x.GetLength())))
+        << label;
+}
+
+TEST(TextConvDiff, AsciiRunsOfEveryLength)
+{
+    for (int n = 0; n <= 80; ++n) {
+        CheckDecode(Ascii(n), "ascii " + std::to_string(n));
+        CheckEncode(AsciiUnits(n), "ascii " + std::to_string(n));
+    }
+}
+
+TEST(TextConvDiff, PiecesBetweenAsciiRuns)
+{
+    for (size_t p = 0; p < kBytePieces.size(); ++p) {
+        for (int before = 0; before <= 35; ++before) {
+            for (int after : kRunLengths) {
+                const std::string bytes = Ascii(before) + kBytePieces[p] + Ascii(after, 3);
+                CheckDecode(bytes, "piece " + std::to_string(p) + " at " + std::to_string(before) + "+" +
+                                       std::to_string(after));
+            }
+        }
+    }
+    for (size_t p = 0; p < sizeof kUnitPieces / sizeof kUnitPieces[0]; ++p) {
+        for (int before = 0; before <= 35; ++before) {
+            for (int after : kRunLengths) {
+                CheckEncode(AsciiUnits(before) + kUnitPieces[p] + AsciiUnits(after, 3),
+                            "unit " + std::to_string(p) + " at " + std::to_string(before) + "+" +
+                                std::to_string(after));
+            }
+        }
+    }
+}
+
+TEST(TextConvDiff, CutAtEveryEndOfMixedText)
+{
+    // Each prefix ends inside or after a sequence; the fast blocks meet it at every offset.
+    std::string bytes;
+    for (const std::string& piece : kBytePieces)
+        bytes += Ascii(int(piece.size()) * 5 % 19) + piece;
+    for (size_t n = 0; n <= bytes.size(); ++n)
+        CheckDecode(bytes.substr(0, n), "prefix " + std::to_string(n));
+
+    std::u16string units;
+    for (const std::u16string& piece : kUnitPieces)
+        units += AsciiUnits(int(piece[0] % 23)) + piece;
+    for (size_t n = 0; n <= units.size(); ++n)
+        CheckEncode(units.substr(0, n), "prefix " + std::to_string(n));
+}
+
+TEST(TextConvDiff, RandomTexts)
+{
+    std::mt19937 rng(20261227);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int round = 0; round < 3000; ++round) {
+        const int len = round < 2900 ? pick(200) : 1000 + pick(3000);
+        std::string bytes;
+        std::u16string units;
+        while (int(bytes.size()) < len) {
+            const int kind = pick(10);
+            if (kind < 6) {
+                bytes += Ascii(1 + pick(40), round);
+                units += AsciiUnits(1 + pick(40), round);
+            } else if (kind < 8) {
+                bytes += kBytePieces[size_t(pick(int(kBytePieces.size())))];
+                units += kUnitPieces[pick(int(sizeof kUnitPieces / sizeof kUnitPieces[0]))];
+            } else {
+                bytes += char(0x80 + pick(0x80));  // any byte from 0x80 up, alone
+                units += char16_t(0x80 + pick(0xFF80));
+            }
+        }
+        CheckDecode(bytes, "mixed round " + std::to_string(round));
+        CheckEncode(units, "mixed round " + std::to_string(round));
+
+        std::string noise(size_t(pick(64)), '\0');
+        for (char& c : noise)
+            c = char(rng());
+        CheckDecode(noise, "noise round " + std::to_string(round));
+    }
+}
+
+TEST(TextConvDiff, NullsAndLengthsUpToZero)
+{
+    zu_wchar units[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(0, ZuToWChars(nullptr, "abc", 3));
+    EXPECT_EQ(0, ZuToWChars(units, nullptr, 3));
+    EXPECT_EQ(0, units[0]);
+    EXPECT_EQ(3, ZuToWChars(units, "ab\xC3\xA9\0zz", -1));
+    EXPECT_EQ(std::u16string(u"ab\u00e9"), std::u16string(units, 3));
+    EXPECT_EQ(0, units[3]);
+
+    char bytes[8];
+    std::memset(bytes, 1, sizeof bytes);
+    EXPECT_EQ(0, ZuToXChars(nullptr, u"a", 1));
+    EXPECT_EQ(0, ZuToXChars(bytes, nullptr, 3));
+    EXPECT_EQ(0, bytes[0]);
+    EXPECT_EQ(0, ZuToXChars(bytes, u"abc", -2));
+    EXPECT_EQ(3, ZuGetWCharLength(u"a\u00e9\0b", -1));
+    EXPECT_EQ(0, ZuGetWCharLength(nullptr, 4));
+
+    Zu_WString w;
+    w.Set("ab\xF0\x9F\x98\x80\0zz", -1);
+    EXPECT_EQ(std::u16string(u"ab\U0001F600"), std::u16string(static_cast<const zu_wchar*>(w), 4));
+    EXPECT_EQ(8, w.GetLength());
+    w.Set("a\0b", 3);  // ends at the zero unit
+    EXPECT_EQ(2, w.GetLength());
+    w.Set(std::string(1, '\0').c_str(), 1);
+    EXPECT_TRUE(w.IsNull());
+}
+
+}  // namespace
