@@ -2,6 +2,7 @@
 // operations: name resolution to block and local slots, literal folding, && || ?: as jumps,
 // calls, indexes, array and object literals.
 #include <cstring>
+#include <vector>
 
 #include "ScriptLib/compile/Zu_CompileInternal.h"
 #include "ScriptLib/compile/Zu_ExprOp.h"
@@ -462,10 +463,48 @@ int32_t CompileIndex(Zu_ScriptModule& module, Zu_ParseUtil& pu)
     return 0;
 }
 
+// The array literal whose operations begin at start has just been compiled; atoms are its own
+// element markers. Followed by "=" or "in" it is a pattern: its elements, nested literals' too,
+// stay assignment targets (op_pos 1). Otherwise each element that leaves a reference is read
+// where it stands (op_pos 3), so that a later element's side effects cannot change what an
+// earlier one read.
+static void MarkArrayElementLoads(Zu_ParseUtil& pu, int32_t start, const std::vector<int32_t>& atoms)
+{
+    int len = 0;
+    const int next = ZuPeek(pu, len);
+    if (next == ZUEXPR_OP_SET || next == ZUEXPR_OP_IN) {
+        for (int32_t i = start, end = ZuListCount(pu); i < end; ++i) {
+            Zu_ExprOp* op = pu.m_pList->GetItem(i);
+            if (op->opcode == ZUEXPR_OP_ARRAYATOM && op->op_pos == 3)
+                op->op_pos = 1;
+        }
+        return;
+    }
+    for (int32_t i : atoms) {
+        Zu_ExprOp* op = pu.m_pList->GetItem(i);
+        if (op->op_pos != 1)
+            continue;
+        switch (pu.m_pList->GetItem(i - 1)->opcode) {  // elements that leave a reference
+        case ZUEXPR_OP_VAR:
+        case ZUEXPR_OP_LOCALVAR:
+        case ZUEXPR_OP_BLOCKVAR:
+        case ZUEXPR_OP_ARGUMENTS:
+        case ZUEXPR_OP_PROPERTY:
+        case ZUEXPR_OP_ARRAYIDX:
+            op->op_pos = 3;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 // An array literal (or a declaration pattern); the "[" is taken.
 int32_t CompileArrayLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu, int stop)
 {
     const int elementStop = stop >= 1 && stop <= 3 ? stop + 4 : (stop >= 5 && stop <= 7 ? stop : 0);
+    const int32_t start = ZuListCount(pu);
+    std::vector<int32_t> atoms;
     int len = 0;
     int tok = pu.NextToken(&len);
     if (tok < 0)
@@ -489,6 +528,7 @@ int32_t CompileArrayLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu, int stop)
             if (const Zu_ExprOp* last = pu.m_pList->Last(); present && last &&
                 (last->opcode == ZUEXPR_OP_FUNCCALL || last->opcode == ZUEXPR_OP_QUESTION))
                 present = 2;
+            atoms.push_back(ZuListCount(pu));
             ZuEmitOp(pu, ZUEXPR_OP_ARRAYATOM, count, present);
             ++count;
             if (pu.m_nLastToken == ZUEXPR_RV_COMMA) {
@@ -502,6 +542,8 @@ int32_t CompileArrayLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu, int stop)
         }
     }
     ZuEmitOp(pu, ZUEXPR_OP_ARRAY_NEW, count, 0);
+    if (elementStop == 0)
+        MarkArrayElementLoads(pu, start, atoms);
     return 0;
 }
 

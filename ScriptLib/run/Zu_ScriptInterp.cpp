@@ -372,8 +372,16 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         case 0x11:
         case 0x12:
         case 0x13: {
-            if (code == ZUEXPR_OP_ARRAYATOM && sp > 0 && op.op_pos != 2)
-                cells[sp - 1].flags |= ZU_REF_NOEVAL;  // an element value (2) is loaded now
+            if (code == ZUEXPR_OP_ARRAYATOM && sp > 0) {
+                // A pattern's element (1) stays a target; a call's value (2) is loaded below;
+                // any other element of a literal (3) is read where it stands.
+                if (op.op_pos < 2) {
+                    cells[sp - 1].flags |= ZU_REF_NOEVAL;
+                } else if (op.op_pos == 3) {
+                    if (outcome = run.ReadNow(sp - 1); outcome != STEP_NEXT)
+                        break;
+                }
+            }
             if (int32_t rc = run.ResolveIfPending(); rc != 0) {
                 run.status = rc;
                 outcome = rc == 16 ? STEP_STOP : STEP_FAIL;

@@ -503,7 +503,7 @@ static int32_t BuildArrayLiteral(Zu_Object* context, Zu_Variant* values, Zu_RefC
         return st ? st : ZU_E_NOTAVAILABLE;
     Zu_ObjectPtr keep(array);
     for (size_t i = elements.size(), index = 0; i-- > 0; ++index) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "%zu", index);
         const Element& e = elements[i];
         if (e.slot < 0) {
@@ -859,6 +859,92 @@ static int32_t StoreIndexed(Zu_Object* context, Zu_Variant* values, Zu_RefCell* 
     return 0;
 }
 
+using ZuSlotList = std::vector<int32_t, Zu_PoolAllocator<int32_t>>;
+
+// The lowest slot of the array literal (or pattern) whose ARRAYLIT slot is k: its n markers lie
+// below, each present one above its element, nested literals walked whole. When given, slots
+// receives each element's slot (-1 for a hole), from the last element to the first.
+static int32_t CollectElementMarkers(const Zu_Variant* values, const Zu_RefCell* cells, int32_t k,
+                                     int depth, ZuSlotList* slots)
+{
+    if (depth > 256)
+        return ZU_E_STACKFULL;
+    const int32_t n = values[k].m_val.intVal;
+    int32_t j = k - 1;
+    for (int32_t c = 0; c < n; ++c) {
+        if (j < 0 || !(cells[j].flags & ZU_REF_ELEMENT))
+            return ZU_E_NOTAVAILABLE;
+        if (!values[j].Deref().ToBoolean()) {
+            if (slots)
+                slots->push_back(-1);
+            --j;
+            continue;
+        }
+        const int32_t v = j - 1;
+        if (v < 0)
+            return ZU_E_NOTAVAILABLE;
+        if (slots)
+            slots->push_back(v);
+        int32_t elementLow = v;
+        if ((cells[v].flags & ZU_REF_ARRAYLIT) && !(cells[v].flags & ZU_REF_VALUE)) {
+            elementLow = CollectElementMarkers(values, cells, v, depth + 1, nullptr);
+            if (elementLow < 0)
+                return elementLow;
+        }
+        j = elementLow - 1;
+    }
+    return j + 1;
+}
+
+// An array pattern ([a, , b] = v) whose ARRAYLIT slot is *sp: element k takes member "k" of an
+// object (EMPTY when it has none) or item k of a variant array (elements past its count are left
+// alone). Each element is stored as any target, nested patterns included; the first failure is
+// returned. *sp becomes the pattern's lowest slot.
+static int32_t StoreArrayPattern(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
+                                 int32_t* sp, const Zu_Variant& newValue, int depth)
+{
+    if (values[*sp].m_val.intVal < 1)
+        return ZU_E_BADINDEX;
+    const Zu_Variant& source = newValue.Deref();
+    Zu_Object* object = source.ToObject();
+    if (!object)
+        return ZU_E_BADSTORE;
+    ZuSlotList slots;
+    const int32_t low = CollectElementMarkers(values, cells, *sp, depth, &slots);
+    if (low < 0)
+        return low;
+    const bool variantArray = source.GetType() == ZU_VT_ARRAY;
+    Zu_ObjectPtr keep(object);
+    for (size_t i = slots.size(), index = 0; i-- > 0; ++index) {
+        int32_t target = slots[i];
+        if (target < 0)
+            continue;
+        Zu_Variant item;
+        if (variantArray) {
+            const auto* array = static_cast<Zu_VariantArrayObject*>(object);
+            if (int32_t(index) >= array->GetCount())
+                continue;
+            item.SetValue(array->GetAt(int32_t(index))->Deref());
+        } else {
+            char name[24];
+            std::snprintf(name, sizeof name, "%zu", index);
+            RunBaseLoan loan(object, context);
+            if (object->GetVariable(Zu_XString(name), item, 0) < 0)
+                item.Reset();
+        }
+        item.SetAttribute(0);
+        const bool nested = (cells[target].flags & ZU_REF_ARRAYLIT) &&
+                            !(cells[target].flags & ZU_REF_VALUE);
+        const int32_t st =
+            nested ? StoreArrayPattern(context, values, cells, &target, item, depth + 1)
+                   : ZuAccessPropertyValue(context, values, cells, &target, item);
+        if (st != 0)
+            return st;
+    }
+    *sp = low;
+    return 0;
+}
+
 int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
                               int32_t* sp, const Zu_Variant& newValue)
 {
@@ -867,9 +953,8 @@ int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell
         return ZU_E_NOTAVAILABLE;
     if (cells[k].flags & ZU_REF_CALL)
         return StoreIndexed(context, values, cells, sp, newValue);
-    // Array patterns need the array objects of the built-in layer.
     if (cells[k].flags & ZU_REF_ARRAYLIT)
-        return ZU_E_NOTAVAILABLE;
+        return StoreArrayPattern(context, values, cells, sp, newValue, 0);
     Zu_Variant& slot = values[k];
     Zu_RefCell& cell = cells[k];
     const uint32_t flags = cell.flags;

@@ -54,8 +54,24 @@ INSTANTIATE_TEST_SUITE_P(Names, EverydayScripts, ::testing::Values(
     HostCase{"var o = {f: function () { return 1 }}; [1, o.f()]", 0, "1,1\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Order, EverydayScripts, ::testing::Values(
+    HostCase{"var o = {n: 1}; [o.n, o.n++, o.n].join('|')", 0, "1|1|2\n"},
+    HostCase{"var o = {n: 1}; function f() { return o.n++ } [o.n, f(), o.n].join('|')", 0, "1|1|2\n"},
+    HostCase{"var x = 1; [[x, x++], [x]].join(';')", 0, "1,1;2\n"},
+    HostCase{"var a = [1]; [a[0], a[0] = 5, a[0]].join()", 0, "1,5,5\n"},
     HostCase{"var x = 0; x + (x = 1)", 0, "1\n"},
     HostCase{"var x = 1; x += (x = 5); x", 0, "6\n"}));
+
+INSTANTIATE_TEST_SUITE_P(ArrayPatterns, EverydayScripts, ::testing::Values(
+    HostCase{"var a = 1, b = 2; [a, b] = [b, a]; a * 10 + b", 0, "21\n"},
+    HostCase{"var a, b; [a, , b] = [1, 2, 3]; a * 10 + b", 0, "13\n"},
+    HostCase{"var a, b, c; [[a, b], c] = [[1, 2], 3]; a + b + c", 0, "6\n"},
+    HostCase{"var o = {}, v = [0, 0]; [o.x, v[1]] = [5, 6]; o.x + v[1]", 0, "11\n"},
+    HostCase{"var a, b; [a, b] = {}; typeof a", 0, "undefined\n"},
+    HostCase{"var a, b; [a, b] = [1]; typeof b", 0, "undefined\n"},
+    HostCase{"var [a, b] = [1, 2]; a * 10 + b", 0, "12\n"},
+    HostCase{"var r = ([p, q] = [7, 8]); r.length + p + q", 0, "17\n"},
+    HostCase{"var a; [a] = 5", 1, "t.js(1): NativeError 0x85000107 1\n"},
+    HostCase{"var s = ''; for ([k, v] in {x: 1}) s += k + v; s", 0, "x1\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Literals, EverydayScripts, ::testing::Values(
     HostCase{"\"\\u20ac\"", 0, "\xe2\x82\xac\n"},
