@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "ScriptLib/run/Zu_InterpInternal.h"
+#include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "ScriptLib/builtins/Zu_JArgumentsObject.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
@@ -156,9 +157,12 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
     }
     const bool watchRun = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
-    // A watch run borrows a debugger call-stack entry, which this engine does not have.
-    if (function && watchRun)
-        return ZU_E_NOTAVAILABLE;
+    // A watch run of a function borrows the locals of the debugger's selected activation.
+    Zu_ScriptScope* watchLocals = nullptr;
+    if (function && watchRun) {
+        if (const int32_t st = ZuDebugWatchLocals(function, watchLocals); st != 0)
+            return st;
+    }
 
     // Candidates for the cycle collector go to the context's collector while its scripts run;
     // an activation's entry is a point where it may collect.
@@ -203,8 +207,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     if (function) {
         setterRun = function->GetSetterBody() == (m_pEvalCaller ? m_pEvalCaller : this);
         Zu_ScriptScope*& slot = function->LocalsSlot(setterRun);
-        locals = slot;
-        if (mode != ZUEXPR_EXEC_EVAL) {
+        locals = watchRun ? watchLocals : slot;
+        if (mode < ZUEXPR_EXEC_EVAL) {  // eval and watch runs use the running locals
             if (locals && (function->GetRunningMark() != 0 || locals->GetRefCount() > 1)) {
                 freshLocals = function->TakeSpareScope();
                 if (!freshLocals)
@@ -286,7 +290,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             function->LocalsSlot(setterRun) = savedLocals;
             function->GiveSpareScope(freshLocals);
             freshLocals = nullptr;
-        } else if (locals && mode != ZUEXPR_EXEC_EVAL) {
+        } else if (locals && mode < ZUEXPR_EXEC_EVAL) {
             if (locals->GetRefCount() == 1)
                 locals->SetOuter(nullptr);  // nothing made in this run needs the chain
         }
@@ -297,6 +301,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         return status;
     }
     ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
+    // An installed debugger sees the activation from here to its end.
+    if (Zu_ScriptDebugContext* debug = Zu_ScriptDebugContext::GetDebugContext(); debug && !watchRun) [[unlikely]]
+        frame->m_pDebugEntry = ZuDebugEnterRun(debug, this, context, thisObj, function, setterRun,
+                                               locals, frame);
 
     const int32_t bodyLocalCount = (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
     // Module-level names found among the context's variables are kept per operation, so a
@@ -866,6 +874,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     cells[sp - 1].flags |= ZU_REF_NOEVAL;
                 break;
             case ZUEXPR_RV_LINEMARK:
+                if (Zu_ScriptDebugContext::GetDebugContext()) [[unlikely]]
+                    ZuDebugLineMark(this, watch, op.op_pos + 1);
                 frame->m_line = op.op_pos + 1;
                 break;
             default:
