@@ -192,11 +192,23 @@ int32_t Zu_ScriptModule::ExecuteGetWatchScript(Zu_Variant& result)
     const Zu_ScriptCallStackInfo* entry = debug->GetActiveCallStack();
     if (!entry || !entry->m_pContext)
         return -1;
+    // The run reads the function's current locals: those of the selected activation while it
+    // lasts (a recursive function's outer levels hold tables of their own).
+    Zu_JFunctionObject* function = entry->m_pFunction;
+    Zu_ScriptScope** slot = nullptr;
+    Zu_ScriptScope* current = nullptr;
+    if (function && entry->m_pLocals) {
+        slot = &function->LocalsSlot(function->GetSetterBody() == (m_pEvalCaller ? m_pEvalCaller : this));
+        current = *slot;
+        *slot = entry->m_pLocals;
+    }
     const int32_t savedCode = ZuLastManagedError();
     const Zu_Variant savedValue = ZuLastManagedErrorValue();
-    const int32_t status = ExecuteScript(entry->m_pContext, entry->m_pThis, entry->m_pFunction,
-                                         nullptr, 0, result, ZUEXPR_EXEC_WATCH);
+    const int32_t status = ExecuteScript(entry->m_pContext, entry->m_pThis, function, nullptr, 0,
+                                         result, ZUEXPR_EXEC_WATCH);
     ZuSetLastManagedError(savedCode, savedValue);
+    if (slot)
+        *slot = current;
     return status;
 }
 
@@ -513,17 +525,4 @@ void ZuDebugLineMark(Zu_ScriptDebugContext* debug, int32_t line)
         }
     }
     debug->Unlock();
-}
-
-int32_t ZuDebugWatchLocals(const Zu_JFunctionObject* function, Zu_ScriptScope*& locals)
-{
-    Zu_ScriptDebugContext* debug = Zu_ScriptDebugContext::GetDebugContext();
-    if (!debug)
-        return ZU_E_NOTAVAILABLE;
-    std::lock_guard<Zu_ScriptDebugContext> locked(*debug);
-    const Zu_ScriptCallStackInfo* entry = debug->GetActiveCallStack();
-    if (!entry || entry->m_pFunction != function || !entry->m_pLocals)
-        return ZU_E_NOTAVAILABLE;
-    locals = entry->m_pLocals;
-    return 0;
 }

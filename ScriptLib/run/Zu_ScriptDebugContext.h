@@ -228,9 +228,6 @@ ZU_API void ZuDebugLeaveRun(Zu_ScriptCallStackInfo* entry);
 ZU_API void ZuDebugLineMark(const Zu_ScriptModule* module, bool watch, int32_t line);
 // The same on debug, whatever the module.
 ZU_API void ZuDebugLineMark(Zu_ScriptDebugContext* debug, int32_t line);
-// The locals a watch run of function borrows: those of the installed context's selected entry,
-// which must be an activation of function. 0, or ZU_E_NOTAVAILABLE.
-ZU_API int32_t ZuDebugWatchLocals(const Zu_JFunctionObject* function, Zu_ScriptScope*& locals);
 // The call text of a function activation: "get "/"set " for an accessor, the name, and each
 // parameter with the text of its argument ("undefined" when none was passed).
 ZU_API Zu_XString ZuDebugCallText(const Zu_JFunctionObject* function, bool setterRun,

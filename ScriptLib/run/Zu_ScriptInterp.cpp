@@ -157,12 +157,6 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
     }
     const bool watchRun = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
-    // A watch run of a function borrows the locals of the debugger's selected activation.
-    Zu_ScriptScope* watchLocals = nullptr;
-    if (function && watchRun) {
-        if (const int32_t st = ZuDebugWatchLocals(function, watchLocals); st != 0)
-            return st;
-    }
 
     // Candidates for the cycle collector go to the context's collector while its scripts run;
     // an activation's entry is a point where it may collect.
@@ -207,8 +201,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     if (function) {
         setterRun = function->GetSetterBody() == (m_pEvalCaller ? m_pEvalCaller : this);
         Zu_ScriptScope*& slot = function->LocalsSlot(setterRun);
-        locals = watchRun ? watchLocals : slot;
-        if (mode < ZUEXPR_EXEC_EVAL) {  // eval and watch runs use the running locals
+        locals = slot;
+        if (mode < ZUEXPR_EXEC_EVAL) {  // eval and watch runs use the current locals
             if (locals && (function->GetRunningMark() != 0 || locals->GetRefCount() > 1)) {
                 freshLocals = function->TakeSpareScope();
                 if (!freshLocals)

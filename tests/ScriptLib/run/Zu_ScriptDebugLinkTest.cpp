@@ -400,6 +400,33 @@ TEST(ScriptDebugLink, TheDebuggerReadsTheCallStackAndWatchesInTheSelectedFrame)
     }
 }
 
+TEST(ScriptDebugLink, AWatchInAnOuterLevelOfARecursionReadsThatLevelsLocals)
+{
+    const char source[] =
+        "function r(n) {\n"
+        "    var m = n * 10;\n"
+        "    if (n > 0) r(n - 1);\n"
+        "    return m;\n"
+        "}\n"
+        "r(1);\n";
+    const std::vector<DebugRequest> requests = {
+        {ZU_DEBUGCMD_WATCH, -1, "m", -1, "0", nullptr, nullptr},  // the inner level stops first
+        {ZU_DEBUGCMD_ACTIVE, 1, nullptr, 1, nullptr, nullptr, nullptr},
+        {ZU_DEBUGCMD_WATCH, -1, "m + n", -1, "11", nullptr, nullptr},
+        {ZU_DEBUGCMD_CALLSTACK, 1, nullptr, 1, "r(n=1)", "test", "3"},
+    };
+    const DebuggedRun run = RunUnderDebugger(source, 4, requests);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("10", run.result);  // the outer level's locals are its own again
+    ASSERT_EQ(requests.size(), run.answers.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].noteArgument, run.answers[i].argument) << i;
+        if (requests[i].noteText) {
+            EXPECT_EQ(requests[i].noteText, run.answers[i].text) << i;
+        }
+    }
+}
+
 TEST(ScriptDebugLink, AWatchNeedsAnInstalledContextAndLeavesTheLastErrorAlone)
 {
     Zu_ScriptModule* module = new Zu_ScriptModule();
