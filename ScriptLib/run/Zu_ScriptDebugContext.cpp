@@ -205,7 +205,7 @@ int32_t Zu_ScriptModule::ExecuteGetWatchScript(Zu_Variant& result)
     const int32_t savedCode = ZuLastManagedError();
     const Zu_Variant savedValue = ZuLastManagedErrorValue();
     const int32_t status = ExecuteScript(entry->m_pContext, entry->m_pThis, function, nullptr, 0,
-                                         result, ZUEXPR_EXEC_WATCH);
+                                         result, function ? ZUEXPR_EXEC_WATCH2 : ZUEXPR_EXEC_WATCH);
     ZuSetLastManagedError(savedCode, savedValue);
     if (slot)
         *slot = current;

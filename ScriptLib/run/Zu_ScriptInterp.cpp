@@ -157,6 +157,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
     }
     const bool watchRun = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
+    // A watch of a function's activation runs in the second watch mode, on the locals the
+    // debugger's entry lends the function for the run.
+    if (function && mode == ZUEXPR_EXEC_WATCH)
+        return ZU_E_NOTAVAILABLE;
 
     // Candidates for the cycle collector go to the context's collector while its scripts run;
     // an activation's entry is a point where it may collect.

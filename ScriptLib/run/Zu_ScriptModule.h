@@ -24,7 +24,7 @@ enum _ZUEXPR_EXECTYPE : int32_t {
     ZUEXPR_EXEC_CLASSBODY = 2,  // set by the class operation during a class pass
     ZUEXPR_EXEC_EVAL = 3,
     ZUEXPR_EXEC_WATCH = 4,      // debugger watch: no calls, increments or statements
-    ZUEXPR_EXEC_WATCH2 = 5,
+    ZUEXPR_EXEC_WATCH2 = 5,     // the same in a function's activation (4 refuses a function)
 };
 
 // The local-name table: one named value per slot, in declaration order (the position is the
