@@ -149,7 +149,7 @@ Zu_XString ReadText(const char* block, int32_t offset) noexcept
     return Zu_XString(text, int(n));
 }
 
-Zu_XString EventName(const char* prefix, const Zu_XString& name)
+Zu_XString LinkObjectName(const char* prefix, const Zu_XString& name)
 {
     Zu_XString full(prefix);
     full += name;
@@ -237,11 +237,11 @@ int32_t Zu_ScriptDebugContextImpl::Initialize()
     if (m_strName.IsEmpty())
         return 0;
     Close();
-    m_pCommandEvent = ZuNamedEventOpen(EventName("OvEventC_", m_strName), nullptr);
-    m_pNotifyEvent = ZuNamedEventOpen(EventName("OvEventS_", m_strName), nullptr);
+    m_pCommandEvent = ZuNamedEventOpen(LinkObjectName("OvEventC_", m_strName), nullptr);
+    m_pNotifyEvent = ZuNamedEventOpen(LinkObjectName("OvEventS_", m_strName), nullptr);
     // Only a mapping this engine made is trusted: one left by another party may be of any size.
     if (!m_pCommandEvent || !m_pNotifyEvent ||
-        m_memory.Create(EventName("OvDebug_", m_strName), 'w', kZuDebugBlockSize, 0) != 0 ||
+        m_memory.Create(LinkObjectName("OvDebug_", m_strName), 'w', kZuDebugBlockSize, 0) != 0 ||
         !m_memory.IsCreated() || m_memory.GetSize() != kZuDebugBlockSize) {
         Close();
         return 0;
