@@ -45,10 +45,11 @@ test)
         ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
     # The threaded tests again under ThreadSanitizer: the library and those tests only.
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMK_TSAN=ON -DMK_BENCH=OFF >/dev/null
-    cmake --build build-tsan --target test_platform test_foundation test_dom test_object
+    cmake --build build-tsan --target test_platform test_foundation test_dom test_object \
+        test_ScriptLib_debuglink
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
         ctest --test-dir build-tsan --output-on-failure --no-tests=error \
-        -R '^(XmlErrorRouter|XmlErrorEventInfo|Zu_QueueStress|AsyncSocket\.|Socket\.|UdpSocket\.|Thread\.|SharedMemory\.|NamedEvent\.)' ;;
+        -R '^(XmlErrorRouter|XmlErrorEventInfo|Zu_QueueStress|AsyncSocket\.|Socket\.|UdpSocket\.|Thread\.|SharedMemory\.|NamedEvent\.|ScriptDebugLink\.)' ;;
 *)
     echo "usage: ./mk setup | test | deps | build" >&2
     exit 2 ;;

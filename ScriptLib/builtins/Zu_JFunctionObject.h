@@ -173,6 +173,8 @@ public:
     // Ends the current call's arguments (an object made for it is detached and released) and
     // puts the outer call's back.
     void LeaveCall(const CallArguments& outer) noexcept;
+    // The running call's arguments (count < 0 outside a call).
+    const CallArguments& GetCallArguments() const noexcept { return m_arguments; }
 
     // ---- script members ----
     int32_t prop_length(Zu_Variant& out);

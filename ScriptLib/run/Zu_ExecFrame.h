@@ -13,6 +13,8 @@
 #include "platform/Zu_Platform.h"
 #include "value/Zu_Variant.h"
 
+class Zu_ScriptCallStackInfo;
+
 // Reference-cell flags: what a value-stack slot stands for.
 constexpr uint32_t ZU_REF_READONLY = 0x0003;   // a store through it does nothing
 constexpr uint32_t ZU_REF_VALUE = 0x0004;      // the slot holds the value (or a BYREF to it)
@@ -153,6 +155,7 @@ public:
     int32_t m_exitJump;
     Zu_Variant m_returnValue;
     Zu_ExecFrame* m_pNext;       // free-list link
+    Zu_ScriptCallStackInfo* m_pDebugEntry = nullptr;  // while an installed debugger follows the run
 };
 
 // The function test of every resolved name and callee: the engine's own function class is
@@ -181,7 +184,8 @@ inline uint32_t ZuVariableFlags(const Zu_Variant& stored, bool readOnly) noexcep
 
 // One record for a run of the calling thread (from its free list, or new); null without memory.
 Zu_ExecFrame* ZuExecFrameAcquire() noexcept;
-// Resets the record and returns it to the calling thread's free list (or frees it).
+// Takes the run's debugger call-stack entry out (after the step-out notice), resets the
+// record and returns it to the calling thread's free list (or frees it).
 void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept;
 
 // Resolves name in owner (or, owner null, in the object value holds) on behalf of caller: fills

@@ -74,7 +74,7 @@ int32_t BindDeclared(Zu_Object* scope, Zu_ScriptScope* locals, int32_t slot, con
 }  // namespace
 
 int32_t Zu_ScriptModule::CompileForContext(Zu_ScriptModule* caller, Zu_Object* scope,
-                                           Zu_JFunctionObject* function)
+                                           Zu_JFunctionObject* function, int declare)
 {
     if (m_nParsed == 1 || !caller || !scope)
         return 0;
@@ -154,6 +154,8 @@ int32_t Zu_ScriptModule::CompileForContext(Zu_ScriptModule* caller, Zu_Object* s
         if (!now || now == before[i].function)
             continue;
         Zu_Variant declared(entry->m_value);
+        if (!declare && status == 0)
+            status = ZU_E_SYNTAX;
         if (before[i].function)
             entry->m_value.SetObjectValue(const_cast<Zu_JFunctionObject*>(before[i].function), 0);
         else
@@ -162,6 +164,8 @@ int32_t Zu_ScriptModule::CompileForContext(Zu_ScriptModule* caller, Zu_Object* s
         if (status == 0)
             status = BindDeclared(scope, locals, i, entry->m_name, declared);
     }
+    if (!declare && status == 0 && table.GetCount() > known)
+        status = ZU_E_SYNTAX;
     for (int32_t i = known, n = table.GetCount(); status == 0 && i < n; ++i) {
         const Zu_Variable& entry = table.GetItemAt(i);
         status = BindDeclared(scope, locals, i, entry.m_name, entry.m_value);

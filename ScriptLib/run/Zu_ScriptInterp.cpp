@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "ScriptLib/run/Zu_InterpInternal.h"
+#include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "ScriptLib/builtins/Zu_JArgumentsObject.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
@@ -156,8 +157,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
     }
     const bool watchRun = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
-    // A watch run borrows a debugger call-stack entry, which this engine does not have.
-    if (function && watchRun)
+    // A watch of a function's activation runs in the second watch mode, on the locals the
+    // debugger's entry lends the function for the run.
+    if (function && mode == ZUEXPR_EXEC_WATCH)
         return ZU_E_NOTAVAILABLE;
 
     // Candidates for the cycle collector go to the context's collector while its scripts run;
@@ -204,7 +206,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         setterRun = function->GetSetterBody() == (m_pEvalCaller ? m_pEvalCaller : this);
         Zu_ScriptScope*& slot = function->LocalsSlot(setterRun);
         locals = slot;
-        if (mode != ZUEXPR_EXEC_EVAL) {
+        if (mode < ZUEXPR_EXEC_EVAL) {  // eval and watch runs use the current locals
             if (locals && (function->GetRunningMark() != 0 || locals->GetRefCount() > 1)) {
                 freshLocals = function->TakeSpareScope();
                 if (!freshLocals)
@@ -286,7 +288,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             function->LocalsSlot(setterRun) = savedLocals;
             function->GiveSpareScope(freshLocals);
             freshLocals = nullptr;
-        } else if (locals && mode != ZUEXPR_EXEC_EVAL) {
+        } else if (locals && mode < ZUEXPR_EXEC_EVAL) {
             if (locals->GetRefCount() == 1)
                 locals->SetOuter(nullptr);  // nothing made in this run needs the chain
         }
@@ -297,6 +299,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         return status;
     }
     ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
+    // An installed debugger sees the activation from here to its end.
+    if (Zu_ScriptDebugContext* debug = Zu_ScriptDebugContext::GetDebugContext(); debug && !watchRun) [[unlikely]]
+        frame->m_pDebugEntry = ZuDebugEnterRun(debug, this, context, thisObj, function, setterRun,
+                                               locals, frame);
 
     const int32_t bodyLocalCount = (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
     // Module-level names found among the context's variables are kept per operation, so a
@@ -874,6 +880,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     cells[sp - 1].flags |= ZU_REF_NOEVAL;
                 break;
             case ZUEXPR_RV_LINEMARK:
+                if (Zu_ScriptDebugContext::GetDebugContext()) [[unlikely]]
+                    ZuDebugLineMark(this, watch, op.op_pos + 1);
                 frame->m_line = op.op_pos + 1;
                 break;
             default:

@@ -15,6 +15,7 @@
 class Zu_ParseUtil;
 class Zu_JFunctionObject;
 class Zu_JErrorObject;
+class Zu_ScriptVariableNode;
 
 // Execution modes of Zu_ScriptModule::ExecuteScript.
 enum _ZUEXPR_EXECTYPE : int32_t {
@@ -23,7 +24,7 @@ enum _ZUEXPR_EXECTYPE : int32_t {
     ZUEXPR_EXEC_CLASSBODY = 2,  // set by the class operation during a class pass
     ZUEXPR_EXEC_EVAL = 3,
     ZUEXPR_EXEC_WATCH = 4,      // debugger watch: no calls, increments or statements
-    ZUEXPR_EXEC_WATCH2 = 5,
+    ZUEXPR_EXEC_WATCH2 = 5,     // the same in a function's activation (4 refuses a function)
 };
 
 // The local-name table: one named value per slot, in declaration order (the position is the
@@ -119,7 +120,9 @@ public:
     // module) and moves the variables and functions it declares into the running activation:
     // function's current local table, or scope (the context at module level) when function is
     // null. 0 at once when already compiled or without caller or scope; else 0 or a status.
-    int32_t CompileForContext(Zu_ScriptModule* caller, Zu_Object* scope, Zu_JFunctionObject* function);
+    // declare 0 (a watch expression) refuses a text that declares anything with ZU_E_SYNTAX.
+    int32_t CompileForContext(Zu_ScriptModule* caller, Zu_Object* scope, Zu_JFunctionObject* function,
+                              int declare = 1);
     // The module whose local names an eval module was compiled against (null otherwise).
     Zu_ScriptModule* GetEvalCaller() const noexcept { return m_pEvalCaller; }
 
@@ -133,12 +136,24 @@ public:
     // The class pass: runs only the class declarations, filling the class objects registered
     // on context. Run once after RegisterLocalVariables and before the first normal run.
     int32_t ExecuteClassScript(Zu_Object* context);
+    // Runs this module as a watch expression (mode 4) in the installed debug context's active
+    // call-stack entry; the thread's last error is the same afterwards. -1 without a context
+    // or without an entry, else the run's status.
+    int32_t ExecuteGetWatchScript(Zu_Variant& result);
 
     // A script Error object for a host: prototype from scope's global "Error", number code,
     // name, message and description as given. Reference count 0 (the caller takes the first);
     // null without a global object or without "Error".
     static Zu_JErrorObject* CreateErrorObject(Zu_Object* scope, int32_t code, const Zu_XString& name,
                                               const Zu_XString& message);
+
+    // ---- symbol tree for editors (Zu_ScriptVariableNode.cpp) ----
+    // Scans the source (empty once compiled) for its declarations into root, whose URL becomes
+    // the module's name; nothing is compiled. -1 for a null root, else 0.
+    int32_t ParseScriptVariables(Zu_ScriptVariableNode* root);
+    // The scanner: adds node's children from the record's tokens up to the end of the text or
+    // the "}" that closes the level (the record's last token then 0 or ZUEXPR_OP_POPBRACE). 0.
+    int32_t ParseScriptVariables(Zu_ParseUtil& record, Zu_ScriptVariableNode* node);
 
     // ---- what the compiler produced ----
     Zu_ExprOpList& GetOpList() noexcept { return m_opList; }

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "ScriptLib/run/Zu_ExecFrame.h"
+#include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/run/Zu_ScriptTypes.h"
@@ -192,6 +193,10 @@ void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept
 {
     if (!frame)
         return;
+    if (frame->m_pDebugEntry) [[unlikely]] {
+        ZuDebugLeaveRun(frame->m_pDebugEntry);
+        frame->m_pDebugEntry = nullptr;
+    }
     frame->Reset();
     FramePool& pool = t_framePool;
     if (pool.count >= kMaxPooledFrames) {

@@ -102,6 +102,8 @@ public:
     void SetMostDerived(Zu_Object* object) noexcept { m_mostDerived = object; }
     // Copies the members of every script part of the chain from their classes' templates.
     int32_t CreateMembers();
+    // This part's own variables (the instance members of its class).
+    const Zu_VariableArray& GetMembers() const noexcept { return m_members; }
 
 protected:
     void OnDestroy() override;
