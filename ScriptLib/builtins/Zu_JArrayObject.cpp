@@ -167,6 +167,76 @@ int32_t CanonicalIndex(const Zu_XString& name) noexcept
     return v < INT32_MAX ? int32_t(v) : -1;
 }
 
+// The positions 0..n-1 of a sort and its merge buffer. Sort orders them by a stable top-down
+// merge sort under greater(a, b): 1 when a goes after b, 0 when not, any other value a status
+// that ends the sort (positions then in no particular order). Every merge consumes one
+// position per step, so an inconsistent greater never loses or repeats one.
+struct SortOrder {
+    int32_t* positions = nullptr;
+    int32_t* scratch = nullptr;
+    int32_t count = 0;
+
+    SortOrder() = default;
+    SortOrder(const SortOrder&) = delete;
+    SortOrder& operator=(const SortOrder&) = delete;
+    ~SortOrder()
+    {
+        ZuMemFree(positions);
+        ZuMemFree(scratch);
+    }
+    bool Init(int32_t n)
+    {
+        positions = static_cast<int32_t*>(ZuMemAlloc(size_t(n) * sizeof(int32_t)));
+        scratch = static_cast<int32_t*>(ZuMemAlloc(size_t(n / 2 + 1) * sizeof(int32_t)));
+        if (!positions || !scratch)
+            return false;
+        for (int32_t k = 0; k < n; ++k)
+            positions[k] = k;
+        count = n;
+        return true;
+    }
+    template <class Greater>
+    int32_t Sort(Greater& greater)
+    {
+        return SortRange(0, count, greater);
+    }
+
+private:
+    template <class Greater>
+    int32_t SortRange(int32_t lo, int32_t hi, Greater& greater)
+    {
+        if (hi - lo < 2)
+            return ZU_S_OK;
+        const int32_t mid = lo + (hi - lo) / 2;
+        int32_t st = SortRange(lo, mid, greater);
+        if (st == 0)
+            st = SortRange(mid, hi, greater);
+        if (st != 0)
+            return st;
+        // Two runs already in order (sorted input) need no merge.
+        int32_t r = greater(positions[mid - 1], positions[mid]);
+        if (r != 1)
+            return r;
+        const int32_t leftCount = mid - lo;
+        std::memcpy(scratch, positions + lo, size_t(leftCount) * sizeof(int32_t));
+        int32_t i = 0, j = mid, k = lo;
+        if (leftCount == 1)  // the check above was the first step of this merge
+            positions[k++] = positions[j++];
+        while (i < leftCount && j < hi) {
+            r = greater(scratch[i], positions[j]);
+            if (r == 1)
+                positions[k++] = positions[j++];
+            else if (r == 0)
+                positions[k++] = scratch[i++];  // equal: the left one first
+            else
+                return r;
+        }
+        while (i < leftCount)
+            positions[k++] = scratch[i++];
+        return ZU_S_OK;
+    }
+};
+
 const Zu_XString& ArrayName()
 {
     static const Zu_XString s_name("Array");
@@ -626,9 +696,10 @@ int32_t Zu_JArrayObject::SortByText()
     const int32_t n = m_length;
     if (n < 2)
         return ZU_S_OK;
-    // Texts made once; elements are not converted otherwise and nothing runs between exchanges.
+    // Texts made once; elements are not converted otherwise and nothing runs while sorting.
     Zu_VariantArrayBase texts;
-    if (!texts.SetSize(n))
+    SortOrder order;
+    if (!texts.SetSize(n) || !order.Init(n))
         return ZU_E_FAIL;
     static const Zu_XString s_undefined("undefined");
     for (int32_t k = 0; k < n; ++k) {
@@ -641,19 +712,11 @@ int32_t Zu_JArrayObject::SortByText()
         }
         texts.GetAt(k)->AssignString(text);
     }
-    for (int32_t p = 0; p + 1 < n; ++p) {
-        int32_t candidate = p;
-        for (int32_t j = p + 1; j < n; ++j) {
-            if (CompareText(texts.GetAt(candidate)->m_val.strVal, texts.GetAt(j)->m_val.strVal) > 0)
-                candidate = j;
-        }
-        if (candidate != p) {
-            if (!ExchangeElements(p, candidate))
-                return ZU_E_FAIL;
-            SwapVariants(*texts.GetAt(p), *texts.GetAt(candidate));
-        }
-    }
-    return ZU_S_OK;
+    auto greater = [&texts](int32_t a, int32_t b) -> int32_t {
+        return CompareText(texts.GetAt(a)->m_val.strVal, texts.GetAt(b)->m_val.strVal) > 0 ? 1 : 0;
+    };
+    const int32_t st = order.Sort(greater);
+    return st != 0 ? st : ApplyOrder(order.positions, n);
 }
 
 int32_t Zu_JArrayObject::SortByFunction(Zu_Object* comparator)
@@ -666,28 +729,54 @@ int32_t Zu_JArrayObject::SortByFunction(Zu_Object* comparator)
     Zu_ObjectPtr keepSelf(this);
     Zu_ObjectPtr keepFunction(function);
     const int32_t n = m_length;
-    for (int32_t p = 0; p + 1 < n; ++p) {
-        int32_t candidate = p;
-        for (int32_t j = p + 1; j < n; ++j) {
-            Zu_Variant pair[2];  // copies; a hole passes as EMPTY
-            if (const Zu_Variant* element = FindElement(candidate))
-                pair[0].SetValue(*element);
-            if (const Zu_Variant* element = FindElement(j))
-                pair[1].SetValue(*element);
-            Zu_Variant order;
-            const int32_t st = function->CallMethod(runBase, runBase, nullptr, pair, 2, order);
-            if (st == kStopStatus)
-                return st;
-            if (st < 0)
+    if (n < 2)
+        return ZU_S_OK;
+    // The comparator sees the values as they were when the sort began (a hole as EMPTY),
+    // whatever it does to the array meanwhile.
+    Zu_VariantArrayBase values;
+    SortOrder order;
+    if (!values.SetSize(n) || !order.Init(n))
+        return ZU_E_FAIL;
+    for (int32_t k = 0; k < n; ++k) {
+        if (const Zu_Variant* element = FindElement(k))
+            values.GetAt(k)->SetValue(*element);
+    }
+    auto greater = [&values, function, runBase](int32_t a, int32_t b) -> int32_t {
+        Zu_Variant pair[2];  // copies: the comparator may write its arguments
+        pair[0].SetValue(*values.GetAt(a));
+        pair[1].SetValue(*values.GetAt(b));
+        Zu_Variant answer;
+        const int32_t st = function->CallMethod(runBase, runBase, nullptr, pair, 2, answer);
+        if (st == kStopStatus)
+            return st;
+        if (st < 0)
+            return ZU_E_FAIL;
+        return answer.ToInt32() > 0 ? 1 : 0;
+    };
+    const int32_t st = order.Sort(greater);
+    return st != 0 ? st : ApplyOrder(order.positions, n);
+}
+
+int32_t Zu_JArrayObject::ApplyOrder(int32_t* order, int32_t n)
+{
+    // Follows each cycle of the permutation with exchanges; a visited entry becomes its own
+    // position.
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t j = i;
+        while (order[j] != i) {
+            const int32_t k = order[j];
+            if (!ExchangeElements(j, k))
                 return ZU_E_FAIL;
-            if (order.ToInt32() > 0)
-                candidate = j;
+            order[j] = j;
+            j = k;
         }
-        if (candidate != p) {
-            if (!ExchangeElements(p, candidate))
-                return ZU_E_FAIL;
-            if (candidate >= m_length)  // the comparator shortened the array
-                m_length = candidate + 1;
+        order[j] = j;
+    }
+    // A comparator that shortened the array: the elements sorted into place still count.
+    for (int32_t k = n - 1; k >= m_length; --k) {
+        if (FindElement(k)) {
+            m_length = k + 1;
+            break;
         }
     }
     return ZU_S_OK;

@@ -106,9 +106,12 @@ private:
     bool ExchangeElements(int32_t i, int32_t j);
     // A new empty array with this array's prototype; null when no memory is left.
     Zu_JArrayObject* NewSibling() const;
-    // The selection sorts.
+    // The stable merge sorts: equal elements keep their order.
     int32_t SortByText();
     int32_t SortByFunction(Zu_Object* comparator);
+    // Element p := the element that was at order[p], for p below n (holes moving like values);
+    // order is used up.
+    int32_t ApplyOrder(int32_t* order, int32_t n);
 
     int32_t m_length;
 };

@@ -379,9 +379,10 @@ INSTANTIATE_TEST_SUITE_P(JoinConcat, ArrayMethod, ::testing::Values(
 
 INSTANTIATE_TEST_SUITE_P(SortByText, ArrayMethod, ::testing::Values(
     MethodCase{"10,9,1", "sort", "", 0, "this", "1,10,9"},
-    // A hole and an EMPTY element both sort as "undefined"; ties keep their places.
-    MethodCase{"'b',,'a',~,null", "sort", "", 0, "this", "'a','b',null,~,"},
+    // A hole and an EMPTY element both sort as "undefined"; ties keep their order.
+    MethodCase{"'b',,'a',~,null", "sort", "", 0, "this", "'a','b',null,,~"},
     MethodCase{"'b','a','b'", "sort", "", 0, "this", "'a','b','b'"},
+    MethodCase{"1,'1',d1,10,'10'", "sort", "", 0, "this", "1,'1',d1,10,'10'"},
     MethodCase{"2,1", "sort", "5", ZU_E_FAIL, "-7777", "2,1"}   // not a function
 ));
 
@@ -451,9 +452,10 @@ TEST_P(ArraySortFunction, SelectsByTheComparatorsSign)
 
 INSTANTIATE_TEST_SUITE_P(Comparator, ArraySortFunction, ::testing::Values(
     SortCase{"10,9,1", 0, true, 0, "1,9,10", 3},
-    SortCase{"5,4,3,2,1", 0, true, 0, "1,2,3,4,5", 10},        // (n-1)n/2 calls
-    SortCase{"3,2,1", 3, true, ZU_E_FAIL, "1,2,3", 3},          // exchanges made stay made
-    SortCase{"3,,1", 0, true, 0, "1,,3", 3},                    // a hole passes as EMPTY (NaN)
+    SortCase{"5,4,3,2,1", 0, true, 0, "1,2,3,4,5", 8},
+    SortCase{"1,2,3,4,5,6,7,8", 0, true, 0, "1,2,3,4,5,6,7,8", 7},  // runs in order: no merge
+    SortCase{"3,2,1", 3, true, ZU_E_FAIL, "3,2,1", 3},          // a failed sort leaves the array
+    SortCase{"3,,1", 0, true, 0, "3,,1", 2},                    // a hole passes as EMPTY (NaN)
     SortCase{"2,1", 0, false, ZU_E_FAIL, "2,1", 0}              // no run-base object
 ));
 
@@ -723,6 +725,42 @@ INSTANTIATE_TEST_SUITE_P(Methods, ArrayScript, ::testing::Values(
     ScriptCase{"[1, null, 3].join(undefined)", 0, "1,,3"},
     ScriptCase{"var a = new Array(1, 2); a.sort(5)", ZU_E_NOTAVAILABLE, nullptr},
     ScriptCase{"var a = new Array(1); var o = new Object(); o.j = a.join; o.j(',')", ZU_E_NOTFUNCTION, nullptr}
+));
+
+// Sorting is stable and never loses an element, whatever the comparator does; what the
+// comparator throws reaches the script.
+class ArraySortScript : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(ArraySortScript, GivesTextOrStatus)
+{
+    ExpectScriptCase(GetParam(), Hooks::ErrorObjects);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sort, ArraySortScript, ::testing::Values(
+    ScriptRunCase{"var a = []; for (var i = 0; i < 50; i++) a.push({k: i % 3, i: i});"
+               "a.sort(function (x, y) { return x.k - y.k; });"
+               "var s = ''; for (var i = 1; i < 50; i++) if (a[i - 1].k == a[i].k && a[i - 1].i > a[i].i) s += i;"
+               "s + '|' + a[0].i + ',' + a[16].i + ',' + a[17].i + ',' + a[49].i", 0, "|0,48,1,47"},
+    ScriptRunCase{"var a = [3, 'b', 1, 'a', 2]; var r;"
+               "try { a.sort(function (x, y) { if (typeof x != typeof y) throw 'mixed'; return x < y ? -1 : 1; }); }"
+               "catch (e) { r = e; } r + '|' + a.join(',')", 0, "mixed|3,b,1,a,2"},
+    ScriptRunCase{"var a = []; for (var i = 0; i < 300; i++) a.push(i); var n = 0;"
+               "a.sort(function (x, y) { n++; return n % 3 - 1; });"
+               "var seen = []; var k = 0; for (var i = 0; i < a.length; i++) if (!seen[a[i]]) { seen[a[i]] = 1; k++; }"
+               "k + ',' + a.length", 0, "300,300"},
+    ScriptRunCase{"var a = [5, 4, 3, 2, 1]; var c = 0;"
+               "a.sort(function (x, y) { if (c++ == 0) a[0] = 7; return x - y; }); a.join(',')", 0, "1,2,3,4,7"},
+    ScriptRunCase{"var a = [5, 4, 3, 2, 1]; a.sort(function (x, y) { a.length = 0; return x - y; });"
+               "a.length + '|' + a.join(',')", 0, "0|"},
+    ScriptRunCase{"var a = [2, 1, 3]; a.sort(function (x, y) { a.push(x); return x - y; });"
+               "a.slice(0, 3).join(',') + '|' + (a.length > 3)", 0, "1,2,3|true"},
+    ScriptRunCase{"var a = []; for (var i = 0; i < 200000; i++) a.push((i * 7919) % 200003);"
+               "a.sort(); var bad = 0; for (var i = 1; i < a.length; i++) if ('' + a[i - 1] > '' + a[i]) bad++;"
+               "bad + ',' + a.length + ',' + a[0] + ',' + a[199999]", 0, "0,200000,0,99999"},
+    ScriptRunCase{"var a = []; for (var i = 0; i < 200000; i++) a.push((i * 7919) % 200003);"
+               "a.sort(function (x, y) { return y - x; }); var bad = 0;"
+               "for (var i = 1; i < a.length; i++) if (a[i - 1] < a[i]) bad++;"
+               "bad + ',' + a.length + ',' + a[0] + ',' + a[199999]", 0, "0,200000,200002,0"}
 ));
 
 }  // namespace
