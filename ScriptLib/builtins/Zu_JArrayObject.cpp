@@ -81,20 +81,33 @@ private:
     bool m_ok = true;
 };
 
+// The text form of an INT32, or of a DOUBLE that is integral and in the int32 range (the same
+// digits the number's text conversion gives): its length; 0 for any other value.
+int IntegralText(const Zu_Variant& v, char* digits) noexcept
+{
+    if (v.GetType() == ZU_VT_INT32)
+        return ZuPlainIntText(v.m_val.intVal, digits);
+    if (v.GetType() == ZU_VT_DOUBLE) {
+        const double d = v.m_val.dblVal;
+        if (d >= -2147483648.0 && d <= 2147483647.0 && d == double(int32_t(d)))
+            return ZuPlainIntText(int32_t(d), digits);
+    }
+    return 0;
+}
+
 // The text of one element as join writes it: EMPTY and NULL add nothing.
 bool AppendElementText(TextBuilder& out, const Zu_Variant& member, Zu_XString& scratch)
 {
     const Zu_Variant& v = member.Deref();
+    char digits[32];
+    if (const int n = IntegralText(v, digits))
+        return out.Append(digits, n);
     switch (v.GetType()) {
     case ZU_VT_EMPTY:
     case ZU_VT_NULL:
         return true;
     case ZU_VT_STRING:
         return out.Append(v.m_val.strVal);
-    case ZU_VT_INT32: {
-        char digits[32];
-        return out.Append(digits, ZuPlainIntText(v.m_val.intVal, digits));
-    }
     default: {
         Zu_Variant keep(v);  // the conversion may run code that drops the member
         scratch.Empty();
@@ -152,15 +165,14 @@ int32_t ClampPosition(const Zu_Variant& value, int32_t length) noexcept
 
 // The index of a canonical element name ("0", or digits without a leading zero, below
 // INT32_MAX), else -1.
-int32_t CanonicalIndex(const Zu_XString& name) noexcept
+int32_t CanonicalIndex(const char* p) noexcept
 {
-    const int n = name.GetLength();
-    const char* p = name;
-    if (n < 1 || n > 10 || (n > 1 && p[0] == '0'))
+    if (!p || p[0] < '0' || p[0] > '9' || (p[0] == '0' && p[1] != 0))
         return -1;
     int64_t v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
+    int i = 0;
+    for (; p[i] != 0; ++i) {
+        if (p[i] < '0' || p[i] > '9' || i == 10)
             return -1;
         v = v * 10 + (p[i] - '0');
     }
@@ -247,9 +259,9 @@ const Zu_XString& ArrayName()
 
 // ---- construction and identity ----
 
-Zu_JArrayObject::Zu_JArrayObject() noexcept : m_length(0) {}
+Zu_JArrayObject::Zu_JArrayObject() noexcept : m_length(0) { SetSlotMembers(true); }
 
-Zu_JArrayObject::~Zu_JArrayObject() = default;
+Zu_JArrayObject::~Zu_JArrayObject() { ReleaseDense(); }
 
 const char* Zu_JArrayObject::_TypeName() noexcept { return s_typeNameJArrayObject; }
 
@@ -303,7 +315,17 @@ int Zu_JArrayObject::ConvToString(Zu_XString& out) const
 void Zu_JArrayObject::OnDestroy()
 {
     Zu_JObjectObject::OnDestroy();
+    ReleaseDense();
     m_length = 0;
+}
+
+void Zu_JArrayObject::TraceReferences(Zu_ReferenceTracer& tracer) const
+{
+    Zu_JObjectObject::TraceReferences(tracer);
+    for (int32_t k = 0; k < m_denseCount; ++k) {
+        if (const Zu_Variant* element = FindDense(k))
+            tracer.Visit(*element);
+    }
 }
 
 // ---- members ----
@@ -320,24 +342,156 @@ int32_t Zu_JArrayObject::AddVariable(const Zu_XString& name, const Zu_Variant& v
 
 int32_t Zu_JArrayObject::AddVariable(const Zu_XString& name, const Zu_Variant& value, int flags)
 {
-    if (Zu_JObjectObject::AddVariable(name, value, flags) != 0)
+    const int32_t index = CanonicalIndex(name);
+    if (index >= 0) {
+        Zu_Variant* stored = MakeElement(index);
+        if (!stored)
+            return ZU_E_FAIL;
+        StoreAdded(*stored, value, flags);
+    } else if (Zu_JObjectObject::AddVariable(name, value, flags) != 0) {
         return ZU_E_FAIL;
-    const double x = name.ToDouble(0, 0);
+    }
+    const double x = index >= 0 ? double(index) : name.ToDouble(0, 0);
     // Below INT32_MAX, so that the new length stays an int32.
     if (std::isfinite(x) && x == std::floor(x) && x >= m_length && x < double(INT32_MAX))
         m_length = int32_t(x) + 1;
     return ZU_S_OK;
 }
 
+int32_t Zu_JArrayObject::DelVariable(const Zu_XString& name)
+{
+    const int32_t index = CanonicalIndex(name);
+    if (const Zu_Variant* element = index >= 0 ? FindDense(index) : nullptr) {
+        if (element->GetAttribute() & ZU_ATTR_DONTDELETE)
+            return ZU_E_FAIL;
+        RemoveDense(index);
+        return ZU_S_OK;
+    }
+    return Zu_JObjectObject::DelVariable(name);
+}
+
+const Zu_Variant* Zu_JArrayObject::PeekSlot(int32_t pos, Zu_XString& name) const
+{
+    const Zu_Variant* element = FindDense(pos);
+    if (element) {
+        const IndexName text(pos);
+        name.Set(text, -1);
+    }
+    return element;
+}
+
+Zu_Variant* Zu_JArrayObject::FindSlotMember(const char* name) const noexcept
+{
+    if (m_denseCount == 0)
+        return nullptr;
+    const int32_t index = CanonicalIndex(name);
+    return index >= 0 ? FindDense(index) : nullptr;
+}
+
+// ---- dense elements ----
+
+Zu_Variant* Zu_JArrayObject::DenseSlot(int32_t index, uint8_t*& present) const noexcept
+{
+    const uint32_t u = uint32_t(index) + 8;
+    const int b = 28 - __builtin_clz(u);
+    const uint32_t size = 8u << b;
+    const uint32_t offset = u - size;
+    Zu_Variant* block = m_blocks[b];
+    present = reinterpret_cast<uint8_t*>(block + size) + offset;
+    return block + offset;
+}
+
+Zu_Variant* Zu_JArrayObject::AppendDense()
+{
+    if (m_denseCount >= INT32_MAX - 1)
+        return nullptr;
+    const int b = 28 - __builtin_clz(uint32_t(m_denseCount) + 8);
+    if (b >= m_blockCount) {  // blocks are made in order, as the slots fill
+        if (!m_blocks) {
+            m_blocks = static_cast<Zu_Variant**>(ZuMemAlloc(kMaxBlocks * sizeof(Zu_Variant*)));
+            if (!m_blocks)
+                return nullptr;
+        }
+        const size_t size = size_t(8) << b;
+        auto* block = static_cast<Zu_Variant*>(ZuMemAlloc(size * (sizeof(Zu_Variant) + 1)));
+        if (!block)
+            return nullptr;
+        for (size_t i = 0; i < size; ++i)
+            new (block + i) Zu_Variant();
+        std::memset(static_cast<void*>(block + size), 0, size);
+        m_blocks[m_blockCount++] = block;
+    }
+    uint8_t* present;
+    Zu_Variant* slot = DenseSlot(m_denseCount, present);
+    *present = 1;
+    ++m_denseCount;
+    ++m_densePresent;
+    if (slot->GetType() != ZU_VT_EMPTY || slot->GetAttribute() != 0) {
+        Zu_Variant stale;  // written through a reference after the slot was emptied
+        SwapVariants(stale, *slot);
+    }
+    return slot;
+}
+
+void Zu_JArrayObject::RemoveDense(int32_t index) noexcept
+{
+    uint8_t* present;
+    Zu_Variant* slot = DenseSlot(index, present);
+    Zu_Variant old;  // released last: the release may re-enter this array
+    SwapVariants(old, *slot);
+    *present = 0;
+    --m_densePresent;
+    while (m_denseCount > 0) {
+        DenseSlot(m_denseCount - 1, present);
+        if (*present)
+            break;
+        --m_denseCount;
+    }
+}
+
+void Zu_JArrayObject::TruncateDense(int32_t n) noexcept
+{
+    while (m_denseCount > n) {
+        if (FindDense(m_denseCount - 1))
+            RemoveDense(m_denseCount - 1);
+        else
+            --m_denseCount;
+    }
+    // The blocks stay: a reference made before the array shrank still points into one.
+}
+
+void Zu_JArrayObject::ReleaseDense() noexcept
+{
+    Zu_Variant** blocks = m_blocks;
+    const int32_t count = m_blockCount;
+    m_blocks = nullptr;
+    m_blockCount = 0;
+    m_denseCount = 0;
+    m_densePresent = 0;
+    for (int32_t b = 0; b < count; ++b) {
+        const size_t size = size_t(8) << b;
+        for (size_t i = 0; i < size; ++i)
+            blocks[b][i].~Zu_Variant();
+        ZuMemFree(blocks[b]);
+    }
+    ZuMemFree(blocks);
+}
+
 // ---- element primitives ----
 
 Zu_Variant* Zu_JArrayObject::FindElement(int32_t index) const noexcept
 {
-    return FindOwnMember(IndexName(index));
+    if (Zu_Variant* element = FindDense(index))
+        return element;
+    return GetMemberCount() > 0 ? FindTableMember(IndexName(index)) : nullptr;
 }
 
 Zu_Variant* Zu_JArrayObject::MakeElement(int32_t index)
 {
+    if (Zu_Variant* element = FindDense(index))
+        return element;
+    if (index == m_denseCount && GetMemberCount() == 0)
+        return AppendDense();
     Zu_JMemberTable* table = GetMemberTable();
     Zu_Variable* member = table ? table->AddItem(IndexName(index)) : nullptr;
     return member ? &member->m_value : nullptr;
@@ -345,7 +499,9 @@ Zu_Variant* Zu_JArrayObject::MakeElement(int32_t index)
 
 void Zu_JArrayObject::RemoveElement(int32_t index) noexcept
 {
-    if (GetMemberCount() > 0)
+    if (FindDense(index))
+        RemoveDense(index);
+    else if (GetMemberCount() > 0)
         GetMemberTable()->RemoveByName(IndexName(index));
 }
 
@@ -438,26 +594,44 @@ int32_t Zu_JArrayObject::SetLength(int32_t n)
                 return ZU_E_FAIL;
             }
         }
-    } else if (old - n <= GetMemberCount()) {
-        for (int32_t k = old - 1; k >= n; --k)
-            RemoveElement(k);
     } else {
-        // Fewer members than positions to clear (a sparse array): visit the members instead.
-        Zu_JMemberTable* table = GetMemberTable();
-        for (int32_t pos = GetMemberCount() - 1; table && pos >= 0; --pos) {
-            const int32_t index = CanonicalIndex(table->GetNameAt(pos));
-            if (index >= n && index < old)
-                table->RemoveAt(pos);
+        if (m_denseCount <= old) {
+            TruncateDense(n);
+        } else {  // elements above length stay
+            for (int32_t k = n; k < old; ++k)
+                if (FindDense(k))
+                    RemoveDense(k);
         }
+        RemoveTableElements(n, old);
     }
     m_length = n;
     return ZU_S_OK;
+}
+
+void Zu_JArrayObject::RemoveTableElements(int32_t from, int32_t to) noexcept
+{
+    const int32_t count = GetMemberCount();
+    if (count == 0)
+        return;
+    Zu_JMemberTable* table = GetMemberTable();
+    if (to - from <= count) {
+        for (int32_t k = to - 1; k >= from; --k)
+            table->RemoveByName(IndexName(k));
+    } else {
+        // Fewer members than positions to clear (a sparse array): visit the members instead.
+        for (int32_t pos = count - 1; pos >= 0; --pos) {
+            const int32_t index = CanonicalIndex(table->GetNameAt(pos));
+            if (index >= from && index < to)
+                table->RemoveAt(pos);
+        }
+    }
 }
 
 int32_t Zu_JArrayObject::FromVariantList(const Zu_VariantArray& items)
 {
     if (GetMemberCount() > 0)
         GetMemberTable()->RemoveAll();
+    TruncateDense(0);
     m_length = 0;
     const int32_t n = items.GetCount();
     for (int32_t i = 0; i < n; ++i) {
@@ -704,9 +878,14 @@ int32_t Zu_JArrayObject::SortByText()
     static const Zu_XString s_undefined("undefined");
     for (int32_t k = 0; k < n; ++k) {
         Zu_XString text;
+        char digits[32];
         if (const Zu_Variant* element = FindElement(k)) {
-            Zu_Variant keep(element->Deref());
-            keep.ToString(text);
+            if (const int length = IntegralText(element->Deref(), digits)) {
+                text.Set(digits, length);
+            } else {
+                Zu_Variant keep(element->Deref());
+                keep.ToString(text);
+            }
         } else {
             text = s_undefined;
         }
