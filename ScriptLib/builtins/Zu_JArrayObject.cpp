@@ -81,20 +81,33 @@ private:
     bool m_ok = true;
 };
 
+// The text form of an INT32, or of a DOUBLE that is integral and in the int32 range (the same
+// digits the number's text conversion gives): its length; 0 for any other value.
+int IntegralText(const Zu_Variant& v, char* digits) noexcept
+{
+    if (v.GetType() == ZU_VT_INT32)
+        return ZuPlainIntText(v.m_val.intVal, digits);
+    if (v.GetType() == ZU_VT_DOUBLE) {
+        const double d = v.m_val.dblVal;
+        if (d >= -2147483648.0 && d <= 2147483647.0 && d == double(int32_t(d)))
+            return ZuPlainIntText(int32_t(d), digits);
+    }
+    return 0;
+}
+
 // The text of one element as join writes it: EMPTY and NULL add nothing.
 bool AppendElementText(TextBuilder& out, const Zu_Variant& member, Zu_XString& scratch)
 {
     const Zu_Variant& v = member.Deref();
+    char digits[32];
+    if (const int n = IntegralText(v, digits))
+        return out.Append(digits, n);
     switch (v.GetType()) {
     case ZU_VT_EMPTY:
     case ZU_VT_NULL:
         return true;
     case ZU_VT_STRING:
         return out.Append(v.m_val.strVal);
-    case ZU_VT_INT32: {
-        char digits[32];
-        return out.Append(digits, ZuPlainIntText(v.m_val.intVal, digits));
-    }
     default: {
         Zu_Variant keep(v);  // the conversion may run code that drops the member
         scratch.Empty();
@@ -152,20 +165,89 @@ int32_t ClampPosition(const Zu_Variant& value, int32_t length) noexcept
 
 // The index of a canonical element name ("0", or digits without a leading zero, below
 // INT32_MAX), else -1.
-int32_t CanonicalIndex(const Zu_XString& name) noexcept
+int32_t CanonicalIndex(const char* p) noexcept
 {
-    const int n = name.GetLength();
-    const char* p = name;
-    if (n < 1 || n > 10 || (n > 1 && p[0] == '0'))
+    if (!p || p[0] < '0' || p[0] > '9' || (p[0] == '0' && p[1] != 0))
         return -1;
     int64_t v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
+    int i = 0;
+    for (; p[i] != 0; ++i) {
+        if (p[i] < '0' || p[i] > '9' || i == 10)
             return -1;
         v = v * 10 + (p[i] - '0');
     }
     return v < INT32_MAX ? int32_t(v) : -1;
 }
+
+// The positions 0..n-1 of a sort and its merge buffer. Sort orders them by a stable top-down
+// merge sort under greater(a, b): 1 when a goes after b, 0 when not, any other value a status
+// that ends the sort (positions then in no particular order). Every merge consumes one
+// position per step, so an inconsistent greater never loses or repeats one.
+struct SortOrder {
+    int32_t* positions = nullptr;
+    int32_t* scratch = nullptr;
+    int32_t count = 0;
+
+    SortOrder() = default;
+    SortOrder(const SortOrder&) = delete;
+    SortOrder& operator=(const SortOrder&) = delete;
+    ~SortOrder()
+    {
+        ZuMemFree(positions);
+        ZuMemFree(scratch);
+    }
+    bool Init(int32_t n)
+    {
+        positions = static_cast<int32_t*>(ZuMemAlloc(size_t(n) * sizeof(int32_t)));
+        scratch = static_cast<int32_t*>(ZuMemAlloc(size_t(n / 2 + 1) * sizeof(int32_t)));
+        if (!positions || !scratch)
+            return false;
+        for (int32_t k = 0; k < n; ++k)
+            positions[k] = k;
+        count = n;
+        return true;
+    }
+    template <class Greater>
+    int32_t Sort(Greater& greater)
+    {
+        return SortRange(0, count, greater);
+    }
+
+private:
+    template <class Greater>
+    int32_t SortRange(int32_t lo, int32_t hi, Greater& greater)
+    {
+        if (hi - lo < 2)
+            return ZU_S_OK;
+        const int32_t mid = lo + (hi - lo) / 2;
+        int32_t st = SortRange(lo, mid, greater);
+        if (st == 0)
+            st = SortRange(mid, hi, greater);
+        if (st != 0)
+            return st;
+        // Two runs already in order (sorted input) need no merge.
+        int32_t r = greater(positions[mid - 1], positions[mid]);
+        if (r != 1)
+            return r;
+        const int32_t leftCount = mid - lo;
+        std::memcpy(scratch, positions + lo, size_t(leftCount) * sizeof(int32_t));
+        int32_t i = 0, j = mid, k = lo;
+        if (leftCount == 1)  // the check above was the first step of this merge
+            positions[k++] = positions[j++];
+        while (i < leftCount && j < hi) {
+            r = greater(scratch[i], positions[j]);
+            if (r == 1)
+                positions[k++] = positions[j++];
+            else if (r == 0)
+                positions[k++] = scratch[i++];  // equal: the left one first
+            else
+                return r;
+        }
+        while (i < leftCount)
+            positions[k++] = scratch[i++];
+        return ZU_S_OK;
+    }
+};
 
 const Zu_XString& ArrayName()
 {
@@ -177,9 +259,9 @@ const Zu_XString& ArrayName()
 
 // ---- construction and identity ----
 
-Zu_JArrayObject::Zu_JArrayObject() noexcept : m_length(0) {}
+Zu_JArrayObject::Zu_JArrayObject() noexcept : m_length(0) { SetSlotMembers(true); }
 
-Zu_JArrayObject::~Zu_JArrayObject() = default;
+Zu_JArrayObject::~Zu_JArrayObject() { ReleaseDense(); }
 
 const char* Zu_JArrayObject::_TypeName() noexcept { return s_typeNameJArrayObject; }
 
@@ -233,7 +315,17 @@ int Zu_JArrayObject::ConvToString(Zu_XString& out) const
 void Zu_JArrayObject::OnDestroy()
 {
     Zu_JObjectObject::OnDestroy();
+    ReleaseDense();
     m_length = 0;
+}
+
+void Zu_JArrayObject::TraceReferences(Zu_ReferenceTracer& tracer) const
+{
+    Zu_JObjectObject::TraceReferences(tracer);
+    for (int32_t k = 0; k < m_denseCount; ++k) {
+        if (const Zu_Variant* element = FindDense(k))
+            tracer.Visit(*element);
+    }
 }
 
 // ---- members ----
@@ -250,24 +342,156 @@ int32_t Zu_JArrayObject::AddVariable(const Zu_XString& name, const Zu_Variant& v
 
 int32_t Zu_JArrayObject::AddVariable(const Zu_XString& name, const Zu_Variant& value, int flags)
 {
-    if (Zu_JObjectObject::AddVariable(name, value, flags) != 0)
+    const int32_t index = CanonicalIndex(name);
+    if (index >= 0) {
+        Zu_Variant* stored = MakeElement(index);
+        if (!stored)
+            return ZU_E_FAIL;
+        StoreAdded(*stored, value, flags);
+    } else if (Zu_JObjectObject::AddVariable(name, value, flags) != 0) {
         return ZU_E_FAIL;
-    const double x = name.ToDouble(0, 0);
+    }
+    const double x = index >= 0 ? double(index) : name.ToDouble(0, 0);
     // Below INT32_MAX, so that the new length stays an int32.
     if (std::isfinite(x) && x == std::floor(x) && x >= m_length && x < double(INT32_MAX))
         m_length = int32_t(x) + 1;
     return ZU_S_OK;
 }
 
+int32_t Zu_JArrayObject::DelVariable(const Zu_XString& name)
+{
+    const int32_t index = CanonicalIndex(name);
+    if (const Zu_Variant* element = index >= 0 ? FindDense(index) : nullptr) {
+        if (element->GetAttribute() & ZU_ATTR_DONTDELETE)
+            return ZU_E_FAIL;
+        RemoveDense(index);
+        return ZU_S_OK;
+    }
+    return Zu_JObjectObject::DelVariable(name);
+}
+
+const Zu_Variant* Zu_JArrayObject::PeekSlot(int32_t pos, Zu_XString& name) const
+{
+    const Zu_Variant* element = FindDense(pos);
+    if (element) {
+        const IndexName text(pos);
+        name.Set(text, -1);
+    }
+    return element;
+}
+
+Zu_Variant* Zu_JArrayObject::FindSlotMember(const char* name) const noexcept
+{
+    if (m_denseCount == 0)
+        return nullptr;
+    const int32_t index = CanonicalIndex(name);
+    return index >= 0 ? FindDense(index) : nullptr;
+}
+
+// ---- dense elements ----
+
+Zu_Variant* Zu_JArrayObject::DenseSlot(int32_t index, uint8_t*& present) const noexcept
+{
+    const uint32_t u = uint32_t(index) + 8;
+    const int b = 28 - __builtin_clz(u);
+    const uint32_t size = 8u << b;
+    const uint32_t offset = u - size;
+    Zu_Variant* block = m_blocks[b];
+    present = reinterpret_cast<uint8_t*>(block + size) + offset;
+    return block + offset;
+}
+
+Zu_Variant* Zu_JArrayObject::AppendDense()
+{
+    if (m_denseCount >= INT32_MAX - 1)
+        return nullptr;
+    const int b = 28 - __builtin_clz(uint32_t(m_denseCount) + 8);
+    if (b >= m_blockCount) {  // blocks are made in order, as the slots fill
+        if (!m_blocks) {
+            m_blocks = static_cast<Zu_Variant**>(ZuMemAlloc(kMaxBlocks * sizeof(Zu_Variant*)));
+            if (!m_blocks)
+                return nullptr;
+        }
+        const size_t size = size_t(8) << b;
+        auto* block = static_cast<Zu_Variant*>(ZuMemAlloc(size * (sizeof(Zu_Variant) + 1)));
+        if (!block)
+            return nullptr;
+        for (size_t i = 0; i < size; ++i)
+            new (block + i) Zu_Variant();
+        std::memset(static_cast<void*>(block + size), 0, size);
+        m_blocks[m_blockCount++] = block;
+    }
+    uint8_t* present;
+    Zu_Variant* slot = DenseSlot(m_denseCount, present);
+    *present = 1;
+    ++m_denseCount;
+    ++m_densePresent;
+    if (slot->GetType() != ZU_VT_EMPTY || slot->GetAttribute() != 0) {
+        Zu_Variant stale;  // written through a reference after the slot was emptied
+        SwapVariants(stale, *slot);
+    }
+    return slot;
+}
+
+void Zu_JArrayObject::RemoveDense(int32_t index) noexcept
+{
+    uint8_t* present;
+    Zu_Variant* slot = DenseSlot(index, present);
+    Zu_Variant old;  // released last: the release may re-enter this array
+    SwapVariants(old, *slot);
+    *present = 0;
+    --m_densePresent;
+    while (m_denseCount > 0) {
+        DenseSlot(m_denseCount - 1, present);
+        if (*present)
+            break;
+        --m_denseCount;
+    }
+}
+
+void Zu_JArrayObject::TruncateDense(int32_t n) noexcept
+{
+    while (m_denseCount > n) {
+        if (FindDense(m_denseCount - 1))
+            RemoveDense(m_denseCount - 1);
+        else
+            --m_denseCount;
+    }
+    // The blocks stay: a reference made before the array shrank still points into one.
+}
+
+void Zu_JArrayObject::ReleaseDense() noexcept
+{
+    Zu_Variant** blocks = m_blocks;
+    const int32_t count = m_blockCount;
+    m_blocks = nullptr;
+    m_blockCount = 0;
+    m_denseCount = 0;
+    m_densePresent = 0;
+    for (int32_t b = 0; b < count; ++b) {
+        const size_t size = size_t(8) << b;
+        for (size_t i = 0; i < size; ++i)
+            blocks[b][i].~Zu_Variant();
+        ZuMemFree(blocks[b]);
+    }
+    ZuMemFree(blocks);
+}
+
 // ---- element primitives ----
 
 Zu_Variant* Zu_JArrayObject::FindElement(int32_t index) const noexcept
 {
-    return FindOwnMember(IndexName(index));
+    if (Zu_Variant* element = FindDense(index))
+        return element;
+    return GetMemberCount() > 0 ? FindTableMember(IndexName(index)) : nullptr;
 }
 
 Zu_Variant* Zu_JArrayObject::MakeElement(int32_t index)
 {
+    if (Zu_Variant* element = FindDense(index))
+        return element;
+    if (index == m_denseCount && GetMemberCount() == 0)
+        return AppendDense();
     Zu_JMemberTable* table = GetMemberTable();
     Zu_Variable* member = table ? table->AddItem(IndexName(index)) : nullptr;
     return member ? &member->m_value : nullptr;
@@ -275,7 +499,9 @@ Zu_Variant* Zu_JArrayObject::MakeElement(int32_t index)
 
 void Zu_JArrayObject::RemoveElement(int32_t index) noexcept
 {
-    if (GetMemberCount() > 0)
+    if (FindDense(index))
+        RemoveDense(index);
+    else if (GetMemberCount() > 0)
         GetMemberTable()->RemoveByName(IndexName(index));
 }
 
@@ -368,26 +594,44 @@ int32_t Zu_JArrayObject::SetLength(int32_t n)
                 return ZU_E_FAIL;
             }
         }
-    } else if (old - n <= GetMemberCount()) {
-        for (int32_t k = old - 1; k >= n; --k)
-            RemoveElement(k);
     } else {
-        // Fewer members than positions to clear (a sparse array): visit the members instead.
-        Zu_JMemberTable* table = GetMemberTable();
-        for (int32_t pos = GetMemberCount() - 1; table && pos >= 0; --pos) {
-            const int32_t index = CanonicalIndex(table->GetNameAt(pos));
-            if (index >= n && index < old)
-                table->RemoveAt(pos);
+        if (m_denseCount <= old) {
+            TruncateDense(n);
+        } else {  // elements above length stay
+            for (int32_t k = n; k < old; ++k)
+                if (FindDense(k))
+                    RemoveDense(k);
         }
+        RemoveTableElements(n, old);
     }
     m_length = n;
     return ZU_S_OK;
+}
+
+void Zu_JArrayObject::RemoveTableElements(int32_t from, int32_t to) noexcept
+{
+    const int32_t count = GetMemberCount();
+    if (count == 0)
+        return;
+    Zu_JMemberTable* table = GetMemberTable();
+    if (to - from <= count) {
+        for (int32_t k = to - 1; k >= from; --k)
+            table->RemoveByName(IndexName(k));
+    } else {
+        // Fewer members than positions to clear (a sparse array): visit the members instead.
+        for (int32_t pos = count - 1; pos >= 0; --pos) {
+            const int32_t index = CanonicalIndex(table->GetNameAt(pos));
+            if (index >= from && index < to)
+                table->RemoveAt(pos);
+        }
+    }
 }
 
 int32_t Zu_JArrayObject::FromVariantList(const Zu_VariantArray& items)
 {
     if (GetMemberCount() > 0)
         GetMemberTable()->RemoveAll();
+    TruncateDense(0);
     m_length = 0;
     const int32_t n = items.GetCount();
     for (int32_t i = 0; i < n; ++i) {
@@ -626,34 +870,32 @@ int32_t Zu_JArrayObject::SortByText()
     const int32_t n = m_length;
     if (n < 2)
         return ZU_S_OK;
-    // Texts made once; elements are not converted otherwise and nothing runs between exchanges.
+    // Texts made once; elements are not converted otherwise and nothing runs while sorting.
     Zu_VariantArrayBase texts;
-    if (!texts.SetSize(n))
+    SortOrder order;
+    if (!texts.SetSize(n) || !order.Init(n))
         return ZU_E_FAIL;
     static const Zu_XString s_undefined("undefined");
     for (int32_t k = 0; k < n; ++k) {
         Zu_XString text;
+        char digits[32];
         if (const Zu_Variant* element = FindElement(k)) {
-            Zu_Variant keep(element->Deref());
-            keep.ToString(text);
+            if (const int length = IntegralText(element->Deref(), digits)) {
+                text.Set(digits, length);
+            } else {
+                Zu_Variant keep(element->Deref());
+                keep.ToString(text);
+            }
         } else {
             text = s_undefined;
         }
         texts.GetAt(k)->AssignString(text);
     }
-    for (int32_t p = 0; p + 1 < n; ++p) {
-        int32_t candidate = p;
-        for (int32_t j = p + 1; j < n; ++j) {
-            if (CompareText(texts.GetAt(candidate)->m_val.strVal, texts.GetAt(j)->m_val.strVal) > 0)
-                candidate = j;
-        }
-        if (candidate != p) {
-            if (!ExchangeElements(p, candidate))
-                return ZU_E_FAIL;
-            SwapVariants(*texts.GetAt(p), *texts.GetAt(candidate));
-        }
-    }
-    return ZU_S_OK;
+    auto greater = [&texts](int32_t a, int32_t b) -> int32_t {
+        return CompareText(texts.GetAt(a)->m_val.strVal, texts.GetAt(b)->m_val.strVal) > 0 ? 1 : 0;
+    };
+    const int32_t st = order.Sort(greater);
+    return st != 0 ? st : ApplyOrder(order.positions, n);
 }
 
 int32_t Zu_JArrayObject::SortByFunction(Zu_Object* comparator)
@@ -666,28 +908,54 @@ int32_t Zu_JArrayObject::SortByFunction(Zu_Object* comparator)
     Zu_ObjectPtr keepSelf(this);
     Zu_ObjectPtr keepFunction(function);
     const int32_t n = m_length;
-    for (int32_t p = 0; p + 1 < n; ++p) {
-        int32_t candidate = p;
-        for (int32_t j = p + 1; j < n; ++j) {
-            Zu_Variant pair[2];  // copies; a hole passes as EMPTY
-            if (const Zu_Variant* element = FindElement(candidate))
-                pair[0].SetValue(*element);
-            if (const Zu_Variant* element = FindElement(j))
-                pair[1].SetValue(*element);
-            Zu_Variant order;
-            const int32_t st = function->CallMethod(runBase, runBase, nullptr, pair, 2, order);
-            if (st == kStopStatus)
-                return st;
-            if (st < 0)
+    if (n < 2)
+        return ZU_S_OK;
+    // The comparator sees the values as they were when the sort began (a hole as EMPTY),
+    // whatever it does to the array meanwhile.
+    Zu_VariantArrayBase values;
+    SortOrder order;
+    if (!values.SetSize(n) || !order.Init(n))
+        return ZU_E_FAIL;
+    for (int32_t k = 0; k < n; ++k) {
+        if (const Zu_Variant* element = FindElement(k))
+            values.GetAt(k)->SetValue(*element);
+    }
+    auto greater = [&values, function, runBase](int32_t a, int32_t b) -> int32_t {
+        Zu_Variant pair[2];  // copies: the comparator may write its arguments
+        pair[0].SetValue(*values.GetAt(a));
+        pair[1].SetValue(*values.GetAt(b));
+        Zu_Variant answer;
+        const int32_t st = function->CallMethod(runBase, runBase, nullptr, pair, 2, answer);
+        if (st == kStopStatus)
+            return st;
+        if (st < 0)
+            return ZU_E_FAIL;
+        return answer.ToInt32() > 0 ? 1 : 0;
+    };
+    const int32_t st = order.Sort(greater);
+    return st != 0 ? st : ApplyOrder(order.positions, n);
+}
+
+int32_t Zu_JArrayObject::ApplyOrder(int32_t* order, int32_t n)
+{
+    // Follows each cycle of the permutation with exchanges; a visited entry becomes its own
+    // position.
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t j = i;
+        while (order[j] != i) {
+            const int32_t k = order[j];
+            if (!ExchangeElements(j, k))
                 return ZU_E_FAIL;
-            if (order.ToInt32() > 0)
-                candidate = j;
+            order[j] = j;
+            j = k;
         }
-        if (candidate != p) {
-            if (!ExchangeElements(p, candidate))
-                return ZU_E_FAIL;
-            if (candidate >= m_length)  // the comparator shortened the array
-                m_length = candidate + 1;
+        order[j] = j;
+    }
+    // A comparator that shortened the array: the elements sorted into place still count.
+    for (int32_t k = n - 1; k >= m_length; --k) {
+        if (FindElement(k)) {
+            m_length = k + 1;
+            break;
         }
     }
     return ZU_S_OK;

@@ -15,6 +15,12 @@
 // text of k; a missing member is a hole (different from a member holding EMPTY). length is one
 // more than the highest index ever added unless the `length` property or a method changed it,
 // so members at or above length may exist only after such a change.
+// Storage: elements added in index order from 0 while the member table is empty live in dense
+// slots 0..denseCount-1 (the table never holds a present slot's name); every other member is
+// in the table. So the slots are the oldest members, in index order, and listing them first
+// keeps insertion order. A slot never moves, and its block is freed only with the array's
+// members (OnDestroy or the destructor): a reference into it stays valid after the element
+// goes (an emptied slot holds EMPTY).
 class ZU_API Zu_JArrayObject : public Zu_JObjectObject {
 public:
     // Largest length the `length` property grows an array to: growing adds one EMPTY member per
@@ -48,13 +54,19 @@ public:
     int32_t AddVariable(const Zu_XString& name) override;
     int32_t AddVariable(const Zu_XString& name, const Zu_Variant& value) override;
     int32_t AddVariable(const Zu_XString& name, const Zu_Variant& value, int flags) override;
-    // Drops the prototype, then the member table; length 0.
+    // An index name reaches a present dense element; other names go to the script object.
+    int32_t DelVariable(const Zu_XString& name) override;
+    // Drops the prototype, then the member table and the dense elements; length 0.
     void OnDestroy() override;
+    // The dense elements too.
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override;
 
     ZU_DECLARE_OBJECT_MAP()
 
     // ---- elements for hosts ----
     int32_t GetLength() const noexcept { return m_length; }
+    // Own members, dense elements and the table's together.
+    int32_t GetOwnMemberCount() const noexcept { return m_densePresent + GetMemberCount(); }
     // As a write of the `length` property: 0; ZU_E_BADINDEX (nothing changed) for n below 0 or
     // a growth beyond kMaxFilledLength.
     int32_t SetLength(int32_t n);
@@ -93,7 +105,35 @@ public:
     static int32_t method_Array(Zu_Object* self, const Zu_Variant* args, int count,
                                 Zu_Variant& result);
 
+protected:
+    int32_t GetSlotCount() const noexcept override { return m_denseCount; }
+    const Zu_Variant* PeekSlot(int32_t pos, Zu_XString& name) const override;
+    Zu_Variant* FindSlotMember(const char* name) const noexcept override;
+
 private:
+    // Dense block b holds 8 << b slots, the first being slot 8 * (2^b - 1); a block is the
+    // slots' values followed by one present byte per slot.
+    static constexpr int kMaxBlocks = 29;
+    Zu_Variant* DenseSlot(int32_t index, uint8_t*& present) const noexcept;
+    // The present dense element index, or null.
+    Zu_Variant* FindDense(int32_t index) const noexcept
+    {
+        uint8_t* present;
+        Zu_Variant* slot = uint32_t(index) < uint32_t(m_denseCount) ? DenseSlot(index, present) : nullptr;
+        return slot && *present ? slot : nullptr;
+    }
+    // A new present slot at denseCount; null when no memory is left.
+    Zu_Variant* AppendDense();
+    // Empties a present slot (the value released after the slot is marked) and drops trailing
+    // empty slots.
+    void RemoveDense(int32_t index) noexcept;
+    // Empties slots n and above; the blocks stay.
+    void TruncateDense(int32_t n) noexcept;
+    // Frees every block.
+    void ReleaseDense() noexcept;
+    // Removes the table's elements from..to-1.
+    void RemoveTableElements(int32_t from, int32_t to) noexcept;
+
     // Element primitives by index; none changes length.
     Zu_Variant* FindElement(int32_t index) const noexcept;
     Zu_Variant* MakeElement(int32_t index);  // find or add; null when no memory is left
@@ -106,11 +146,18 @@ private:
     bool ExchangeElements(int32_t i, int32_t j);
     // A new empty array with this array's prototype; null when no memory is left.
     Zu_JArrayObject* NewSibling() const;
-    // The selection sorts.
+    // The stable merge sorts: equal elements keep their order.
     int32_t SortByText();
     int32_t SortByFunction(Zu_Object* comparator);
+    // Element p := the element that was at order[p], for p below n (holes moving like values);
+    // order is used up.
+    int32_t ApplyOrder(int32_t* order, int32_t n);
 
     int32_t m_length;
+    int32_t m_denseCount = 0;    // dense slots in use, present or empty
+    int32_t m_densePresent = 0;  // present dense slots
+    int32_t m_blockCount = 0;    // allocated blocks
+    Zu_Variant** m_blocks = nullptr;  // kMaxBlocks entries once the first slot is made
 };
 
 // The array of an array literal: a new array with the prototype of the "Array" constructor of

@@ -328,10 +328,40 @@ Zu_Variant* Zu_JObjectObject::FindOwnMember(const char* name) const noexcept
     // The pending member is a function's "prototype": other names are not made for a lookup.
     if (m_pendingMembers && zu_nullstrcmp(name, PrototypeName()) == 0)
         EnsureMembers();
+    if (m_slotMembers) {
+        if (Zu_Variant* member = FindSlotMember(name))
+            return member;
+    }
+    return FindTableMember(name);
+}
+
+Zu_Variant* Zu_JObjectObject::FindTableMember(const char* name) const noexcept
+{
     if (!m_members)
         return nullptr;
     Zu_Variable* member = m_members->Lookup(name ? name : "");
     return member ? &member->m_value : nullptr;
+}
+
+const Zu_Variant* Zu_JObjectObject::PeekSlot(int32_t, Zu_XString&) const { return nullptr; }
+
+Zu_Variant* Zu_JObjectObject::FindSlotMember(const char*) const noexcept { return nullptr; }
+
+int32_t Zu_JObjectObject::GetListedCount() const noexcept
+{
+    return (m_slotMembers ? GetSlotCount() : 0) + GetMemberCount();
+}
+
+const Zu_Variant* Zu_JObjectObject::PeekListed(int32_t pos, Zu_XString& name) const
+{
+    const int32_t slots = m_slotMembers ? GetSlotCount() : 0;
+    if (pos < slots)
+        return PeekSlot(pos, name);
+    const Zu_Variable* member = PeekMemberAt(pos - slots);
+    if (!member)
+        return nullptr;
+    name = member->m_name;
+    return &member->m_value;
 }
 
 // ---- named variables ----
@@ -378,13 +408,17 @@ int32_t Zu_JObjectObject::AddVariable(const Zu_XString& name, const Zu_Variant& 
     Zu_Variable* member = table ? table->AddItem(name) : nullptr;
     if (!member)
         return ZU_E_FAIL;
-    Zu_Variant& stored = member->m_value;
+    StoreAdded(member->m_value, value, flags);
+    return ZU_S_OK;
+}
+
+void Zu_JObjectObject::StoreAdded(Zu_Variant& stored, const Zu_Variant& value, int flags)
+{
     stored.SetValue(value);  // releases the old value by its own owned-child flag
     stored.SetAttribute(uint8_t(flags & 0xFF));
     const bool owned = (flags & 0xFF00) == 0xFF00 && stored.GetType() == ZU_VT_OBJECT &&
                        stored.m_val.objVal != nullptr;
     stored.SetOwnedChild(owned ? 1 : 0);
-    return ZU_S_OK;
 }
 
 int32_t Zu_JObjectObject::DelVariable(const Zu_XString& name)
@@ -394,7 +428,7 @@ int32_t Zu_JObjectObject::DelVariable(const Zu_XString& name)
         return ZU_E_NOMEMBER;
     if (member->GetAttribute() & ZU_ATTR_DONTDELETE)
         return ZU_E_FAIL;
-    return m_members->RemoveByName(name) == 1 ? ZU_S_OK : ZU_E_FAIL;
+    return m_members && m_members->RemoveByName(name) == 1 ? ZU_S_OK : ZU_E_FAIL;
 }
 
 // ---- members by name ----
@@ -520,29 +554,26 @@ int Zu_JObjectObject::GetNextEnumerable(int previous, Zu_XString& name, int enum
         return -2;
     }
     const int first = previous + 1;
-    const int ownCount = GetMemberCount();
+    const int ownCount = GetListedCount();
     for (int pos = first; pos < ownCount; ++pos) {
-        const Zu_Variable* member = PeekMemberAt(pos);
-        if (!(member->m_value.GetAttribute() & ZU_ATTR_DONTENUM)) {
-            name = member->m_name;
+        const Zu_Variant* member = PeekListed(pos, name);
+        if (member && !(member->GetAttribute() & ZU_ATTR_DONTENUM))
             return pos;
-        }
     }
     Zu_JObjectObject* proto = NextLink(this);
     if (!proto || IsInstanceOf(s_typeNameJArrayObject)) {  // arrays list no inherited members
         name.Empty();
         return -2;
     }
-    const int protoCount = proto->GetMemberCount();
+    const int protoCount = proto->GetListedCount();
     const int base = ownCount + protoCount;
     int k = previous - base;
     if (first < base) {
         for (int pos = first > ownCount ? first - ownCount : 0; pos < protoCount; ++pos) {
-            const Zu_Variable* member = proto->PeekMemberAt(pos);
-            if ((member->m_value.GetAttribute() & ZU_ATTR_DONTENUM) ||
-                FindObjMethodInfo(member->m_name) || FindOwnMember(member->m_name))
+            const Zu_Variant* member = proto->PeekListed(pos, name);
+            if (!member || (member->GetAttribute() & ZU_ATTR_DONTENUM) ||
+                FindObjMethodInfo(name) || FindOwnMember(name))
                 continue;
-            name = member->m_name;
             return ownCount + pos;
         }
         k = -1;  // as if the prototype's last member had been returned

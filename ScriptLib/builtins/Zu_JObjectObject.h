@@ -119,11 +119,12 @@ public:
     // when this object is freed, the members that still name it as parent are left without one.
     void BecomeParentOf(Zu_Object* child) noexcept;
 
+    // The members of the table (an array's dense elements are kept outside it).
     int32_t GetMemberCount() const noexcept;
     // The member at a position, or null (no table, or position outside [0, count)); never makes
     // the table.
     Zu_Variable* PeekMemberAt(int32_t pos) const noexcept;
-    // The stored value of an own member, or null.
+    // The stored value of an own member (a slot member first), or null.
     Zu_Variant* FindOwnMember(const char* name) const noexcept;
     // The table, made on first use; null only when no memory is left.
     Zu_JMemberTable* GetMemberTable();
@@ -153,6 +154,21 @@ public:
     static Zu_XString FormatRadix(double x, int radix);
 
 protected:
+    // Own members a subclass keeps outside the table in numbered slots (an array's dense
+    // elements), reached only while SetSlotMembers(true) was called. Every listing gives them
+    // first, slot by slot, then the table's members.
+    void SetSlotMembers(bool on) noexcept { m_slotMembers = on; }
+    // The number of slots, empty ones included.
+    virtual int32_t GetSlotCount() const noexcept { return 0; }
+    // The value in slot pos (name := its member name), or null for an empty slot.
+    virtual const Zu_Variant* PeekSlot(int32_t pos, Zu_XString& name) const;
+    // The value of the slot member named name, or null.
+    virtual Zu_Variant* FindSlotMember(const char* name) const noexcept;
+    // The stored value of a table member, or null.
+    Zu_Variant* FindTableMember(const char* name) const noexcept;
+    // stored := value as AddVariable stores it (attribute byte, owned child by flags).
+    static void StoreAdded(Zu_Variant& stored, const Zu_Variant& value, int flags);
+
     // Marks members as made on first use: the next member access calls MakePendingMembers.
     void SetPendingMembers(bool pending) noexcept { m_pendingMembers = pending; }
     // Makes the pending members (the flag is already cleared when this runs).
@@ -162,6 +178,9 @@ private:
     // Releases both fields, the fields nulled before anything is released (a release may
     // re-enter this object).
     void ReleaseMembers() noexcept;
+    // Listing positions: the slots, then the table's members.
+    int32_t GetListedCount() const noexcept;
+    const Zu_Variant* PeekListed(int32_t pos, Zu_XString& name) const;
     void EnsureMembers() const
     {
         if (m_pendingMembers) {
@@ -175,4 +194,5 @@ private:
     Zu_Object* m_runBase;           // not counted
     mutable bool m_pendingMembers = false;
     bool m_parentOfMembers = false;  // BecomeParentOf was called
+    bool m_slotMembers = false;      // a subclass keeps members in slots
 };

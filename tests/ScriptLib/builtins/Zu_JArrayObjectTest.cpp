@@ -100,8 +100,8 @@ std::string Dump(const Zu_JArrayObject* array)
             ++present;
         }
     }
-    if (array->GetMemberCount() != present)
-        out += " +" + std::to_string(array->GetMemberCount() - present);
+    if (array->GetOwnMemberCount() != present)
+        out += " +" + std::to_string(array->GetOwnMemberCount() - present);
     return out;
 }
 
@@ -379,9 +379,10 @@ INSTANTIATE_TEST_SUITE_P(JoinConcat, ArrayMethod, ::testing::Values(
 
 INSTANTIATE_TEST_SUITE_P(SortByText, ArrayMethod, ::testing::Values(
     MethodCase{"10,9,1", "sort", "", 0, "this", "1,10,9"},
-    // A hole and an EMPTY element both sort as "undefined"; ties keep their places.
-    MethodCase{"'b',,'a',~,null", "sort", "", 0, "this", "'a','b',null,~,"},
+    // A hole and an EMPTY element both sort as "undefined"; ties keep their order.
+    MethodCase{"'b',,'a',~,null", "sort", "", 0, "this", "'a','b',null,,~"},
     MethodCase{"'b','a','b'", "sort", "", 0, "this", "'a','b','b'"},
+    MethodCase{"1,'1',d1,10,'10'", "sort", "", 0, "this", "1,'1',d1,10,'10'"},
     MethodCase{"2,1", "sort", "5", ZU_E_FAIL, "-7777", "2,1"}   // not a function
 ));
 
@@ -451,9 +452,10 @@ TEST_P(ArraySortFunction, SelectsByTheComparatorsSign)
 
 INSTANTIATE_TEST_SUITE_P(Comparator, ArraySortFunction, ::testing::Values(
     SortCase{"10,9,1", 0, true, 0, "1,9,10", 3},
-    SortCase{"5,4,3,2,1", 0, true, 0, "1,2,3,4,5", 10},        // (n-1)n/2 calls
-    SortCase{"3,2,1", 3, true, ZU_E_FAIL, "1,2,3", 3},          // exchanges made stay made
-    SortCase{"3,,1", 0, true, 0, "1,,3", 3},                    // a hole passes as EMPTY (NaN)
+    SortCase{"5,4,3,2,1", 0, true, 0, "1,2,3,4,5", 8},
+    SortCase{"1,2,3,4,5,6,7,8", 0, true, 0, "1,2,3,4,5,6,7,8", 7},  // runs in order: no merge
+    SortCase{"3,2,1", 3, true, ZU_E_FAIL, "3,2,1", 3},          // a failed sort leaves the array
+    SortCase{"3,,1", 0, true, 0, "3,,1", 2},                    // a hole passes as EMPTY (NaN)
     SortCase{"2,1", 0, false, ZU_E_FAIL, "2,1", 0}              // no run-base object
 ));
 
@@ -565,7 +567,7 @@ TEST_F(ArrayTest, OnDestroyEmptiesTheArray)
     Zu_ObjectPtr a = Make("1,2");
     A(a)->OnDestroy();
     EXPECT_EQ(0, A(a)->GetLength());
-    EXPECT_EQ(0, A(a)->GetMemberCount());
+    EXPECT_EQ(0, A(a)->GetOwnMemberCount());
     EXPECT_EQ(nullptr, A(a)->GetPrototype());
 }
 
@@ -723,6 +725,116 @@ INSTANTIATE_TEST_SUITE_P(Methods, ArrayScript, ::testing::Values(
     ScriptCase{"[1, null, 3].join(undefined)", 0, "1,,3"},
     ScriptCase{"var a = new Array(1, 2); a.sort(5)", ZU_E_NOTAVAILABLE, nullptr},
     ScriptCase{"var a = new Array(1); var o = new Object(); o.j = a.join; o.j(',')", ZU_E_NOTFUNCTION, nullptr}
+));
+
+// Sorting is stable and never loses an element, whatever the comparator does; what the
+// comparator throws reaches the script.
+class ArraySortScript : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(ArraySortScript, GivesTextOrStatus)
+{
+    ExpectScriptCase(GetParam(), Hooks::ErrorObjects);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sort, ArraySortScript, ::testing::Values(
+    ScriptRunCase{"var a = []; for (var i = 0; i < 50; i++) a.push({k: i % 3, i: i});"
+               "a.sort(function (x, y) { return x.k - y.k; });"
+               "var s = ''; for (var i = 1; i < 50; i++) if (a[i - 1].k == a[i].k && a[i - 1].i > a[i].i) s += i;"
+               "s + '|' + a[0].i + ',' + a[16].i + ',' + a[17].i + ',' + a[49].i", 0, "|0,48,1,47"},
+    ScriptRunCase{"var a = [3, 'b', 1, 'a', 2]; var r;"
+               "try { a.sort(function (x, y) { if (typeof x != typeof y) throw 'mixed'; return x < y ? -1 : 1; }); }"
+               "catch (e) { r = e; } r + '|' + a.join(',')", 0, "mixed|3,b,1,a,2"},
+    ScriptRunCase{"var a = []; for (var i = 0; i < 300; i++) a.push(i); var n = 0;"
+               "a.sort(function (x, y) { n++; return n % 3 - 1; });"
+               "var seen = []; var k = 0; for (var i = 0; i < a.length; i++) if (!seen[a[i]]) { seen[a[i]] = 1; k++; }"
+               "k + ',' + a.length", 0, "300,300"},
+    ScriptRunCase{"var a = [5, 4, 3, 2, 1]; var c = 0;"
+               "a.sort(function (x, y) { if (c++ == 0) a[0] = 7; return x - y; }); a.join(',')", 0, "1,2,3,4,7"},
+    ScriptRunCase{"var a = [5, 4, 3, 2, 1]; a.sort(function (x, y) { a.length = 0; return x - y; });"
+               "a.length + '|' + a.join(',')", 0, "0|"},
+    ScriptRunCase{"var a = [2, 1, 3]; a.sort(function (x, y) { a.push(x); return x - y; });"
+               "a.slice(0, 3).join(',') + '|' + (a.length > 3)", 0, "1,2,3|true"},
+    ScriptRunCase{"var a = []; for (var i = 0; i < 200000; i++) a.push((i * 7919) % 200003);"
+               "a.sort(); var bad = 0; for (var i = 1; i < a.length; i++) if ('' + a[i - 1] > '' + a[i]) bad++;"
+               "bad + ',' + a.length + ',' + a[0] + ',' + a[199999]", 0, "0,200000,0,99999"},
+    ScriptRunCase{"var a = []; for (var i = 0; i < 200000; i++) a.push((i * 7919) % 200003);"
+               "a.sort(function (x, y) { return y - x; }); var bad = 0;"
+               "for (var i = 1; i < a.length; i++) if (a[i - 1] < a[i]) bad++;"
+               "bad + ',' + a.length + ',' + a[0] + ',' + a[199999]", 0, "0,200000,200002,0"}
+));
+
+// What scripts observe of elements, however they are stored: for-in order (insertion order,
+// elements and named members alike), member names, holes, length, delete, `in` and
+// hasOwnProperty, an array as a prototype, references held across growth.
+class ArrayMemberScript : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(ArrayMemberScript, GivesText)
+{
+    const ScriptRunCase& c = GetParam();
+    const std::string source = std::string(
+        "function keys(o) { var s = ''; for (var k in o) s += k + ';'; return s; } ") + c.source;
+    ExpectScriptCase(ScriptRunCase{source.c_str(), c.status, c.text}, Hooks::ErrorObjects);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, ArrayMemberScript, ::testing::Values(
+    ScriptRunCase{"var a = [1, 2, 3]; a.x = 4; keys(a)",
+                  0, "0;1;2;x;"},
+    ScriptRunCase{"var a = []; a.x = 1; a[0] = 5; a[1] = 6; keys(a) + a.length",
+                  0, "x;0;1;2"},
+    ScriptRunCase{"var a = []; a[2] = 1; a[1] = 1; a[0] = 1; keys(a) + a.length",
+                  0, "2;1;0;3"},
+    ScriptRunCase{"var a = [1, 2, 3]; delete a[1]; var h = keys(a); a[1] = 9; h + '|' + keys(a) + '|' + a.join(',') + '|' + a.length",
+                  0, "0;2;|0;2;1;|1,9,3|3"},
+    ScriptRunCase{"var a = [1, 2, 3]; delete a[2]; a.push(4); keys(a) + '|' + a.join(',') + '|' + a.length",
+                  0, "0;1;3;|1,2,,4|4"},
+    ScriptRunCase{"var a = [1, 2, 3]; a.pop(); a.push(7); keys(a) + '|' + a.join(',')",
+                  0, "0;1;2;|1,2,7"},
+    ScriptRunCase{"var a = [1, , 3]; (1 in a) + ',' + a.hasOwnProperty(1) + ',' + a.hasOwnProperty('0') + ',' + (0 in a) + ',' + (3 in a) + ',' + a.propertyIsEnumerable(2)",
+                  0, "true,true,true,true,false,true"},
+    ScriptRunCase{"var a = [1, 2, 3, 4]; a.length = 1; a[2] = 5; keys(a) + '|' + a.join(',') + '|' + a.length",
+                  0, "0;2;|1,,5|3"},
+    ScriptRunCase{"var a = [5]; (a['0'] === a[0]) + ',' + a['00'] + ',' + a[' 0'] + ',' + a['0.0'] + ',' + a[0.0]",
+                  0, "true,undefined,undefined,undefined,5"},
+    ScriptRunCase{"var a = []; a[100000] = 1; a[5] = 2; a.length + '|' + keys(a)",
+                  0, "100001|100000;5;"},
+    ScriptRunCase{"var a = new Array(3); keys(a) + '|' + a.length + '|' + (1 in a) + '|' + typeof a[1]",
+                  0, "0;1;2;|3|true|undefined"},
+    ScriptRunCase{"var a = [1, 2]; var d = delete a[0]; d + ',' + a.hasOwnProperty(0) + ',' + a.length + ',' + a.join(',') + ',' + (delete a[7]) + ',' + (delete a.length)",
+                  0, "true,false,2,,2,false,false"},
+    ScriptRunCase{"function F() {} F.prototype = [7, 8]; var f = new F(); keys(f) + '|' + f[1] + '|' + f.hasOwnProperty(1) + '|' + f.length",
+                  0, "0;1;|8|false|2"},
+    ScriptRunCase{"var a = [1, 2, 3]; a.shift(); a.unshift(0, 9); keys(a) + '|' + a.join(',')",
+                  0, "0;1;3;2;|0,9,2,3"},
+    ScriptRunCase{"var a = [1, , 3, , 5]; a.reverse(); keys(a) + '|' + a.join(',') + '|' + a.length",
+                  0, "0;1;2;3;4;|5,,3,,1|5"},
+    ScriptRunCase{"var a = [3, 1, 2]; a.sort(); a.splice(1, 1, 'x', 'y'); keys(a) + '|' + a.join(',')",
+                  0, "0;1;2;3;|1,x,y,3"},
+    ScriptRunCase{"var a = [1, 2]; a['1.0'] = 3; a['5'] = 6; keys(a) + '|' + a.length + '|' + a[1]",
+                  0, "0;1;1.0;5;|6|2"},
+    ScriptRunCase{"var a = [1, 2, 3]; var s = ''; for (var k in a) { s += k; if (k == '0') { delete a[1]; a.push(4); } } s + '|' + keys(a)",
+                  0, "023|0;2;3;"},
+    ScriptRunCase{"var a = [1, 2, 3]; var b = a; a.length = 0; b.push(5); a.join(',') + '|' + a.length + '|' + b[0]",
+                  0, "5|1|5"},
+    ScriptRunCase{"var a = []; for (var i = 0; i < 20; i++) a.push(i); a.length = 3; for (var i = 0; i < 5; i++) a.push(i * 10); a.join(',')",
+                  0, "0,1,2,0,10,20,30,40"},
+    ScriptRunCase{"var a = [[1, 2], [3]]; a[0][1] += a[1][0]; a[1][5] = a[0].pop(); a.join(';') + '|' + a[1].length",
+                  0, "1;3,,,,,5|6"},
+    ScriptRunCase{"var o = {}; var a = [o, o]; a[0].v = 1; a[2] = a; (a[1].v) + ',' + (a[2][2][0] === o) + ',' + a.length",
+                  0, "1,true,3"},
+    ScriptRunCase{"var a = [1, 2, 3]; function f() { for (var i = 0; i < 100; i++) a.push(i); return 5; } a[1] = f(); a[0] += f(); a.length + \",\" + a[0] + \",\" + a[1] + \",\" + a[202]",
+                  0, "203,6,5,99"},
+    ScriptRunCase{"var a = [0]; for (var i = 1; i < 40; i++) { a[i] = a[i - 1] + (a.length > 20 ? a.pop() : i); } a.join(',')",
+                  0, "0,1,3,6,10,15,21,28,36,45,55,66,78,91,105,120,136,153,171,190,,,,,,,,,,,,,,,,,,,,110100480"},
+    // A reference made before the element went still writes somewhere safe.
+    ScriptRunCase{"var a = []; for (var i = 0; i < 100; i++) a.push(i); function f() { a.length = 0; return 1; }"
+                  "a[50] = f(); a[60] += f(); a.length + ',' + a[50]", 0, "61,undefined"},
+    ScriptRunCase{"var a = []; for (var i = 0; i < 100; i++) a.push(i); function f() { delete a[50]; delete a[60]; return 1; }"
+                  "a[50] = f(); a[60] += f(); a.length + ',' + a[50] + ',' + a[60]", 0, "100,undefined,NaN"},
+    // Numbers join and sort by their text form, integral doubles included.
+    ScriptRunCase{"var a = [3 / 1, 2.5, -0, 1e21, -2147483648 * 1, 2147483647 * 1, 2147483648 * 1, -2147483649 * 1, 0.1 * 3, 1 / 0, 0 / 0, -7 / 1];"
+                  "var b = a.slice(0); b.sort(); a.join(',') + '|' + b.join(',')",
+                  0, "3,2.5,0,1e+21,-2147483648,2147483647,2147483648,-2147483649,0.30000000000000004,Infinity,NaN,-7|"
+                     "-2147483648,-2147483649,-7,0,0.30000000000000004,1e+21,2.5,2147483647,2147483648,3,Infinity,NaN"}
 ));
 
 }  // namespace
