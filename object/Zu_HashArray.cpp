@@ -79,7 +79,8 @@ Zu_HashArrayBase::Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
 
 Zu_HashArrayBase::~Zu_HashArrayBase()
 {
-    RemoveAll();
+    // Freed at once: no reference outlives the container that holds its member.
+    RemoveAllNodes(false);
 }
 
 // ---- lookup ----
@@ -239,6 +240,63 @@ void Zu_HashArrayBase::FreeNode(Zu_HashNode* node) noexcept
     ZuMemFree(node);
 }
 
+namespace {
+
+// Nodes kept while a keep scope is open, in blocks.
+struct KeptBlock {
+    static constexpr int kSize = 63;
+    KeptBlock* next;
+    int count;
+    struct {
+        Zu_HashNode* node;
+        const Zu_HashItemOps* ops;
+    } kept[kSize];
+};
+
+thread_local int t_keepDepth = 0;
+thread_local KeptBlock* t_kept = nullptr;
+
+}  // namespace
+
+void Zu_HashArrayBase::OpenKeepScope() noexcept { ++t_keepDepth; }
+
+void Zu_HashArrayBase::CloseKeepScope() noexcept
+{
+    if (t_keepDepth <= 0 || --t_keepDepth > 0)
+        return;
+    while (KeptBlock* block = t_kept) {
+        t_kept = block->next;
+        for (int i = 0; i < block->count; ++i) {
+            block->kept[i].ops->destroy(block->kept[i].node->GetItem());
+            ZuMemFree(block->kept[i].node);
+        }
+        ZuMemFree(block);
+    }
+}
+
+void Zu_HashArrayBase::DropNode(Zu_HashNode* node) noexcept
+{
+    if (t_keepDepth > 0) {
+        KeptBlock* block = t_kept;
+        if (!block || block->count == KeptBlock::kSize) {
+            block = static_cast<KeptBlock*>(ZuMemAlloc(sizeof(KeptBlock)));
+            if (block) {
+                block->next = t_kept;
+                block->count = 0;
+                t_kept = block;
+            }
+        }
+        if (block) {
+            block->kept[block->count++] = {node, m_ops};
+            // The item is given up now (its value released) and left empty but valid.
+            m_ops->destroy(node->GetItem());
+            m_ops->construct(node->GetItem());
+            return;
+        }
+    }
+    FreeNode(node);
+}
+
 int32_t Zu_HashArrayBase::RemoveAt(int32_t index, int32_t n)
 {
     if (index < 0 || index >= m_count)
@@ -268,7 +326,7 @@ int32_t Zu_HashArrayBase::RemoveAt(int32_t index, int32_t n)
 
     while (removed) {
         Zu_HashNode* next = removed->m_next;
-        FreeNode(removed);
+        DropNode(removed);
         removed = next;
     }
     return 1;
@@ -280,7 +338,9 @@ int32_t Zu_HashArrayBase::RemoveByName(const char* name)
     return index < 0 ? 0 : RemoveAt(index, 1);
 }
 
-void Zu_HashArrayBase::RemoveAll()
+void Zu_HashArrayBase::RemoveAll() { RemoveAllNodes(true); }
+
+void Zu_HashArrayBase::RemoveAllNodes(bool keep)
 {
     // Detach everything first (see RemoveAt), then destroy.
     Zu_HashNode** items = m_items;
@@ -291,8 +351,12 @@ void Zu_HashArrayBase::RemoveAll()
     m_count = 0;
     m_capacity = 0;
     m_bucketCount = kMinBuckets;
-    for (int32_t i = 0; i < count; ++i)
-        FreeNode(items[i]);
+    for (int32_t i = 0; i < count; ++i) {
+        if (keep)
+            DropNode(items[i]);
+        else
+            FreeNode(items[i]);
+    }
     ZuMemFree(items);
 }
 

@@ -93,6 +93,13 @@ public:
     // of 4 when that is larger). 1 when it holds n, 0 when it cannot grow.
     int32_t SetItemCapacity(int32_t n);
 
+    // While a keep scope is open on a thread, nodes removed there (RemoveAt, RemoveByName,
+    // RemoveAll) give up their items at once but keep their memory, holding an empty item,
+    // until the thread's outermost scope closes: a script's reference into a member it deletes
+    // meanwhile stays writable. Scopes nest; closing the outermost frees the kept nodes.
+    static void OpenKeepScope() noexcept;
+    static void CloseKeepScope() noexcept;
+
 protected:
     // Empties this container, then adds a copy of each item of other (same item type) in order;
     // an item whose name is already present is skipped. Null or this container: left empty.
@@ -105,6 +112,9 @@ protected:
 
 private:
     bool NamesEqual(const Zu_XString& stored, const char* name) const noexcept;
+    // A removed node: freed, or kept while a keep scope is open.
+    void DropNode(Zu_HashNode* node) noexcept;
+    void RemoveAllNodes(bool keep);
     // Creates and places the node of a name known to be absent; bucket as FindBucketNode gave it.
     int32_t NewNode(uint32_t hash, const char* name, int32_t bucket);
     void Unlink(Zu_HashNode* node) noexcept;

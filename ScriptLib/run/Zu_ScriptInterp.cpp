@@ -22,6 +22,7 @@
 #include "foundation/Zu_Status.h"
 #include "object/Zu_ClassObject.h"
 #include "object/Zu_CycleCollector.h"
+#include "object/Zu_HashArray.h"
 #include "object/Zu_LastError.h"
 #include "object/Zu_ObjectPtr.h"
 #include "object/Zu_ScriptFunction.h"
@@ -62,11 +63,19 @@ class RunContextMark {
 public:
     explicit RunContextMark(Zu_Object* context) noexcept : m_outer(t_runContext)
     {
-        if (!m_outer)
+        if (!m_outer) {
             (void)ZuTakeConversionFailure();  // nothing of an earlier outermost run is pending
+            // References into members stay writable when a script deletes the member.
+            Zu_HashArrayBase::OpenKeepScope();
+        }
         t_runContext = context;
     }
-    ~RunContextMark() { t_runContext = m_outer; }
+    ~RunContextMark()
+    {
+        t_runContext = m_outer;
+        if (!m_outer)
+            Zu_HashArrayBase::CloseKeepScope();
+    }
     RunContextMark(const RunContextMark&) = delete;
     RunContextMark& operator=(const RunContextMark&) = delete;
 

@@ -61,6 +61,19 @@ INSTANTIATE_TEST_SUITE_P(Order, EverydayScripts, ::testing::Values(
     HostCase{"var x = 0; x + (x = 1)", 0, "1\n"},
     HostCase{"var x = 1; x += (x = 5); x", 0, "6\n"}));
 
+// A store whose right side deletes its own target (the store is lost with the member).
+INSTANTIATE_TEST_SUITE_P(DeletedTargets, EverydayScripts, ::testing::Values(
+    HostCase{"var o = {x: 1}; function f() { delete o.x; return 1 } o.x = f(); typeof o.x", 0,
+             "undefined\n"},
+    HostCase{"var o = {x: 1}; function f() { delete o.x; return 1 } o.x += f(); typeof o.x", 0,
+             "undefined\n"},
+    HostCase{"var a = []; a[5] = 1; function f() { a.length = 0; return 1 } a[5] = f(); a.length", 0,
+             "0\n"},
+    HostCase{"var o = {x: 1}; with (o) { x = (function () { delete o.x; return 3 })() } typeof o.x",
+             0, "undefined\n"},
+    HostCase{"var o = {}; for (var i = 0; i < 1000; i++) { o['k' + i] = i; delete o['k' + i] } 1", 0,
+             "1\n"}));
+
 INSTANTIATE_TEST_SUITE_P(ArrayPatterns, EverydayScripts, ::testing::Values(
     HostCase{"var a = 1, b = 2; [a, b] = [b, a]; a * 10 + b", 0, "21\n"},
     HostCase{"var a, b; [a, , b] = [1, 2, 3]; a * 10 + b", 0, "13\n"},
