@@ -81,8 +81,8 @@ bool InstanceOf(const Zu_Variant& left, const Zu_Variant& right);
 bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightFlags);
 // a op b for two numbers (INT32 or DOUBLE) as the variant operators give it: an INT32 sum or
 // difference beyond 32 bits and every INT32 product are DOUBLEs, an INT32 remainder by 0 is NaN,
-// and a NaN result is the operators' own (positive, quiet) NaN. False, out untouched, for other
-// operands and operators.
+// and a NaN result is the operators' own (positive, quiet) NaN; the shifts of two INT32s. False,
+// out untouched, for other operands and operators.
 bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out);
 
 // Zu_InterpDeclare.cpp

@@ -242,6 +242,20 @@ bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant&
             return true;
         case ZUEXPR_OP_DIV:
             break;  // as two doubles
+        case ZUEXPR_OP_LSHIFT:
+            out.AssignInt32(int32_t(uint32_t(x) << (uint32_t(y) & 31)));
+            return true;
+        case ZUEXPR_OP_RSHIFT:
+            out.AssignInt32(x >> (uint32_t(y) & 31));
+            return true;
+        case ZUEXPR_OP_ZRSHIFT: {
+            const uint32_t bits = uint32_t(x) >> (uint32_t(y) & 31);
+            if (bits > uint32_t(INT32_MAX))
+                out.AssignDouble(double(bits));
+            else
+                out.AssignInt32(int32_t(bits));
+            return true;
+        }
         default:
             return false;
         }

@@ -57,6 +57,21 @@ INSTANTIATE_TEST_SUITE_P(BitwiseAndShifts, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"var x = -1; x >>>= 0; x", 0, "4294967295"},
     ScriptRunCase{"(-1 >>> 0) | 0", 0, "-1"}));
 
+// Two INT32 variables take the interpreter's short path, which must give what the conversions
+// give: counts modulo 32, an unsigned result beyond INT32 as a number; other kinds convert.
+INSTANTIATE_TEST_SUITE_P(BitsOnVariables, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"var a = 1, b = 33; a << b", 0, "2"},
+    ScriptRunCase{"var a = -8, b = -31; a >> b", 0, "-4"},
+    ScriptRunCase{"var a = 1, b = 31; a << b", 0, "-2147483648"},
+    ScriptRunCase{"var a = -1, b = 0; a >>> b", 0, "4294967295"},
+    ScriptRunCase{"var a = -1, b = 32; (a >>> b).toString(16)", 0, "ffffffff"},
+    ScriptRunCase{"var a = -16, b = 28; a >>> b", 0, "15"},
+    ScriptRunCase{"var a = 12, b = 10; '' + (a & b) + ',' + (a | b) + ',' + (a ^ b)", 0, "8,14,6"},
+    ScriptRunCase{"var a = -2147483647 - 1, b = -1; '' + (a ^ b) + ',' + (a >> b)", 0, "2147483647,-1"},
+    ScriptRunCase{"var a = 4294967301, b = 3; '' + (a & b) + ',' + (a << b)", 0, "1,40"},
+    ScriptRunCase{"var a = true, b = '3'; '' + (a | b) + ',' + (b << a)", 0, "3,6"},
+    ScriptRunCase{"var a = 5.7, b = 1.9; '' + (a & 7) + ',' + (a >> b)", 0, "5,2"}));
+
 INSTANTIATE_TEST_SUITE_P(TruthOfInfinities, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"Boolean(Infinity)", 0, "true"},
     ScriptRunCase{"!!-Infinity", 0, "true"},
