@@ -72,6 +72,21 @@ INSTANTIATE_TEST_SUITE_P(BitsOnVariables, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"var a = true, b = '3'; '' + (a | b) + ',' + (b << a)", 0, "3,6"},
     ScriptRunCase{"var a = 5.7, b = 1.9; '' + (a & 7) + ',' + (a >> b)", 0, "5,2"}));
 
+// % on DOUBLEs (every INT32 product is one) as fmod gives it: whole numbers take the integer
+// remainder, which must keep fmod's results, the sign of a zero included.
+INSTANTIATE_TEST_SUITE_P(RemainderOfDoubles, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"var a = 65536 * 65536 + 5, b = 7; a % b", 0, "2"},
+    ScriptRunCase{"var a = 6 * 3, b = 5; a % b", 0, "3"},
+    ScriptRunCase{"var a = -7 * 2, b = 7; 1 / (a % b)", 0, "-Infinity"},
+    ScriptRunCase{"var a = 0 * 5, b = 3; 1 / (a % b)", 0, "Infinity"},
+    ScriptRunCase{"var a = 5.5, b = 2; a % b", 0, "1.5"},
+    ScriptRunCase{"var a = 9007199254740993 * 2, b = 10; a % b", 0, "4"},
+    ScriptRunCase{"var a = 7 * 3, b = -4; a % b", 0, "1"},
+    ScriptRunCase{"var a = 3 * 7, b = 0.5; a % b", 0, "0"},
+    ScriptRunCase{"var a = 1e300, b = 7 * 1; a % b", 0, "1"},
+    ScriptRunCase{"var a = Infinity, b = 3 * 1; a % b", 0, "NaN"},
+    ScriptRunCase{"var a = 2 * 3, b = Infinity; a % b", 0, "6"}));
+
 INSTANTIATE_TEST_SUITE_P(TruthOfInfinities, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"Boolean(Infinity)", 0, "true"},
     ScriptRunCase{"!!-Infinity", 0, "true"},
