@@ -45,6 +45,22 @@ inline void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
     slot.SetDeclaredClass(0);
 }
 
+// The 32-bit operand of the shift and bitwise operators for an INT32, or a DOUBLE that truncates
+// into the INT32 range (as the operators' own conversion gives it). False for every other value.
+inline bool Int32Operand(const Zu_Variant& value, int32_t& out)
+{
+    const Zu_Variant& v = value.Deref();
+    if (v.GetType() == ZU_VT_INT32) {
+        out = v.m_val.intVal;
+        return true;
+    }
+    if (v.GetType() == ZU_VT_DOUBLE && v.m_val.dblVal > -2147483649.0 && v.m_val.dblVal < 2147483648.0) {
+        out = int32_t(v.m_val.dblVal);
+        return true;
+    }
+    return false;
+}
+
 // Operands of + and the comparisons (ToPrimitiveOperand; ToRelationalOperand with the number
 // hint) and of the other arithmetic, shift and bitwise operators (ToArithmeticOperand). 0, or
 // the status of a script conversion that failed.
@@ -81,8 +97,8 @@ bool InstanceOf(const Zu_Variant& left, const Zu_Variant& right);
 bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightFlags);
 // a op b for two numbers (INT32 or DOUBLE) as the variant operators give it: an INT32 sum or
 // difference beyond 32 bits and every INT32 product are DOUBLEs, an INT32 remainder by 0 is NaN,
-// and a NaN result is the operators' own (positive, quiet) NaN; the shifts of two INT32s. False,
-// out untouched, for other operands and operators.
+// and a NaN result is the operators' own (positive, quiet) NaN; the shifts of two Int32Operand
+// values. False, out untouched, for other operands and operators.
 bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out);
 
 // Zu_InterpDeclare.cpp

@@ -217,6 +217,28 @@ bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightF
 // difference beyond 32 bits and every INT32 product are DOUBLEs, an INT32 remainder by 0 is NaN,
 // and a NaN result is the operators' own (positive, quiet) NaN. False, out untouched, for other
 // operands and operators.
+namespace {
+
+// value << count, >> count or >>> count (count modulo 32); an unsigned result beyond INT32 is a
+// DOUBLE.
+void ShiftInt32(int code, int32_t value, int32_t count, Zu_Variant& out)
+{
+    const uint32_t shift = uint32_t(count) & 31;
+    if (code == ZUEXPR_OP_LSHIFT) {
+        out.AssignInt32(int32_t(uint32_t(value) << shift));
+    } else if (code == ZUEXPR_OP_RSHIFT) {
+        out.AssignInt32(value >> shift);
+    } else {
+        const uint32_t bits = uint32_t(value) >> shift;
+        if (bits > uint32_t(INT32_MAX))
+            out.AssignDouble(double(bits));
+        else
+            out.AssignInt32(int32_t(bits));
+    }
+}
+
+}  // namespace
+
 bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out)
 {
     constexpr double kNaN = std::bit_cast<double>(uint64_t(0x7FF8000000000000ull));
@@ -243,19 +265,10 @@ bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant&
         case ZUEXPR_OP_DIV:
             break;  // as two doubles
         case ZUEXPR_OP_LSHIFT:
-            out.AssignInt32(int32_t(uint32_t(x) << (uint32_t(y) & 31)));
-            return true;
         case ZUEXPR_OP_RSHIFT:
-            out.AssignInt32(x >> (uint32_t(y) & 31));
+        case ZUEXPR_OP_ZRSHIFT:
+            ShiftInt32(code, x, y, out);
             return true;
-        case ZUEXPR_OP_ZRSHIFT: {
-            const uint32_t bits = uint32_t(x) >> (uint32_t(y) & 31);
-            if (bits > uint32_t(INT32_MAX))
-                out.AssignDouble(double(bits));
-            else
-                out.AssignInt32(int32_t(bits));
-            return true;
-        }
         default:
             return false;
         }
@@ -279,6 +292,15 @@ bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant&
         else
             d = std::fmod(x, y);
         break;
+    case ZUEXPR_OP_LSHIFT:
+    case ZUEXPR_OP_RSHIFT:
+    case ZUEXPR_OP_ZRSHIFT: {
+        int32_t value, count;
+        if (!Int32Operand(a, value) || !Int32Operand(b, count))
+            return false;
+        ShiftInt32(code, value, count, out);
+        return true;
+    }
     default: return false;
     }
     out.AssignDouble(d == d ? d : kNaN);

@@ -1065,18 +1065,14 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 short kind = code == ZUEXPR_OP_BAND ? ZU_BITOP_AND
                              : code == ZUEXPR_OP_BOR ? ZU_BITOP_OR
                              : code == ZUEXPR_OP_BXOR ? ZU_BITOP_XOR : ZU_BITOP_NOT;
-                if (kind != ZU_BITOP_NOT) {
-                    const Zu_Variant& a0 = values[li].Deref();
-                    const Zu_Variant& b0 = right.Deref();
-                    if (a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
-                        // Two INT32s need no operand conversion.
-                        const int32_t x = a0.m_val.intVal, y = b0.m_val.intVal;
-                        values[li].AssignInt32(kind == ZU_BITOP_AND ? x & y
-                                               : kind == ZU_BITOP_OR ? x | y : x ^ y);
-                        run.PlainCell(li);
-                        run.Finish(li + 1, r);
-                        break;
-                    }
+                if (int32_t x, y; kind != ZU_BITOP_NOT && Int32Operand(values[li], x) &&
+                                  Int32Operand(right, y)) {
+                    // Two numbers in the INT32 range need no operand conversion.
+                    values[li].AssignInt32(kind == ZU_BITOP_AND ? x & y
+                                           : kind == ZU_BITOP_OR ? x | y : x ^ y);
+                    run.PlainCell(li);
+                    run.Finish(li + 1, r);
+                    break;
                 }
                 if (int32_t st = kind == ZU_BITOP_NOT || folded
                                      ? ToArithmeticOperand(values[r])

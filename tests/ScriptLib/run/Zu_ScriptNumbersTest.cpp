@@ -57,8 +57,9 @@ INSTANTIATE_TEST_SUITE_P(BitwiseAndShifts, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"var x = -1; x >>>= 0; x", 0, "4294967295"},
     ScriptRunCase{"(-1 >>> 0) | 0", 0, "-1"}));
 
-// Two INT32 variables take the interpreter's short path, which must give what the conversions
-// give: counts modulo 32, an unsigned result beyond INT32 as a number; other kinds convert.
+// INT32 variables, and DOUBLEs that truncate into the INT32 range, take the interpreter's short
+// path, which must give what the conversions give: counts modulo 32, an unsigned result beyond
+// INT32 as a number; DOUBLEs beyond the range wrap modulo 2^32, NaN and infinities are 0.
 INSTANTIATE_TEST_SUITE_P(BitsOnVariables, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"var a = 1, b = 33; a << b", 0, "2"},
     ScriptRunCase{"var a = -8, b = -31; a >> b", 0, "-4"},
@@ -70,7 +71,19 @@ INSTANTIATE_TEST_SUITE_P(BitsOnVariables, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"var a = -2147483647 - 1, b = -1; '' + (a ^ b) + ',' + (a >> b)", 0, "2147483647,-1"},
     ScriptRunCase{"var a = 4294967301, b = 3; '' + (a & b) + ',' + (a << b)", 0, "1,40"},
     ScriptRunCase{"var a = true, b = '3'; '' + (a | b) + ',' + (b << a)", 0, "3,6"},
-    ScriptRunCase{"var a = 5.7, b = 1.9; '' + (a & 7) + ',' + (a >> b)", 0, "5,2"}));
+    ScriptRunCase{"var a = 5.7, b = 1.9; '' + (a & 7) + ',' + (a >> b)", 0, "5,2"},
+    ScriptRunCase{"var a = 6 * 7, b = 2 * 1; '' + (a << b) + ',' + (a >> b) + ',' + (a >>> b) + ',' +"
+                  " (a & b) + ',' + (a | b) + ',' + (a ^ b)", 0, "168,10,10,2,42,40"},
+    ScriptRunCase{"var a = -2.9, b = 1; '' + (a << b) + ',' + (a >> b) + ',' + (a >>> b) + ',' +"
+                  " (a & 7) + ',' + (a | 0)", 0, "-4,-1,2147483647,6,-2"},
+    ScriptRunCase{"var a = 2147483647.5, b = 2147483648; '' + (a | 0) + ',' + (b | 0) + ',' +"
+                  " (b >> 1) + ',' + (b >>> 1)", 0, "2147483647,-2147483648,-1073741824,1073741824"},
+    ScriptRunCase{"var a = -2147483648.7, b = -2147483649; '' + (a | 0) + ',' + (b | 0) + ',' + (b >> 0)",
+                  0, "-2147483648,2147483647,2147483647"},
+    ScriptRunCase{"var a = 0 * -1, b = NaN, c = Infinity; '' + (a | 1) + ',' + (b | 1) + ',' +"
+                  " (c << 1) + ',' + (1 << b)", 0, "1,1,0,1"},
+    ScriptRunCase{"var a = 65536 * 65536 * 3 + 5, b = 33.9; '' + (a & 255) + ',' + (1 << b) + ',' +"
+                  " (a >>> b)", 0, "5,2,2"}));
 
 // % on DOUBLEs (every INT32 product is one) as fmod gives it: whole numbers take the integer
 // remainder, which must keep fmod's results, the sign of a zero included.
