@@ -45,6 +45,26 @@ inline void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
     slot.SetDeclaredClass(0);
 }
 
+// dst := src (followed through BYREF) when it is a number or a boolean: the copy SetValue makes
+// (the attribute byte and flag of dst kept), without its general steps. False, dst untouched,
+// for every other value.
+inline bool SetNumberValue(Zu_Variant& dst, const Zu_Variant& src) noexcept
+{
+    const Zu_Variant& from = src.Deref();
+    const uint8_t type = from.m_type;
+    if (type != ZU_VT_INT32 && type != ZU_VT_DOUBLE && type != ZU_VT_BOOLEAN)
+        return false;
+    if (&from == &dst)
+        return true;
+    const uint64_t raw = from.m_val.raw;
+    const uint32_t classId = from.m_classId;
+    dst.Clear();
+    dst.m_type = type;
+    dst.m_classId = classId;
+    dst.m_val.raw = raw;
+    return true;
+}
+
 // The 32-bit operand of the shift and bitwise operators for an INT32, or a DOUBLE that truncates
 // into the INT32 range (as the operators' own conversion gives it). False for every other value.
 inline bool Int32Operand(const Zu_Variant& value, int32_t& out)
@@ -163,7 +183,8 @@ struct ScriptRun {
         frame->PopTo(low);
         if (rc < 0 || rc == 16)
             return rc;
-        values[low].SetValue(scratch);
+        if (!SetNumberValue(values[low], scratch))
+            values[low].SetValue(scratch);
         scratch.Reset();
         frame->SetCell(low, ZU_REF_VALUE | lowBit, nullptr);
         frame->m_sp = low + 1;

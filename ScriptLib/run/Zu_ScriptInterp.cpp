@@ -1105,7 +1105,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     if ((target.GetAttribute() & 0xF0) == 0 &&
                         (type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN ||
                          type == ZU_VT_STRING)) {
-                        target.SetValue(values[r]);
+                        if (!SetNumberValue(target, values[r]))
+                            target.SetValue(values[r]);
                         run.Finish(li, r);
                         break;
                     }

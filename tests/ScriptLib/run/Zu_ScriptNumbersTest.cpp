@@ -85,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(BitsOnVariables, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"var a = 65536 * 65536 * 3 + 5, b = 33.9; '' + (a & 255) + ',' + (1 << b) + ',' +"
                   " (a >>> b)", 0, "5,2,2"}));
 
+// Stores and call results of numbers and booleans take a short copy; what the variable held
+// before (a text, an object) goes, and a store of a variable into itself keeps it.
+INSTANTIATE_TEST_SUITE_P(NumberStores, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"var a = 1.5; a = a; a", 0, "1.5"},
+    ScriptRunCase{"var s = 'text'; s = 5; s + 1", 0, "6"},
+    ScriptRunCase{"var o = {n: 1}; var v = o; v = 2.5; '' + v + ',' + o.n", 0, "2.5,1"},
+    ScriptRunCase{"var b = true; b = false; b", 0, "false"},
+    ScriptRunCase{"function f(x) { return x * 2; } var r = 'old'; r = f(3.5); r", 0, "7"},
+    ScriptRunCase{"function g() { return true; } var t = 0; t = g(); t === true", 0, "true"},
+    ScriptRunCase{"function h() { return 'str'; } var u = 1; u = h(); u", 0, "str"}));
+
 // % on DOUBLEs (every INT32 product is one) as fmod gives it: whole numbers take the integer
 // remainder, which must keep fmod's results, the sign of a zero included.
 INSTANTIATE_TEST_SUITE_P(RemainderOfDoubles, ScriptNumbers, ::testing::Values(
