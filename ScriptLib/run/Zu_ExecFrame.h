@@ -93,13 +93,13 @@ public:
 
     // Pushes a copy of value (a BYREF followed to its target) with its cell. Slots never take a
     // variable's attribute byte: a declared-type nibble would make the value refuse conversions.
-    void Push(const Zu_Variant& value, uint32_t flags, Zu_Object* holder) noexcept
+    [[gnu::always_inline]] void Push(const Zu_Variant& value, uint32_t flags, Zu_Object* holder) noexcept
     {
         m_values[m_sp].SetValue(value);
         SetCell(m_sp++, flags, holder);
     }
     // Pushes a BYREF to target.
-    void PushRef(Zu_Variant* target, uint32_t flags, Zu_Object* holder) noexcept
+    [[gnu::always_inline]] void PushRef(Zu_Variant* target, uint32_t flags, Zu_Object* holder) noexcept
     {
         m_values[m_sp].SetReference(&target->Deref());
         SetCell(m_sp++, flags, holder);
@@ -110,7 +110,7 @@ public:
         m_cells[i].holder = holder;
     }
     // Clears slot i and its cell (an owned holder released).
-    void ClearSlot(int32_t i) noexcept
+    [[gnu::always_inline]] void ClearSlot(int32_t i) noexcept
     {
         m_values[i].Reset();
         Zu_RefCell& cell = m_cells[i];

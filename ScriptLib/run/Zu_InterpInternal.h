@@ -45,6 +45,42 @@ inline void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
     slot.SetDeclaredClass(0);
 }
 
+// dst := src (followed through BYREF) when it is a number or a boolean: the copy SetValue makes
+// (the attribute byte and flag of dst kept), without its general steps. False, dst untouched,
+// for every other value.
+inline bool SetNumberValue(Zu_Variant& dst, const Zu_Variant& src) noexcept
+{
+    const Zu_Variant& from = src.Deref();
+    const uint8_t type = from.m_type;
+    if (type != ZU_VT_INT32 && type != ZU_VT_DOUBLE && type != ZU_VT_BOOLEAN)
+        return false;
+    if (&from == &dst)
+        return true;
+    const uint64_t raw = from.m_val.raw;
+    const uint32_t classId = from.m_classId;
+    dst.Clear();
+    dst.m_type = type;
+    dst.m_classId = classId;
+    dst.m_val.raw = raw;
+    return true;
+}
+
+// The 32-bit operand of the shift and bitwise operators for an INT32, or a DOUBLE that truncates
+// into the INT32 range (as the operators' own conversion gives it). False for every other value.
+inline bool Int32Operand(const Zu_Variant& value, int32_t& out)
+{
+    const Zu_Variant& v = value.Deref();
+    if (v.GetType() == ZU_VT_INT32) {
+        out = v.m_val.intVal;
+        return true;
+    }
+    if (v.GetType() == ZU_VT_DOUBLE && v.m_val.dblVal > -2147483649.0 && v.m_val.dblVal < 2147483648.0) {
+        out = int32_t(v.m_val.dblVal);
+        return true;
+    }
+    return false;
+}
+
 // Operands of + and the comparisons (ToPrimitiveOperand; ToRelationalOperand with the number
 // hint) and of the other arithmetic, shift and bitwise operators (ToArithmeticOperand). 0, or
 // the status of a script conversion that failed.
@@ -81,8 +117,8 @@ bool InstanceOf(const Zu_Variant& left, const Zu_Variant& right);
 bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightFlags);
 // a op b for two numbers (INT32 or DOUBLE) as the variant operators give it: an INT32 sum or
 // difference beyond 32 bits and every INT32 product are DOUBLEs, an INT32 remainder by 0 is NaN,
-// and a NaN result is the operators' own (positive, quiet) NaN. False, out untouched, for other
-// operands and operators.
+// and a NaN result is the operators' own (positive, quiet) NaN; the shifts of two Int32Operand
+// values. False, out untouched, for other operands and operators.
 bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out);
 
 // Zu_InterpDeclare.cpp
@@ -147,7 +183,8 @@ struct ScriptRun {
         frame->PopTo(low);
         if (rc < 0 || rc == 16)
             return rc;
-        values[low].SetValue(scratch);
+        if (!SetNumberValue(values[low], scratch))
+            values[low].SetValue(scratch);
         scratch.Reset();
         frame->SetCell(low, ZU_REF_VALUE | lowBit, nullptr);
         frame->m_sp = low + 1;

@@ -353,12 +353,21 @@ StepOutcome ScriptRun::Construct(int32_t r)
     } else {
         Zu_Object* object = ctor.Deref().ToObject();
         Zu_Object* const base = thisObj && thisObj->IsContext() ? thisObj : context;
-        // Plain copies of the arguments.
+        // Plain copies of the arguments, on the stack for the usual few.
         const int32_t n = c == r ? 0 : r - c - 1;
+        constexpr int32_t kStackArgs = 8;
+        Zu_Variant stackArgs[kStackArgs];
         Zu_VariantArray args;
-        for (int32_t i = 0; i < n; ++i)
-            args.Add(values[c + 1 + i].Deref());
-        const Zu_Variant* argv = n > 0 ? args.GetAt(0) : nullptr;
+        const Zu_Variant* argv = nullptr;
+        if (n > 0 && n <= kStackArgs) {
+            for (int32_t i = 0; i < n; ++i)
+                stackArgs[i].SetValue(values[c + 1 + i].Deref());
+            argv = stackArgs;
+        } else if (n > 0) {
+            for (int32_t i = 0; i < n; ++i)
+                args.Add(values[c + 1 + i].Deref());
+            argv = args.GetAt(0);
+        }
         if (Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(object)) {
             st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made);
             if (st == 16)

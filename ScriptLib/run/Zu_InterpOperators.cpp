@@ -217,6 +217,28 @@ bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightF
 // difference beyond 32 bits and every INT32 product are DOUBLEs, an INT32 remainder by 0 is NaN,
 // and a NaN result is the operators' own (positive, quiet) NaN. False, out untouched, for other
 // operands and operators.
+namespace {
+
+// value << count, >> count or >>> count (count modulo 32); an unsigned result beyond INT32 is a
+// DOUBLE.
+void ShiftInt32(int code, int32_t value, int32_t count, Zu_Variant& out)
+{
+    const uint32_t shift = uint32_t(count) & 31;
+    if (code == ZUEXPR_OP_LSHIFT) {
+        out.AssignInt32(int32_t(uint32_t(value) << shift));
+    } else if (code == ZUEXPR_OP_RSHIFT) {
+        out.AssignInt32(value >> shift);
+    } else {
+        const uint32_t bits = uint32_t(value) >> shift;
+        if (bits > uint32_t(INT32_MAX))
+            out.AssignDouble(double(bits));
+        else
+            out.AssignInt32(int32_t(bits));
+    }
+}
+
+}  // namespace
+
 bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out)
 {
     constexpr double kNaN = std::bit_cast<double>(uint64_t(0x7FF8000000000000ull));
@@ -242,6 +264,11 @@ bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant&
             return true;
         case ZUEXPR_OP_DIV:
             break;  // as two doubles
+        case ZUEXPR_OP_LSHIFT:
+        case ZUEXPR_OP_RSHIFT:
+        case ZUEXPR_OP_ZRSHIFT:
+            ShiftInt32(code, x, y, out);
+            return true;
         default:
             return false;
         }
@@ -256,7 +283,24 @@ bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant&
     case ZUEXPR_OP_MIN: d = x - y; break;
     case ZUEXPR_OP_MUL: d = x * y; break;
     case ZUEXPR_OP_DIV: d = x / y; break;
-    case ZUEXPR_OP_MOD: d = std::fmod(x, y); break;
+    case ZUEXPR_OP_MOD:
+        // Whole numbers below 2^53, x not negative (fmod keeps the sign of x, -0 included):
+        // the integer remainder is fmod's exact result.
+        if (x >= 0 && x < 9007199254740992.0 && y > 0 && y < 9007199254740992.0 &&
+            x == double(int64_t(x)) && y == double(int64_t(y)))
+            d = double(uint64_t(x) % uint64_t(y));
+        else
+            d = std::fmod(x, y);
+        break;
+    case ZUEXPR_OP_LSHIFT:
+    case ZUEXPR_OP_RSHIFT:
+    case ZUEXPR_OP_ZRSHIFT: {
+        int32_t value, count;
+        if (!Int32Operand(a, value) || !Int32Operand(b, count))
+            return false;
+        ShiftInt32(code, value, count, out);
+        return true;
+    }
     default: return false;
     }
     out.AssignDouble(d == d ? d : kNaN);

@@ -1074,6 +1074,15 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 short kind = code == ZUEXPR_OP_BAND ? ZU_BITOP_AND
                              : code == ZUEXPR_OP_BOR ? ZU_BITOP_OR
                              : code == ZUEXPR_OP_BXOR ? ZU_BITOP_XOR : ZU_BITOP_NOT;
+                if (int32_t x, y; kind != ZU_BITOP_NOT && Int32Operand(values[li], x) &&
+                                  Int32Operand(right, y)) {
+                    // Two numbers in the INT32 range need no operand conversion.
+                    values[li].AssignInt32(kind == ZU_BITOP_AND ? x & y
+                                           : kind == ZU_BITOP_OR ? x | y : x ^ y);
+                    run.PlainCell(li);
+                    run.Finish(li + 1, r);
+                    break;
+                }
                 if (int32_t st = kind == ZU_BITOP_NOT || folded
                                      ? ToArithmeticOperand(values[r])
                                      : ConvertOperands(&values[li], &values[r], ToArithmeticOperand);
@@ -1105,7 +1114,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     if ((target.GetAttribute() & 0xF0) == 0 &&
                         (type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN ||
                          type == ZU_VT_STRING)) {
-                        target.SetValue(values[r]);
+                        if (!SetNumberValue(target, values[r]))
+                            target.SetValue(values[r]);
                         run.Finish(li, r);
                         break;
                     }

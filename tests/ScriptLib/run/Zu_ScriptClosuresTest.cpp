@@ -89,6 +89,22 @@ INSTANTIATE_TEST_SUITE_P(Objects, ScriptCases, ::testing::Values(
                0, "3:24undefined"},
     ScriptRunCase{"var x = 5; var a = [x, x + 1]; a[1] + [].length", 0, "6"}));
 
+// new passes copies of its arguments: a constructor that changes a parameter leaves the caller's
+// variable alone; few and many arguments alike.
+INSTANTIATE_TEST_SUITE_P(ConstructorArguments, ScriptCases, ::testing::Values(
+    ScriptRunCase{"function P(a, b) { this.s = a + b; } var x = 1, y = 2; var p = new P(x, y);\n"
+               "x = 5; p.s + ',' + x", 0, "3,5"},
+    ScriptRunCase{"function S(a) { a = 'changed'; this.a = arguments[0]; } var v = 'kept';\n"
+               "var s = new S(v); s.a + ',' + v", 0, "changed,kept"},
+    ScriptRunCase{"function T() { this.n = arguments.length; } new T().n", 0, "0"},
+    ScriptRunCase{"function R() { this.n = arguments.length; this.last = arguments[7]; }\n"
+               "var r = new R(1, 2, 3, 4, 5, 6, 7, 'eight'); r.n + ',' + r.last", 0, "8,eight"},
+    ScriptRunCase{"function Q() { var t = 0; for (var i = 0; i < arguments.length; i++)\n"
+               "t += arguments[i]; this.n = arguments.length; this.t = t; }\n"
+               "var q = new Q(1, 2, 3, 4, 5, 6, 7, 8, 9, 10); q.n + ',' + q.t", 0, "10,55"},
+    ScriptRunCase{"function U(o) { this.o = o; } var obj = {k: 1}; var u = new U(obj); obj.k = 2; u.o.k",
+               0, "2"}));
+
 // return, break and continue run every finally part they leave; a with scope ends with its body
 // and with every jump out of it.
 INSTANTIATE_TEST_SUITE_P(ExitPaths, ScriptCases, ::testing::Values(

@@ -57,6 +57,60 @@ INSTANTIATE_TEST_SUITE_P(BitwiseAndShifts, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"var x = -1; x >>>= 0; x", 0, "4294967295"},
     ScriptRunCase{"(-1 >>> 0) | 0", 0, "-1"}));
 
+// INT32 variables, and DOUBLEs that truncate into the INT32 range, take the interpreter's short
+// path, which must give what the conversions give: counts modulo 32, an unsigned result beyond
+// INT32 as a number; DOUBLEs beyond the range wrap modulo 2^32, NaN and infinities are 0.
+INSTANTIATE_TEST_SUITE_P(BitsOnVariables, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"var a = 1, b = 33; a << b", 0, "2"},
+    ScriptRunCase{"var a = -8, b = -31; a >> b", 0, "-4"},
+    ScriptRunCase{"var a = 1, b = 31; a << b", 0, "-2147483648"},
+    ScriptRunCase{"var a = -1, b = 0; a >>> b", 0, "4294967295"},
+    ScriptRunCase{"var a = -1, b = 32; (a >>> b).toString(16)", 0, "ffffffff"},
+    ScriptRunCase{"var a = -16, b = 28; a >>> b", 0, "15"},
+    ScriptRunCase{"var a = 12, b = 10; '' + (a & b) + ',' + (a | b) + ',' + (a ^ b)", 0, "8,14,6"},
+    ScriptRunCase{"var a = -2147483647 - 1, b = -1; '' + (a ^ b) + ',' + (a >> b)", 0, "2147483647,-1"},
+    ScriptRunCase{"var a = 4294967301, b = 3; '' + (a & b) + ',' + (a << b)", 0, "1,40"},
+    ScriptRunCase{"var a = true, b = '3'; '' + (a | b) + ',' + (b << a)", 0, "3,6"},
+    ScriptRunCase{"var a = 5.7, b = 1.9; '' + (a & 7) + ',' + (a >> b)", 0, "5,2"},
+    ScriptRunCase{"var a = 6 * 7, b = 2 * 1; '' + (a << b) + ',' + (a >> b) + ',' + (a >>> b) + ',' +"
+                  " (a & b) + ',' + (a | b) + ',' + (a ^ b)", 0, "168,10,10,2,42,40"},
+    ScriptRunCase{"var a = -2.9, b = 1; '' + (a << b) + ',' + (a >> b) + ',' + (a >>> b) + ',' +"
+                  " (a & 7) + ',' + (a | 0)", 0, "-4,-1,2147483647,6,-2"},
+    ScriptRunCase{"var a = 2147483647.5, b = 2147483648; '' + (a | 0) + ',' + (b | 0) + ',' +"
+                  " (b >> 1) + ',' + (b >>> 1)", 0, "2147483647,-2147483648,-1073741824,1073741824"},
+    ScriptRunCase{"var a = -2147483648.7, b = -2147483649; '' + (a | 0) + ',' + (b | 0) + ',' + (b >> 0)",
+                  0, "-2147483648,2147483647,2147483647"},
+    ScriptRunCase{"var a = 0 * -1, b = NaN, c = Infinity; '' + (a | 1) + ',' + (b | 1) + ',' +"
+                  " (c << 1) + ',' + (1 << b)", 0, "1,1,0,1"},
+    ScriptRunCase{"var a = 65536 * 65536 * 3 + 5, b = 33.9; '' + (a & 255) + ',' + (1 << b) + ',' +"
+                  " (a >>> b)", 0, "5,2,2"}));
+
+// Stores and call results of numbers and booleans take a short copy; what the variable held
+// before (a text, an object) goes, and a store of a variable into itself keeps it.
+INSTANTIATE_TEST_SUITE_P(NumberStores, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"var a = 1.5; a = a; a", 0, "1.5"},
+    ScriptRunCase{"var s = 'text'; s = 5; s + 1", 0, "6"},
+    ScriptRunCase{"var o = {n: 1}; var v = o; v = 2.5; '' + v + ',' + o.n", 0, "2.5,1"},
+    ScriptRunCase{"var b = true; b = false; b", 0, "false"},
+    ScriptRunCase{"function f(x) { return x * 2; } var r = 'old'; r = f(3.5); r", 0, "7"},
+    ScriptRunCase{"function g() { return true; } var t = 0; t = g(); t === true", 0, "true"},
+    ScriptRunCase{"function h() { return 'str'; } var u = 1; u = h(); u", 0, "str"}));
+
+// % on DOUBLEs (every INT32 product is one) as fmod gives it: whole numbers take the integer
+// remainder, which must keep fmod's results, the sign of a zero included.
+INSTANTIATE_TEST_SUITE_P(RemainderOfDoubles, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"var a = 65536 * 65536 + 5, b = 7; a % b", 0, "2"},
+    ScriptRunCase{"var a = 6 * 3, b = 5; a % b", 0, "3"},
+    ScriptRunCase{"var a = -7 * 2, b = 7; 1 / (a % b)", 0, "-Infinity"},
+    ScriptRunCase{"var a = 0 * 5, b = 3; 1 / (a % b)", 0, "Infinity"},
+    ScriptRunCase{"var a = 5.5, b = 2; a % b", 0, "1.5"},
+    ScriptRunCase{"var a = 9007199254740993 * 2, b = 10; a % b", 0, "4"},
+    ScriptRunCase{"var a = 7 * 3, b = -4; a % b", 0, "1"},
+    ScriptRunCase{"var a = 3 * 7, b = 0.5; a % b", 0, "0"},
+    ScriptRunCase{"var a = 1e300, b = 7 * 1; a % b", 0, "1"},
+    ScriptRunCase{"var a = Infinity, b = 3 * 1; a % b", 0, "NaN"},
+    ScriptRunCase{"var a = 2 * 3, b = Infinity; a % b", 0, "6"}));
+
 INSTANTIATE_TEST_SUITE_P(TruthOfInfinities, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"Boolean(Infinity)", 0, "true"},
     ScriptRunCase{"!!-Infinity", 0, "true"},
