@@ -149,6 +149,10 @@ public:
     void SetEnclosingFunction(Zu_JFunctionObject* function) noexcept { m_pEnclosing = function; }
     int32_t GetRunningMark() const noexcept { return m_nRunning; }
     void SetRunningMark(int32_t mark) noexcept { m_nRunning = mark; }
+    // Set on the members, constructors and static functions of script classes, whose parent is
+    // their class part or class object.
+    bool IsClassCode() const noexcept { return m_classCode; }
+    void SetClassCode(bool classCode) noexcept { m_classCode = classCode; }
     Zu_Object* GetCaller() const noexcept { return m_pCaller; }
     // The arguments object of the current call, made on first use (null outside a call or
     // without memory); it is detached from the call when the call ends.
@@ -224,6 +228,7 @@ private:
     Zu_ScriptScope* m_pScope;             // one reference
     Zu_ScriptScope* m_pSpare;             // spare tables, one reference each
     Zu_JObjectObject* m_pPendingObjectProto = nullptr;  // one reference while members are pending
+    bool m_classCode = false;
 };
 
 // Registers function under its name in module's local-name table: a getter meeting a setter of

@@ -449,6 +449,8 @@ int32_t Zu_ScriptModule::CompileClassBody(Zu_ParseUtil& pu)
                 return tok;
         }
         int32_t status = 0;
+        if (tok == ZUEXPR_RV_VAR || tok == ZUEXPR_RV_CONST || tok == ZUEXPR_RV_FUNCTION)
+            EmitLineMark(pu);  // the class pass reports a member's failure at its line
         if (tok == ZUEXPR_RV_VAR || tok == ZUEXPR_RV_CONST) {
             status = CompileClassData(*this, pu, tok == ZUEXPR_RV_CONST, len, access, className);
         } else if (tok == ZUEXPR_RV_FUNCTION) {

@@ -1038,6 +1038,7 @@ int32_t CompileClassStatement(Zu_ScriptModule& module, Zu_ParseUtil& pu, int key
         ZuTakeToken(pu, len);
     }
     pu.m_nLastToken = keyword;
+    module.EmitLineMark(pu);
     return module.CompileClassBody(pu);
 }
 

@@ -239,6 +239,10 @@ StepOutcome ScriptRun::ClassMember(const Zu_ExprOp& op, int code)
     if (existing)
         return STEP_NEXT;  // the first definition stays
     const int attrs = code == ZUEXPR_RV_CLASS_VAR ? 0x03 : code == ZUEXPR_RV_CLASS_CONST ? 0x07 : 0x0B;
+    if (isStatic && fn) {
+        fn->SetParentObject(cls);  // its code runs as the class's (access to its members)
+        fn->SetClassCode(true);
+    }
     if (isStatic) {
         if (cls->AddVariable(name, value, attrs) != 0)
             return Leave(ZU_E_NOTAVAILABLE);

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/run/Zu_ExecFrame.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
 #include "ScriptLib/run/Zu_ScriptScope.h"
+#include "ScriptLib/run/Zu_UserClassObject.h"
 #include "object/Zu_ObjectPtr.h"
 #include "value/Zu_Variant.h"
 
@@ -162,12 +164,14 @@ struct ScriptRun {
     Zu_Variant scratch;
     Zu_Variant completion;
     std::vector<Zu_ObjectPtr> classes;  // the class bodies being run by the class pass
+    Zu_Object* memberCaller;  // the script class whose code runs, or null: the caller of lookups
 
     ScriptRun(Zu_ScriptModule* module_, Zu_Object* context_, Zu_Object* thisObj_,
               Zu_JFunctionObject* function_, Zu_ScriptScope* locals_, Zu_ExecFrame* frame_,
               _ZUEXPR_EXECTYPE mode_, bool watch_) noexcept
         : module(module_), ops(module_->GetOpList()), context(context_), thisObj(thisObj_),
-          function(function_), locals(locals_), frame(frame_), mode(mode_), watch(watch_)
+          function(function_), locals(locals_), frame(frame_), mode(mode_), watch(watch_),
+          memberCaller(function_ && function_->IsClassCode() ? ZuClassOfFunction(function_) : nullptr)
     {
     }
     // Turns the pending reference at slot k (the top) into a value in place. Negative: failure

@@ -36,7 +36,9 @@ StepOutcome ScriptRun::MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx
         status = ZU_E_NOTOBJECT;
         return STEP_FAIL;
     }
-    Zu_Object* caller = (cell.flags & ZU_REF_NOASSIGN) && cell.holder ? cell.holder : context;
+    Zu_Object* caller = memberCaller                                     ? memberCaller
+                        : (cell.flags & ZU_REF_NOASSIGN) && cell.holder ? cell.holder
+                                                                        : context;
     uint32_t lowBit = cell.flags & 0x0001;
     // The cell keeps a counted object alive while the slot refers to its member; an object
     // with no count is owned elsewhere (a host's own object) and is not counted here.

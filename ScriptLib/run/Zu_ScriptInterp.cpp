@@ -452,7 +452,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     }
                 }
                 if (r <= 0 && r != -2 && thisObj && thisObj != context) {
-                    r = ZuResolveNameValue(context, thisObj, name, &slot, &cell);
+                    r = ZuResolveNameValue(run.memberCaller ? run.memberCaller : context, thisObj,
+                                           name, &slot, &cell);
                     if (r <= 0 && r != -2)
                         slot.Reset();
                 }

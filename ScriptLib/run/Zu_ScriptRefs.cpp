@@ -9,6 +9,7 @@
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/run/Zu_ScriptTypes.h"
+#include "ScriptLib/run/Zu_UserClassObject.h"
 #include "foundation/Zu_Status.h"
 #include "object/Zu_ArrayObject.h"
 #include "object/Zu_ClassObject.h"
@@ -272,6 +273,72 @@ static bool IsClassObject(const Zu_Object* caller)
     return caller->IsInstanceOf(Zu_ClassObjectBase::_TypeCode()) != 0;
 }
 
+// True when base is cls's base class object or one further up.
+static bool IsBaseClassOf(const Zu_Object* base, const Zu_ClassObjectBase* cls)
+{
+    int guard = 0;
+    for (const Zu_ClassObjectBase* c = cls->GetBaseClassObject(); c && guard < 256;
+         c = c->GetBaseClassObject(), ++guard)
+        if (c == base)
+            return true;
+    return false;
+}
+
+// The relation of the code of class callerClass to searched (of class searchedClass, or a class
+// object when that is null). A class's code sees its own members on every object with a part
+// made for the class, and the non-private members of the classes above and below it. When the
+// class's part is a base part of searched, *ownPart is set to it: the lookup from searched runs
+// as derived, and a name refused there is asked of *ownPart from inside.
+static ZU_OBJECT_RELATION ClassRelation(const Zu_ClassObjectBase* callerClass, Zu_Object* searched,
+                                        const Zu_ClassObjectBase* searchedClass,
+                                        ZU_OBJECT_RELATION outside, Zu_Object** ownPart)
+{
+    if (!searchedClass) {
+        if (searched == callerClass)
+            return ZU_RELATION_INSIDE;
+        return IsBaseClassOf(searched, callerClass) ? ZU_RELATION_DERIVED : outside;
+    }
+    int guard = 0;
+    for (Zu_Object* p = searched; p && guard < 256; p = p->GetSuperObject(), ++guard) {
+        if (p->GetClassObjectBase() == callerClass) {
+            if (p == searched)
+                return ZU_RELATION_INSIDE;
+            *ownPart = p;
+            return ZU_RELATION_DERIVED;
+        }
+    }
+    return IsBaseClassOf(searchedClass, callerClass) ? ZU_RELATION_DERIVED : outside;
+}
+
+static bool IsScriptClass(const Zu_ClassObjectBase* cls)
+{
+    return typeid(*cls) == typeid(Zu_UserClassObject);
+}
+
+// The relation of caller to searched (owner: the object searched by name, or null when the
+// object comes from the value); *ownPart as ClassRelation sets it.
+[[gnu::noinline]] static ZU_OBJECT_RELATION CallerRelation(Zu_Object* caller, Zu_Object* owner,
+                                                           Zu_Object* searched, Zu_Object** ownPart)
+{
+    const ZU_OBJECT_RELATION outside = owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL;
+    Zu_ClassObjectBase* searchedClass = searched->GetClassObjectBase();
+    if (!caller)
+        return outside;
+    if ((searchedClass || !owner || typeid(*searched) == typeid(Zu_UserClassObject)) && IsClassObject(caller))
+        return ClassRelation(static_cast<Zu_ClassObjectBase*>(caller), searched, searchedClass, outside,
+                             ownPart);
+    if (!searchedClass)
+        return outside;
+    // An object asks on its own behalf from inside; a script instance's members are open only
+    // to its classes' code, which asks as its class.
+    if (caller == searched)
+        return IsScriptClass(searchedClass) ? outside : ZU_RELATION_INSIDE;
+    if (OnSuperChain(searched, caller->GetSuperObject()) ||
+        (!owner && OnSuperChain(searchedClass, caller->GetSuperObject())))
+        return ZU_RELATION_DERIVED;
+    return outside;
+}
+
 static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
                      Zu_Variant* value, Zu_RefCell* cell, int depth)
 {
@@ -288,29 +355,17 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
             return 1;
         }
     }
-    ZU_OBJECT_RELATION relation = owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL;
-    Zu_ClassObjectBase* searchedClass = searched->GetClassObjectBase();
-    if (!owner && caller && IsClassObject(caller)) {
-        // A class object reaches the members of its base class objects as related.
-        int guard = 0;
-        for (const Zu_ClassObjectBase* c = static_cast<Zu_ClassObjectBase*>(caller)->GetBaseClassObject();
-             c && guard < 256; c = c->GetBaseClassObject(), ++guard) {
-            if (c == searched) {
-                relation = ZU_RELATION_DERIVED;
-                break;
-            }
-        }
-    } else if (searchedClass && caller) {
-        if (caller == searched)
-            relation = ZU_RELATION_INSIDE;
-        else if (OnSuperChain(searched, caller->GetSuperObject()) ||
-                 (!owner && OnSuperChain(searchedClass, caller->GetSuperObject())))
-            relation = ZU_RELATION_DERIVED;
-    }
+    Zu_Object* ownPart = nullptr;
+    const ZU_OBJECT_RELATION relation = CallerRelation(caller, owner, searched, &ownPart);
     cell->holder = searched;
     Zu_Object::_InvokeFuncInfo row;
     row.prop = nullptr;
     int r = searched->GetObjectByName(name, value, row, relation);
+    if (r == -2 && ownPart) {
+        const int own = ownPart->GetObjectByName(name, value, row, ZU_RELATION_INSIDE);
+        if (own > 0)
+            r = own;
+    }
     switch (r) {
     case -2:
         return -2;

@@ -1,6 +1,9 @@
 #include "ScriptLib/run/Zu_UserClassObject.h"
 
+#include <typeinfo>
+
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
+#include "ScriptLib/run/Zu_NamedItemArrayObject.h"
 #include "foundation/Zu_Status.h"
 
 static const char s_typeNameUserClassObject[] = "UserClassObject";
@@ -58,6 +61,10 @@ Zu_UserClassObject::Zu_UserClassObject(const char* className) : Zu_ClassObjectBa
 
 Zu_UserClassObject::~Zu_UserClassObject()
 {
+    ForgetOwnFunction(m_ctor.GetPtr());
+    for (int32_t i = 0; i < m_statics.GetCount(); ++i)
+        if (const Zu_Variable* item = m_statics.GetValueAt(i))
+            ForgetOwnFunction(FunctionIn(item->m_value));
     m_ctor.Release();
     m_statics.OnDestroy();
     m_instanceMembers.OnDestroy();
@@ -80,7 +87,31 @@ int32_t Zu_UserClassObject::SetConstructor(Zu_JFunctionObject* ctor)
     if (m_ctor)
         return ZU_E_DUPCONSTRUCTOR;
     m_ctor.Assign(ctor);
+    if (ctor) {
+        ctor->SetParentObject(this);
+        ctor->SetClassCode(true);
+    }
     return 0;
+}
+
+void Zu_UserClassObject::ForgetOwnFunction(Zu_Object* function) const
+{
+    if (function && function->GetParentObject() == this)
+        function->SetParentObject(nullptr);
+}
+
+Zu_UserClassObject* ZuClassOfFunction(const Zu_Object* function)
+{
+    Zu_Object* parent = function ? function->GetParentObject() : nullptr;
+    if (!parent)
+        return nullptr;
+    if (typeid(*parent) == typeid(Zu_UserClassObject))
+        return static_cast<Zu_UserClassObject*>(parent);
+    if (typeid(*parent) != typeid(Zu_UserInstanceObject))
+        return nullptr;
+    Zu_ClassObjectBase* cls = parent->GetClassObjectBase();
+    return cls && typeid(*cls) == typeid(Zu_UserClassObject) ? static_cast<Zu_UserClassObject*>(cls)
+                                                              : nullptr;
 }
 
 void Zu_UserClassObject::AddInterfaceName(const Zu_XString& name)
@@ -92,7 +123,7 @@ void Zu_UserClassObject::AddInterfaceName(const Zu_XString& name)
 
 void Zu_UserClassObject::SetAccessLevel(const Zu_XString& name, int32_t level)
 {
-    m_access.SetValue(name, Zu_Variant(level));
+    Zu_NamedItemArrayObject::SetItem(m_access, name, level);
 }
 
 void Zu_UserClassObject::FromObject(const Zu_Object* source)
@@ -104,7 +135,7 @@ void Zu_UserClassObject::FromObject(const Zu_Object* source)
     m_flags = other->m_flags;
     m_ctor.Assign(other->m_ctor);
     m_interfaces = other->m_interfaces;
-    m_access = other->m_access;
+    m_access.Assign(other->m_access);
     m_instanceMembers = other->m_instanceMembers;
     for (int32_t i = 0; i < other->m_statics.GetCount(); ++i) {
         const Zu_Variable* item = other->m_statics.GetValueAt(i);
@@ -116,10 +147,10 @@ void Zu_UserClassObject::FromObject(const Zu_Object* source)
 
 int Zu_UserClassObject::CanAccess(const Zu_XString& name, ZU_OBJECT_RELATION relation) const
 {
-    const Zu_Variable* entry = m_access.Lookup(name);
-    if (!entry)
+    const auto* levels = static_cast<const Zu_NamedItemArrayObject*>(m_access.GetPtr());
+    int32_t level = 0;
+    if (!levels || !levels->Lookup(name, level))
         return 1;
-    const int32_t level = entry->m_value.Deref().ToInt32();
     if ((level != ZU_ACCESS_PROTECTED && level != ZU_ACCESS_PRIVATE) || relation < 0 || relation > 3)
         return 1;
     if (relation == ZU_RELATION_INSIDE)
@@ -158,6 +189,8 @@ int Zu_UserClassObject::GetObjectByName(const Zu_XString& name, Zu_Variant* hold
                                         _InvokeFuncInfo& info, ZU_OBJECT_RELATION relation) const
 {
     if (const Zu_Variable* member = m_statics.Lookup(name)) {
+        if (CanAccess(name, relation) == 0)
+            return ZU_E_NOVARIABLE;
         if (holder)
             holder->SetReference(&member->m_value);
         return 1;
@@ -228,6 +261,8 @@ void Zu_UserInstanceObject::OnDestroy()
     m_class.Release();
     m_runBase = nullptr;
     m_mostDerived = nullptr;
+    m_linked = nullptr;
+    m_bindEvent = nullptr;
     m_members.OnDestroy();
 }
 
@@ -313,12 +348,15 @@ int32_t Zu_UserInstanceObject::CreateMembers()
                 if (!f)
                     return st;
                 f->SetRunBaseObject(m_runBase);
+                f->SetClassCode(true);
                 inst->AddVariable(entry->m_name, Zu_Variant(static_cast<Zu_Object*>(f)), 0);
                 f->Release();
             } else {
                 inst->AddVariable(entry->m_name, entry->m_value, 0);
             }
         }
+        if (Zu_Object* super = inst->GetSuperObject())
+            super->SetOverrideMethods(inst);  // a native base learns which part overrides it
     }
     return 0;
 }
@@ -472,4 +510,56 @@ int Zu_UserInstanceObject::GetNextEnumerable(int index, Zu_XString& name, int en
     }
     name = Zu_XString();
     return -2;
+}
+
+int Zu_UserInstanceObject::NotifyBindColumn(Zu_XString column, Zu_Object* source, int arg1, int arg2,
+                                            int arg3)
+{
+    if (m_super)
+        return m_super->NotifyBindColumn(column, source, arg1, arg2, arg3);
+    return Zu_Object::NotifyBindColumn(column, source, arg1, arg2, arg3);
+}
+
+Zu_Variant Zu_UserInstanceObject::GetBindableProperties()
+{
+    return m_super ? m_super->GetBindableProperties() : Zu_Object::GetBindableProperties();
+}
+
+Zu_BindEvent* Zu_UserInstanceObject::GetBindEvent() const
+{
+    return m_super ? m_super->GetBindEvent() : const_cast<Zu_BindEvent*>(m_bindEvent);
+}
+
+void Zu_UserInstanceObject::SetBindEvent(const Zu_BindEvent* bindEvent)
+{
+    if (m_super)
+        m_super->SetBindEvent(bindEvent);
+    else
+        m_bindEvent = bindEvent;
+}
+
+int32_t Zu_UserInstanceObject::SetOverrideMethods(Zu_Object* source)
+{
+    return m_super ? m_super->SetOverrideMethods(source) : 0;
+}
+
+const char* Zu_UserInstanceObject::GetName() const
+{
+    static const Zu_XString s_name("name");
+    Zu_Variant value;
+    if (GetProperty(s_name, value) != 0)
+        return nullptr;
+    Zu_XString text;
+    value.Deref().ToString(text);
+    m_nameText = text;
+    const char* p = m_nameText;
+    return p ? p : "";
+}
+
+void Zu_UserInstanceObject::SetName(const char* name)
+{
+    static const Zu_XString s_name("name");
+    Zu_Variant text;
+    text.AssignString(Zu_XString(name ? name : ""));
+    SetProperty(s_name, text);
 }

@@ -47,7 +47,7 @@ public:
     int32_t SetConstructor(Zu_JFunctionObject* ctor);
     void AddInterfaceName(const Zu_XString& name);
     const Zu_VariantArray& GetInterfaceNames() const noexcept { return m_interfaces; }
-    // level ZU_ACCESS_PROTECTED or ZU_ACCESS_PRIVATE for name.
+    // level ZU_ACCESS_PROTECTED or ZU_ACCESS_PRIVATE for name; a name keeps its first level.
     void SetAccessLevel(const Zu_XString& name, int32_t level);
     // The instance-member templates.
     Zu_VariableArray& GetInstanceMembers() noexcept { return m_instanceMembers; }
@@ -58,10 +58,13 @@ public:
     static void Register();
 
 private:
+    // Clears the parent link of a function of this class that points here.
+    void ForgetOwnFunction(Zu_Object* function) const;
+
     int32_t m_flags = 0;
     Zu_ObjectPtr m_ctor;  // a Zu_JFunctionObject
     Zu_VariantArray m_interfaces;
-    Zu_VariableArray m_access;  // name -> INT32 level
+    Zu_ObjectPtr m_access;  // a Zu_NamedItemArrayObject, name -> level; made on first use
     Zu_VariableArray m_statics;
     Zu_VariableArray m_instanceMembers;
 };
@@ -97,6 +100,18 @@ public:
     void SetDerivedObject(const Zu_Object* derived) override;
     Zu_Object* GetGlobalObject() const override { return m_runBase; }
     int GetNextEnumerable(int index, Zu_XString& name, int enumerableOnly) const override;
+    // Data binding and the override link belong to the last part of the chain.
+    int NotifyBindColumn(Zu_XString column, Zu_Object* source, int arg1, int arg2, int arg3) override;
+    Zu_Variant GetBindableProperties() override;
+    Zu_BindEvent* GetBindEvent() const override;
+    void SetBindEvent(const Zu_BindEvent* bindEvent) override;
+    int32_t SetOverrideMethods(Zu_Object* source) override;
+    // The linked object (not counted; nothing in the library sets it).
+    Zu_Object* GetContextObject() const override { return m_linked; }
+    void SetContextObject(Zu_Object* linked) override { m_linked = linked; }
+    // The text of the property "name", or null without one; valid until the next call.
+    const char* GetName() const override;
+    void SetName(const char* name) override;
 
     Zu_Object* GetMostDerived() const noexcept { return m_mostDerived; }
     void SetMostDerived(Zu_Object* object) noexcept { m_mostDerived = object; }
@@ -118,4 +133,12 @@ private:
     Zu_ObjectPtr m_super;
     Zu_Object* m_runBase = nullptr;
     Zu_Object* m_derived = nullptr;
+    Zu_Object* m_linked = nullptr;
+    const Zu_BindEvent* m_bindEvent = nullptr;  // not counted: a bind event has no count
+    mutable Zu_XString m_nameText;
 };
+
+// The script class whose code function is (a member function or accessor of an instance part,
+// or a constructor or static function of a class object), or null.
+ZU_API Zu_UserClassObject* ZuClassOfFunction(const Zu_Object* function);
+

@@ -137,6 +137,16 @@ INSTANTIATE_TEST_SUITE_P(ScriptClasses, EverydayScripts, ::testing::Values(
     HostCase{"class A { function f() { return 1; } } var a = new A(), b = new A(); a.f === b.f", 0,
              "false\n"},
     HostCase{"class A { private var p = 1; } new A().p", 1, "t.js(1): TypeError 0x85000026 p\n"},
-    HostCase{"class A { function A() {} } new A() + \"\"", 0, "A\n"}));
+    HostCase{"class A { private var p = 1; function get() { return p + this.p; } }"
+             " class B extends A { } new B().get()", 0, "2\n"},
+    HostCase{"class A { protected var q = 3; private var p = 1; }"
+             " class B extends A { function f() { return this.q; } function g() { return this.p; } }"
+             " var b = new B(); b.f(); b.g()", 1, "t.js(1): TypeError 0x85000026 p\n"},
+    HostCase{"class A { private static var s = 4; static function f() { return A.s; } } A.f() + \",\" + A.f()",
+             0, "4,4\n"},
+    HostCase{"class A { function A() {} } new A() + \"\"", 0, "A\n"},
+    // the class pass reports a member's failure at the member's line
+    HostCase{"var x = 1;\nclass A {\n  var n : int = 1;\n  var m : Nope = 2;\n}\nnew A().n", 1,
+             "t.js(4): TypeError 0x85000108 Nope\n"}));
 
 }  // namespace

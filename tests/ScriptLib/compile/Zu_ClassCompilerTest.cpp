@@ -65,24 +65,25 @@ TEST_P(ClassCompile, GivesClassOperations)
 INSTANTIATE_TEST_SUITE_P(Members, ClassCompile, ::testing::Values(
     ClassCase{"class A extends B { private static var n = 1; function A() { super(); }"
               " function get v() { return 1; } }",
-              "CLASS[0,8,A] EXTENDS[0,0,B] NUMBER[0,0,1] CLASS_VAR[1,7,n] FUNCTION[0,1,A] CLASS_CTOR[1,0,A] "
+              "CLASS[0,9,A] EXTENDS[0,0,B] NUMBER[0,0,1] CLASS_VAR[1,7,n] FUNCTION[0,1,A] CLASS_CTOR[1,0,A] "
               "FUNCTION[0,1,v] CLASS_GET[1,0,v] CLASS_CREATE[0,0,]"},
-    ClassCase{"final class F {}", "CLASS[1,1,F] CLASS_CREATE[0,0,]"},
+    ClassCase{"final class F {}", "CLASS[1,2,F] CLASS_CREATE[0,0,]"},
     ClassCase{"class A { var n : int = 1; }",
-              "CLASS[0,5,A] INT[0,0,int] STRICT_TYPE_C[0,0,n] NUMBER[0,0,1] CLASS_VAR[1,0,n] CLASS_CREATE[0,0,]"},
-    // without a value: op_idx 0; a line break ends the member as a ";" does
+              "CLASS[0,6,A] INT[0,0,int] STRICT_TYPE_C[0,0,n] NUMBER[0,0,1] CLASS_VAR[1,0,n] CLASS_CREATE[0,0,]"},
+    // without a value: op_idx 0; a line break ends the member as a ";" does (the CLASS op_pos
+    // counts the line marks: the declaration's and one per member on a new line)
     ClassCase{"class A { var a; protected var b\n public static const c = 'x' }",
-              "CLASS[0,5,A] CLASS_VAR[0,0,a] CLASS_VAR[0,1,b] STRING[0,0,x] CLASS_CONST[1,4,c] CLASS_CREATE[0,0,]"},
-    ClassCase{"class A { var t : String; }", "CLASS[0,4,A] VAR[0,0,String] STRICT_TYPE_C[0,0,t] CLASS_VAR[0,0,t] CLASS_CREATE[0,0,]"},
+              "CLASS[0,7,A] CLASS_VAR[0,0,a] CLASS_VAR[0,1,b] STRING[0,0,x] CLASS_CONST[1,4,c] CLASS_CREATE[0,0,]"},
+    ClassCase{"class A { var t : String; }", "CLASS[0,5,A] VAR[0,0,String] STRICT_TYPE_C[0,0,t] CLASS_VAR[0,0,t] CLASS_CREATE[0,0,]"},
     // get and set before "(" name methods; before a name they make accessors
     ClassCase{"class A { function get() {} function set(v) {} function get x() {} function set x(v) {} }",
-              "CLASS[0,9,A] FUNCTION[0,1,get] CLASS_FUNC[1,0,get] FUNCTION[0,1,set] CLASS_FUNC[1,0,set] "
+              "CLASS[0,10,A] FUNCTION[0,1,get] CLASS_FUNC[1,0,get] FUNCTION[0,1,set] CLASS_FUNC[1,0,set] "
               "FUNCTION[0,1,x] CLASS_GET[1,0,x] FUNCTION[0,1,x] CLASS_SET[1,0,x] CLASS_CREATE[0,0,]"},
     ClassCase{"class A { ; private function m() { super.m(); }; protected static function s() {} ; }",
-              "CLASS[0,5,A] FUNCTION[0,1,m] CLASS_FUNC[1,3,m] FUNCTION[0,1,s] CLASS_FUNC[1,5,s] CLASS_CREATE[0,0,]"},
+              "CLASS[0,6,A] FUNCTION[0,1,m] CLASS_FUNC[1,3,m] FUNCTION[0,1,s] CLASS_FUNC[1,5,s] CLASS_CREATE[0,0,]"},
     // an accessor named like the class stays an accessor
     ClassCase{"class A { function get A() { return 1; } }",
-              "CLASS[0,3,A] FUNCTION[0,1,A] CLASS_GET[1,0,A] CLASS_CREATE[0,0,]"},
+              "CLASS[0,4,A] FUNCTION[0,1,A] CLASS_GET[1,0,A] CLASS_CREATE[0,0,]"},
     // statements around the declaration keep their own operations (op_pos counts the line mark)
     ClassCase{"x = 1; class A {} y = 2;",
               "VAR[0,0,x] SET_MARK[0,0,] SET[3,0,1] CLASS[0,5,A] CLASS_CREATE[0,0,] VAR[0,0,y] SET_MARK[0,0,] SET[3,0,2]"}));

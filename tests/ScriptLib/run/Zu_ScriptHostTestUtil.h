@@ -117,13 +117,16 @@ public:
     ScriptHost(const ScriptHost&) = delete;
     ScriptHost& operator=(const ScriptHost&) = delete;
 
-    int32_t Run(const char* source, Zu_Variant& result)
+    // classPass: the class pass runs before the module, as a host does for script classes.
+    int32_t Run(const char* source, Zu_Variant& result, bool classPass = false)
     {
         int32_t st = ctx.LoadScript(Zu_XString("test"), Zu_XString(source), 0);
         if (st != 0)
             return st;
         st = ctx.GetScriptModule()->RegisterLocalVariables(&ctx);
         if (st != 0)
+            return st;
+        if (classPass && (st = ctx.GetScriptModule()->ExecuteClassScript(&ctx)) != 0)
             return st;
         return ctx.GetScriptModule()->ExecuteScript(&ctx, &ctx, nullptr, nullptr, 0, result);
     }
@@ -140,11 +143,11 @@ struct ScriptRunCase {
     const char* text;
 };
 
-inline void ExpectScriptCase(const ScriptRunCase& c, Hooks hooks)
+inline void ExpectScriptCase(const ScriptRunCase& c, Hooks hooks, bool classPass = false)
 {
     ScriptHost host(hooks);
     Zu_Variant result;
-    ASSERT_EQ(c.status, host.Run(c.source, result)) << c.source;
+    ASSERT_EQ(c.status, host.Run(c.source, result, classPass)) << c.source;
     if (c.text) {
         EXPECT_EQ(c.text, TextOf(result)) << c.source;
     }
