@@ -53,13 +53,36 @@ Zu_Object* GlobalWithFunction(const Zu_Object* start)
     return nullptr;
 }
 
+// Reports the values of table when its holder alone holds the table (copies share one).
+void TraceTable(const Zu_VariableArray& table, Zu_ReferenceTracer& tracer)
+{
+    const Zu_VariableArrayBase* body = table.GetBody();
+    if (!body || const_cast<Zu_VariableArray&>(table).GetObject()->GetRefCount() != 1)
+        return;
+    for (int32_t i = 0; i < body->GetCount(); ++i)
+        tracer.Visit(body->GetAt(i)->m_value);
+}
+
 }  // namespace
 
 // ---- class object ----
 
-Zu_UserClassObject::Zu_UserClassObject(const char* className) : Zu_ClassObjectBase(className) {}
+Zu_UserClassObject::Zu_UserClassObject(const char* className) : Zu_ClassObjectBase(className)
+{
+    SetTraceable();
+}
 
-Zu_UserClassObject::~Zu_UserClassObject()
+void Zu_UserClassObject::TraceReferences(Zu_ReferenceTracer& tracer) const
+{
+    tracer.Visit(m_ctor.GetPtr());
+    TraceTable(m_statics, tracer);
+    TraceTable(m_instanceMembers, tracer);
+    tracer.Visit(GetBaseClassObject());
+    tracer.Visit(GetLink1());
+    tracer.Visit(GetLink2());
+}
+
+void Zu_UserClassObject::OnDestroy()
 {
     ForgetOwnFunction(m_ctor.GetPtr());
     for (int32_t i = 0; i < m_statics.GetCount(); ++i)
@@ -68,7 +91,10 @@ Zu_UserClassObject::~Zu_UserClassObject()
     m_ctor.Release();
     m_statics.OnDestroy();
     m_instanceMembers.OnDestroy();
+    ClearData();
 }
+
+Zu_UserClassObject::~Zu_UserClassObject() { Zu_UserClassObject::OnDestroy(); }
 
 void Zu_UserClassObject::Register()
 {
@@ -252,8 +278,26 @@ int32_t Zu_UserClassObject::DelVariable(const Zu_XString& name) { return DeleteM
 
 Zu_UserInstanceObject::~Zu_UserInstanceObject() { OnDestroy(); }
 
+void Zu_UserInstanceObject::TraceReferences(Zu_ReferenceTracer& tracer) const
+{
+    tracer.Visit(m_class.GetPtr());
+    tracer.Visit(m_super.GetPtr());
+    TraceTable(m_members, tracer);
+}
+
 void Zu_UserInstanceObject::OnDestroy()
 {
+    // The links that outlive this part must not point at it: the base parts' link to the
+    // outermost part, and the parent of the member functions it made.
+    int guard = 0;
+    for (Zu_Object* part = m_super.GetPtr(); part && guard < kMaxChain; part = part->GetSuperObject(), ++guard)
+        if (typeid(*part) == typeid(Zu_UserInstanceObject) &&
+            static_cast<Zu_UserInstanceObject*>(part)->m_mostDerived == this)
+            static_cast<Zu_UserInstanceObject*>(part)->m_mostDerived = nullptr;
+    for (int32_t i = 0; i < m_members.GetCount(); ++i)
+        if (const Zu_Variable* item = m_members.GetValueAt(i))
+            if (Zu_JFunctionObject* f = FunctionIn(item->m_value); f && f->GetParentObject() == this)
+                f->SetParentObject(nullptr);
     if (m_super) {
         m_super->SetDerivedObject(nullptr);
         m_super.Release();

@@ -37,6 +37,8 @@ public:
     int CanAccess(const Zu_XString& name, ZU_OBJECT_RELATION relation) const override;
     Zu_ClassObjectBase* GetCloneObj() override;
     Zu_Object* CreateInstanceObject() const override;
+    // The constructor, the members' values, the base class and the links.
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override;
 
     // Class flags (ZU_CLASS_FINAL).
     int32_t GetClassFlags() const noexcept { return m_flags; }
@@ -57,6 +59,10 @@ public:
     // Installs the factory through which Zu_Object::CreateUserClassObject makes these.
     static void Register();
 
+protected:
+    // Drops what TraceReferences reports (the class is garbage, or its context goes).
+    void OnDestroy() override;
+
 private:
     // Clears the parent link of a function of this class that points here.
     void ForgetOwnFunction(Zu_Object* function) const;
@@ -73,7 +79,7 @@ class ZU_API Zu_UserInstanceObject : public Zu_Object {
     ZU_DECLARE_TYPE_IDENTITY()
 
 public:
-    Zu_UserInstanceObject() noexcept = default;
+    Zu_UserInstanceObject() noexcept { SetTraceable(); }
     ~Zu_UserInstanceObject() override;
 
     int ConvToValue(Zu_Variant& out) const override;
@@ -100,6 +106,8 @@ public:
     void SetDerivedObject(const Zu_Object* derived) override;
     Zu_Object* GetGlobalObject() const override { return m_runBase; }
     int GetNextEnumerable(int index, Zu_XString& name, int enumerableOnly) const override;
+    // The class object, the super part and the members' values.
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override;
     // Data binding and the override link belong to the last part of the chain.
     int NotifyBindColumn(Zu_XString column, Zu_Object* source, int arg1, int arg2, int arg3) override;
     Zu_Variant GetBindableProperties() override;

@@ -155,6 +155,60 @@ INSTANTIATE_TEST_SUITE_P(Cycles, ScriptCycleCases, ::testing::Values(
     "function rec(n) { var k = probe; var f = function () { return n; }; return n ? rec(n - 1) : f; }\n"
     "rec(5)(); 1"));
 
+// The same with script classes: instances and class objects are traced.
+class ClassCycleCases : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ClassCycleCases, FreedWhenTheContextGoes)
+{
+    ASSERT_EQ(0, HostBox::s_live);
+    {
+        ProbedHost probed;
+        Zu_Variant result;
+        ASSERT_EQ(0, probed.host.Run(GetParam(), result, true)) << GetParam();
+        EXPECT_EQ(1, HostBox::s_live);
+    }
+    EXPECT_EQ(0, HostBox::s_live) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, ClassCycleCases, ::testing::Values(
+    "class A { var me; var p; } var a = new A(); a.me = a; a.p = probe; a = null; 1",
+    "class A { var me; var p; function A(x) { this.me = this; this.p = x; } } new A(probe); 1",
+    "class A { var p; } class B extends A { var me; } var b = new B(); b.me = b; b.p = probe; 1",
+    "class A { var f; var p; function A() { var self = this; this.f = function () { return self; }; } }\n"
+    "var a = new A(); a.p = probe; a = null; 1",
+    "class A { static var keep; var p; } A.keep = new A(); A.keep.p = probe; 1",
+    "class A { var p; function m() { return 1; } } var a = new A(); a.p = probe; var m = a.m;\n"
+    "m.owner = a; a.m2 = m; a = null; m = null; 1"));
+
+TEST(ScriptCycles, ASelfHoldingInstanceInALoopIsCollected)
+{
+    ScriptHost host(Hooks::Base);
+    Zu_Variant result;
+    ASSERT_EQ(0, host.Run("class A { var me; function A() { this.me = this; } }\n"
+                          "for (var i = 0; i < 30000; i++) new A(); 'done'",
+                          result, true));
+    EXPECT_EQ("done", TextOf(result));
+    host.ctx.GetCycleCollector().Collect();
+    EXPECT_GE(host.ctx.GetCycleCollector().GetFreedCount(), 30000);
+}
+
+// A member function or base part that outlives the instance sees no freed object.
+class ClassPartCases : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(ClassPartCases, OutliveTheirInstance)
+{
+    ExpectScriptCase(GetParam(), Hooks::Base, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ClassPartCases, ::testing::Values(
+    ScriptRunCase{"class A { var x = 1; function m() { return 5; } } var f = new A().m;\n"
+                  "for (var i = 0; i < 30000; i++) { var t = {}; t.t = t; } f()", 0, "5"},
+    ScriptRunCase{"class A { var x = 1; function m() { return typeof this; } } var f = new A().m;\n"
+                  "for (var i = 0; i < 30000; i++) { var t = {}; t.t = t; } f()", ZU_E_NOTHIS, nullptr},
+    ScriptRunCase{"class A { var x = 1; function get() { return this.x; } }\n"
+                  "class B extends A { function up() { return super; } } var s = new B().up();\n"
+                  "for (var i = 0; i < 30000; i++) { var t = {}; t.t = t; } s.get()", 0, "1"}));
+
 // A literal's method names the literal as its parent (bare names inside it see the literal's
 // members) without holding it: once the literal is freed, by its last release or as a cycle,
 // the method sees no parent instead of a freed object.
