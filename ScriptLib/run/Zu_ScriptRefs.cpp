@@ -315,6 +315,13 @@ static bool IsScriptClass(const Zu_ClassObjectBase* cls)
     return typeid(*cls) == typeid(Zu_UserClassObject);
 }
 
+// The same for any object, as one compare of the type_info's address (the class's type_info is
+// the library's own, made once with its virtual table), so contexts pay no name compare.
+static bool IsUserClassObject(const Zu_Object* object)
+{
+    return &typeid(*object) == &typeid(Zu_UserClassObject);
+}
+
 // The relation of caller to searched (owner: the object searched by name, or null when the
 // object comes from the value); *ownPart as ClassRelation sets it.
 [[gnu::noinline]] static ZU_OBJECT_RELATION CallerRelation(Zu_Object* caller, Zu_Object* owner,
@@ -324,7 +331,11 @@ static bool IsScriptClass(const Zu_ClassObjectBase* cls)
     Zu_ClassObjectBase* searchedClass = searched->GetClassObjectBase();
     if (!caller)
         return outside;
-    if ((searchedClass || !owner || typeid(*searched) == typeid(Zu_UserClassObject)) && IsClassObject(caller))
+    // Names on an object without a class (a context, a scope) have no levels, except the
+    // static members of a script class object, which its own code searches as this.
+    if (!searchedClass && owner && (caller != searched || !IsUserClassObject(searched)))
+        return outside;
+    if (IsClassObject(caller))
         return ClassRelation(static_cast<Zu_ClassObjectBase*>(caller), searched, searchedClass, outside,
                              ownPart);
     if (!searchedClass)
