@@ -86,4 +86,10 @@ INSTANTIATE_TEST_SUITE_P(TypedFields, ClassMembers, ::testing::Values(
                   " var b = new B(); b.n + b.m", 0, "3"},
     ScriptRunCase{"class A { var n : Missing = 1; } 0", ZU_E_UNRESOLVED, nullptr}));
 
+// The class pass: nothing to do without classes; a final base is reported and the pass goes on.
+INSTANTIATE_TEST_SUITE_P(ClassPass, ClassMembers, ::testing::Values(
+    ScriptRunCase{"var x = 1; function f() { return x; } f() + 1", 0, "2"},
+    ScriptRunCase{"final class A { var a = 1; } class B extends A { var n = 2; }"
+                  " var b = new B(); [b.n, typeof b.a, b instanceof A]", 0, "2,undefined,false"}));
+
 }  // namespace
