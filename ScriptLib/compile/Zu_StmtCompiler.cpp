@@ -607,6 +607,8 @@ int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
     Zu_ExprOpList condition;
     Zu_ExprOpList* target = pu.m_pList;
     pu.m_pList = &condition;
+    ZuPeek(pu, len);  // to the condition's first token, for its line
+    const int32_t conditionLine = pu.m_nLine;
     status = module.CompileExpressionList(pu);
     pu.m_pList = target;
     if (status != 0)
@@ -628,9 +630,12 @@ int32_t CompileClassicFor(Zu_ScriptModule& module, Zu_ParseUtil& pu)
         Zu_ScriptModule::DiscardExpressionValue(pu);
     ZuTakeToken(pu, 1);
 
+    // Both the first entry and the update reach the condition: its line is marked there, and
+    // the body sees that line as the one marked.
     ZuOpAt(pu, jumpToCondition)->op_pos = ZuListCount(pu);
+    ZuEmitOp(pu, ZUEXPR_RV_LINEMARK, 0, module.GetBaseLine() + conditionLine);
+    pu.m_nMarkedLine = conditionLine;
     ZuAppendRelocated(pu, condition);
-    ZuEmitOp(pu, ZUEXPR_RV_LINEMARK, 0, module.GetBaseLine() + pu.m_nLine);
     int32_t exitJump = -1;
     if (condition.GetCount() > 0)
         exitJump = EmitConditionJump(pu);

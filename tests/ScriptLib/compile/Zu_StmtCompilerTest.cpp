@@ -43,13 +43,21 @@ INSTANTIATE_TEST_SUITE_P(Loops, StmtCompile, ::testing::Values(
     StmtCase{"for (;;) {}",
              "JUMP (op_pos=2) | LINEMARK (op_pos=0) | LINEMARK (op_pos=0) | POPBRACE (op_idx=0) | JUMP (op_pos=1) | "
              "POPBRACE (op_idx=0)"},
+    // the condition's line is marked before it, so its comparison is the exit jump
+    StmtCase{"for (var i = 0; i < n; i++) f(i);",
+             "NUMBER (op_val=0) | VAR (op_val=i), (op_idx=1), (op_pos=0) | JUMP (op_pos=6) | LINEMARK (op_pos=0) | "
+             "LOCALVAR (op_val=i), (op_idx=0), (op_pos=0) | SININC2 (op_idx=1) | LINEMARK (op_pos=0) | "
+             "LOCALVAR (op_val=i), (op_idx=0), (op_pos=0) | VAR (op_val=n), (op_idx=0) | "
+             "LT (op_val=undefined), (op_idx=4), (op_pos=15) | "
+             "VAR (op_val=f), (op_idx=1) | LOCALVAR (op_val=i), (op_idx=0), (op_pos=0) | FUNCCALL (op_idx=1), (op_pos=1) | "
+             "POPBRACE (op_idx=0) | JUMP (op_pos=3) | POPBRACE (op_idx=0)"},
     // the condition is compiled aside; its && jump moves with it to after the update
     StmtCase{"for (var i = 0; i < n && ok; i++) f(i);",
              "NUMBER (op_val=0) | VAR (op_val=i), (op_idx=1), (op_pos=0) | JUMP (op_pos=6) | LINEMARK (op_pos=0) | "
-             "LOCALVAR (op_val=i), (op_idx=0), (op_pos=0) | SININC2 (op_idx=1) | "
+             "LOCALVAR (op_val=i), (op_idx=0), (op_pos=0) | SININC2 (op_idx=1) | LINEMARK (op_pos=0) | "
              "LOCALVAR (op_val=i), (op_idx=0), (op_pos=0) | VAR (op_val=n), (op_idx=0) | "
-             "LT (op_val=undefined), (op_idx=0), (op_pos=0) | JUMPZ (op_idx=0), (op_pos=12) | "
-             "VAR (op_val=ok), (op_idx=0) | AND | LINEMARK (op_pos=0) | JUMPZ (op_idx=1), (op_pos=19) | "
+             "LT (op_val=undefined), (op_idx=0), (op_pos=0) | JUMPZ (op_idx=0), (op_pos=13) | "
+             "VAR (op_val=ok), (op_idx=0) | AND | JUMPZ (op_idx=1), (op_pos=19) | "
              "VAR (op_val=f), (op_idx=1) | LOCALVAR (op_val=i), (op_idx=0), (op_pos=0) | FUNCCALL (op_idx=1), (op_pos=1) | "
              "POPBRACE (op_idx=0) | JUMP (op_pos=3) | POPBRACE (op_idx=0)"},
     StmtCase{"for (var k in o) x;",

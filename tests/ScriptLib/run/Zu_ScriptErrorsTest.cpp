@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(Reports, ScriptErrors, ::testing::Values(
               {{int(0x85000001u), 2, "TypeError", nullptr}}},
     ErrorCase{Hooks::Recording, "var v : parseInt;", ZU_E_TYPEMISMATCH, nullptr,
               {{int(0x85000001u), 1, "TypeError", nullptr}}},
+    // A for condition reports its own line, entered from the init or from the update; the
+    // body reports its line whichever way it was reached.
+    ErrorCase{Hooks::Recording, "var o = null;\nfor (var i = 0;\n     i < o.n; i++) ;", ZU_E_NOTOBJECT,
+              nullptr, {{int(0x85000106u), 3, "TypeError", "n"}}},
+    ErrorCase{Hooks::Recording, "var o = {n: 2};\nfor (var i = 0;\n  i < o.n;\n  i++) {\n  o = null;\n}",
+              ZU_E_NOTOBJECT, nullptr, {{int(0x85000106u), 3, "TypeError", "n"}}},
+    ErrorCase{Hooks::Recording, "var o = null;\nfor (var i = 0; i < 1;\n     i++) o.x;", ZU_E_NOTOBJECT,
+              nullptr, {{int(0x85000106u), 3, "TypeError", "x"}}},
     // An argument that does not resolve fails before the function value after it is made.
     ErrorCase{Hooks::Recording, "function f(a, b) { return typeof a; }\nf(NoSuchName, function () {})",
               ZU_E_UNRESOLVED, nullptr, {{kUnresolved, 2, "TypeError", "NoSuchName"}}},
