@@ -221,11 +221,11 @@ Zu_DomAttribute* Zu_DomElement::GetMatchedAttribute(const Zu_XString& namePatter
     return Zu_DomAttribute::FromXmlAttribute(MatchAttribute(ElementNode(this), namePattern, nullptr));
 }
 
-int Zu_DomElement::HasMatchedAttribute(const Zu_XString& spec) const
+int Zu_DomElement::HasMatchedAttribute(const Zu_XString& conditions) const
 {
-    if (!ElementNode(this) || spec.IsEmpty())
+    if (!ElementNode(this) || conditions.IsEmpty())
         return 0;
-    Zu_XString text(spec);
+    Zu_XString text(conditions);
     text.Trim();
     Zu_NamedStrArrayBase items;
     const int32_t n = items.ParseStr(text, text.GetLength());

@@ -325,8 +325,8 @@ protected:
     int HasMatchedAttributeValue(const Zu_XString& namePattern,
                                  const Zu_XString& valuePattern) const;
     class Zu_DomAttribute* GetMatchedAttribute(const Zu_XString& namePattern) const;
-    // spec: "tag name[=value] ...": 1 when every attribute item after the first holds.
-    int HasMatchedAttribute(const Zu_XString& spec) const;
+    // conditions: "tag name[=value] ...": 1 when every attribute item after the first holds.
+    int HasMatchedAttribute(const Zu_XString& conditions) const;
 };
 
 // Type name "DomAttribut".

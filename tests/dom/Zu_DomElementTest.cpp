@@ -1,5 +1,5 @@
 // Zu_DomElementTest: attribute maps that outlive their document, the searches as hosts call them
-// (run-base rule, deep trees, the wrappers a search leaves), the attribute spec test, and the
+// (run-base rule, deep trees, the wrappers a search leaves), the attribute-conditions test, and the
 // character-data edits that must not cut a UTF-8 character.
 #include <gtest/gtest.h>
 
@@ -155,18 +155,18 @@ TEST(DomElement, AttributeTestsByGlobAndSpec)
     auto hasName = &ElementTests::HasMatchedAttributeName;
     auto hasValue = &ElementTests::HasMatchedAttributeValue;
     auto get = &ElementTests::GetMatchedAttribute;
-    auto spec = &ElementTests::HasMatchedAttribute;
+    auto matchAll = &ElementTests::HasMatchedAttribute;
     EXPECT_EQ(1, (e->*hasName)(Zu_XString("si*")));
     EXPECT_EQ(0, (e->*hasName)(Zu_XString("")));
     EXPECT_EQ(1, (e->*hasValue)(Zu_XString("*"), Zu_XString("1?")));
     EXPECT_EQ(0, (e->*hasValue)(Zu_XString("kind"), Zu_XString("1?")));
     EXPECT_EQ("size", Str((e->*get)(Zu_XString("s*"))->GetNodeName()));
     EXPECT_EQ(nullptr, (e->*get)(Zu_XString("zz")));
-    struct SpecCase {
-        const char* spec;
+    struct ConditionsCase {
+        const char* conditions;
         int result;
     };
-    const SpecCase cases[] = {
+    const ConditionsCase cases[] = {
         {"", 0},
         {"   ", 0},
         {"r", 1},
@@ -178,8 +178,8 @@ TEST(DomElement, AttributeTestsByGlobAndSpec)
         {"r data-x", 1},
         {"r kind=\"''\"", 1},  // a value of quotes alone tests the name only
     };
-    for (const SpecCase& c : cases)
-        EXPECT_EQ(c.result, (e->*spec)(Zu_XString(c.spec))) << c.spec;
+    for (const ConditionsCase& c : cases)
+        EXPECT_EQ(c.result, (e->*matchAll)(Zu_XString(c.conditions))) << c.conditions;
 }
 
 TEST(DomContentNode, EditsNeverCutACharacter)
