@@ -527,67 +527,74 @@ static int32_t LoadSlot(Zu_Object* context, Zu_Variant& slot, const Zu_RefCell& 
     return ZU_E_UNRESOLVED;  // an unresolved name
 }
 
-// The load or call itself; failures are not reported here.
-// An array literal whose ARRAYLIT slot is k: its elements lie below, each a value slot (or a
-// nested literal with its own elements) followed by its marker, a hole a marker alone. *low
-// becomes the literal's lowest slot.
-static int32_t BuildArrayLiteral(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
-                                 int32_t k, int32_t* low, Zu_Variant& result, int depth)
+using ZuSlotList = std::vector<int32_t, Zu_PoolAllocator<int32_t>>;
+
+// The lowest slot of the array literal (or pattern) whose ARRAYLIT slot is k: its n markers lie
+// below, each present one above its element, nested literals walked whole. When given, slots
+// receives each element's slot (-1 for a hole), from the last element to the first.
+static int32_t CollectElementMarkers(const Zu_Variant* values, const Zu_RefCell* cells, int32_t k,
+                                     int depth, ZuSlotList* slots)
 {
     if (depth > 256)
         return ZU_E_STACKFULL;
     const int32_t n = values[k].m_val.intVal;
-    struct Element {
-        int32_t slot;  // the value slot, -1 for a hole
-        bool nested;
-        Zu_Variant built;  // a nested literal's array
-    };
-    std::vector<Element, Zu_PoolAllocator<Element>> elements;
     int32_t j = k - 1;
     for (int32_t c = 0; c < n; ++c) {
         if (j < 0 || !(cells[j].flags & ZU_REF_ELEMENT))
             return ZU_E_NOTAVAILABLE;
-        const bool present = values[j].Deref().ToBoolean();
-        if (!present) {
-            elements.push_back({-1, false, Zu_Variant()});
+        if (!values[j].Deref().ToBoolean()) {
+            if (slots)
+                slots->push_back(-1);
             --j;
             continue;
         }
-        int32_t v = j - 1;
+        const int32_t v = j - 1;
         if (v < 0)
             return ZU_E_NOTAVAILABLE;
-        const bool nested = (cells[v].flags & ZU_REF_ARRAYLIT) && !(cells[v].flags & ZU_REF_VALUE);
-        elements.push_back({v, nested, Zu_Variant()});
+        if (slots)
+            slots->push_back(v);
         int32_t elementLow = v;
-        if (nested) {
-            int32_t st = BuildArrayLiteral(context, values, cells, v, &elementLow,
-                                           elements.back().built, depth + 1);
-            if (st != 0)
-                return st;
+        if ((cells[v].flags & ZU_REF_ARRAYLIT) && !(cells[v].flags & ZU_REF_VALUE)) {
+            elementLow = CollectElementMarkers(values, cells, v, depth + 1, nullptr);
+            if (elementLow < 0)
+                return elementLow;
         }
         j = elementLow - 1;
     }
-    *low = j + 1 < k ? j + 1 : k;
+    return j + 1;
+}
+
+// An array literal whose ARRAYLIT slot is k, built into result (nested literals first); *low
+// becomes the literal's lowest slot.
+static int32_t BuildArrayLiteral(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
+                                 int32_t k, int32_t* low, Zu_Variant& result, int depth)
+{
+    ZuSlotList slots;
+    const int32_t lowest = CollectElementMarkers(values, cells, k, depth, &slots);
+    if (lowest < 0)
+        return lowest;
+    *low = lowest < k ? lowest : k;
     int32_t st = 0;
     Zu_JArrayObject* array = ZuNewArrayFromGlobal(context, st);
     if (!array)
         return st ? st : ZU_E_NOTAVAILABLE;
     Zu_ObjectPtr keep(array);
-    for (size_t i = elements.size(), index = 0; i-- > 0; ++index) {
+    for (size_t i = slots.size(), index = 0; i-- > 0; ++index) {
         char name[24];
         std::snprintf(name, sizeof name, "%zu", index);
-        const Element& e = elements[i];
-        if (e.slot < 0) {
+        int32_t slot = slots[i];
+        if (slot < 0) {
             array->AddVariable(Zu_XString(name));
             continue;
         }
         Zu_Variant value;
-        if (e.nested) {
-            value.SetValue(e.built);
-        } else if (cells[e.slot].flags & ZU_REF_VALUE) {
-            value.SetValue(values[e.slot].Deref());
+        if ((cells[slot].flags & ZU_REF_ARRAYLIT) && !(cells[slot].flags & ZU_REF_VALUE)) {
+            int32_t nestedLow = slot;
+            st = BuildArrayLiteral(context, values, cells, slot, &nestedLow, value, depth + 1);
+        } else if (cells[slot].flags & ZU_REF_VALUE) {
+            value.SetValue(values[slot].Deref());
         } else {
-            st = LoadSlot(context, values[e.slot], cells[e.slot], value);
+            st = LoadSlot(context, values[slot], cells[slot], value);
         }
         if (st < 0 || st == 16)
             return st;
@@ -656,6 +663,7 @@ bool IsEvalName(const Zu_XString& name) noexcept
 }
 }  // namespace
 
+// The load or call itself; failures are not reported here.
 static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
                                 int32_t* sp, Zu_Variant& result, const CallSite& site)
 {
@@ -928,43 +936,6 @@ static int32_t StoreIndexed(Zu_Object* context, Zu_Variant* values, Zu_RefCell* 
     }
     *sp = t;
     return 0;
-}
-
-using ZuSlotList = std::vector<int32_t, Zu_PoolAllocator<int32_t>>;
-
-// The lowest slot of the array literal (or pattern) whose ARRAYLIT slot is k: its n markers lie
-// below, each present one above its element, nested literals walked whole. When given, slots
-// receives each element's slot (-1 for a hole), from the last element to the first.
-static int32_t CollectElementMarkers(const Zu_Variant* values, const Zu_RefCell* cells, int32_t k,
-                                     int depth, ZuSlotList* slots)
-{
-    if (depth > 256)
-        return ZU_E_STACKFULL;
-    const int32_t n = values[k].m_val.intVal;
-    int32_t j = k - 1;
-    for (int32_t c = 0; c < n; ++c) {
-        if (j < 0 || !(cells[j].flags & ZU_REF_ELEMENT))
-            return ZU_E_NOTAVAILABLE;
-        if (!values[j].Deref().ToBoolean()) {
-            if (slots)
-                slots->push_back(-1);
-            --j;
-            continue;
-        }
-        const int32_t v = j - 1;
-        if (v < 0)
-            return ZU_E_NOTAVAILABLE;
-        if (slots)
-            slots->push_back(v);
-        int32_t elementLow = v;
-        if ((cells[v].flags & ZU_REF_ARRAYLIT) && !(cells[v].flags & ZU_REF_VALUE)) {
-            elementLow = CollectElementMarkers(values, cells, v, depth + 1, nullptr);
-            if (elementLow < 0)
-                return elementLow;
-        }
-        j = elementLow - 1;
-    }
-    return j + 1;
 }
 
 // An array pattern ([a, , b] = v) whose ARRAYLIT slot is *sp: element k takes member "k" of an
