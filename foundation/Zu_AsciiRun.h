@@ -105,6 +105,29 @@ inline int NarrowLead(char* dst, const zu_wchar* src)
 
 #endif
 
+// Bytes below 0x80 at the start of the n at s; 64 bytes are tested at a time where SSE2 is there.
+inline int Prefix(const unsigned char* s, int n)
+{
+    int pos = 0;
+#if defined(__SSE2__)
+    for (; n - pos >= 4 * kBlock; pos += 4 * kBlock) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(s + pos);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+#endif
+    for (; n - pos >= kBlock; pos += kBlock) {
+        const int ascii = LeadBytes(s + pos, false);
+        if (ascii != kBlock)
+            return pos + ascii;
+    }
+    while (pos < n && s[pos] < 0x80)
+        ++pos;
+    return pos;
+}
+
 // The first k (below 16) bytes at s as units at dst; nothing at or behind dst + k is written.
 inline void WidenShort(zu_wchar* dst, const unsigned char* s, int k)
 {

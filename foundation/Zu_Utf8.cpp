@@ -169,9 +169,18 @@ int ZuGetWCharCount(const char* s, int len)
         return 0;
     if (len < 0)
         len = int(std::strlen(s));
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
     int count = 0;
-    for (int pos = 0; pos < len; pos += StepOf(static_cast<unsigned char>(s[pos])))
-        ++count;
+    for (int pos = 0; pos < len;) {
+        if (u[pos] < 0x80) {
+            const int ascii = ZuAsciiRun::Prefix(u + pos, len - pos);
+            pos += ascii;
+            count += ascii;
+        } else {
+            pos += StepOf(u[pos]);
+            ++count;
+        }
+    }
     return count;
 }
 

@@ -394,12 +394,14 @@ int32_t Zu_JStringObject::method_charAt(const Zu_Variant* args, int count, Zu_Va
 int32_t Zu_JStringObject::method_charCodeAt(const Zu_Variant* args, int count, Zu_Variant& result)
 {
     const int32_t index = HasArg(args, count, 0) ? IntArg(args, 0) : 0;
-    if (ZuTextUnitCount(m_text) > index) {
-        const int at = ZuTextUnitToByte(m_text, index);  // -1 for a negative index: code 0
-        result.AssignInt32(at < 0 ? 0 : int32_t(ZuXChar2WChar(m_text.GetDataPtr() + at)));
-    } else {
+    // One walk: a negative index gives code 0, one at or past the end NaN.
+    const int at = index < 0 ? -1 : ZuTextUnitToByte(m_text, index);
+    if (index < 0)
+        result.AssignInt32(0);
+    else if (at < 0 || at >= m_text.GetLength())
         result.AssignDouble(std::numeric_limits<double>::quiet_NaN());
-    }
+    else
+        result.AssignInt32(int32_t(ZuXChar2WChar(m_text.GetDataPtr() + at)));
     return ZU_S_OK;
 }
 

@@ -1,11 +1,11 @@
-// Zu_JTextUnits: unit/byte position mapping with a per-thread checkpoint table for long texts.
+// Zu_JTextUnits: unit/byte position mapping with per-thread checkpoint tables for long texts.
 #include "ScriptLib/builtins/Zu_JTextUnits.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "foundation/Zu_Utf8.h"
+#include "foundation/Zu_AsciiRun.h"
 #include "platform/Zu_Platform.h"
 
 namespace {
@@ -14,10 +14,16 @@ namespace {
 constexpr int kTableMinBytes = 256;
 // One checkpoint every kSpan units: a lookup walks at most kSpan - 1 characters.
 constexpr int kSpan = 64;
+// Tables kept per thread; the least recently used one is rebuilt for a new text.
+constexpr int kTables = 4;
 
+// The stepping rule of foundation/Zu_Utf8.h (ZuGetWCharRequireSize), inline for the walks.
 inline int StepAt(const char* s, int pos)
 {
-    return ZuGetWCharRequireSize(s[pos]);
+    const unsigned char lead = static_cast<unsigned char>(s[pos]);
+    if (lead < 0x80)
+        return 1;
+    return (lead & 0xE0) == 0xC0 ? 2 : 3;
 }
 
 // The table of one text. It holds a reference to the text's block, so while the table lives the
@@ -27,11 +33,56 @@ struct UnitTable {
     Zu_XString text;
     int bytes = 0;
     int units = 0;
+    uint32_t lastUse = 0;
     bool identity = false;  // every unit is one byte: positions map to themselves
     std::vector<int32_t, Zu_PoolAllocator<int32_t>> checkpoints;  // byte of unit k * kSpan
 };
 
-thread_local UnitTable t_table;
+struct UnitTables {
+    UnitTable tables[kTables];
+    uint32_t clock = 0;
+};
+
+thread_local UnitTables t_tables;
+
+// Fills t for its text: checkpoints of ASCII runs are computed, not walked.
+void BuildTable(UnitTable& t)
+{
+    const int len = t.bytes;
+    const char* s = t.text.GetDataPtr();
+    t.checkpoints.clear();
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+    int pos = ZuAsciiRun::Prefix(u, len);
+    if (pos == len) {
+        t.units = len;
+        t.identity = true;
+        return;
+    }
+    t.identity = false;
+    t.checkpoints.reserve(size_t(len / kSpan + 1));
+    int units = 0;
+    // The checkpoints of the n one-byte units from (units, pos) on.
+    auto run = [&t, &units, &pos](int n) {
+        for (int next = (units + kSpan - 1) / kSpan * kSpan; next < units + n; next += kSpan)
+            t.checkpoints.push_back(pos + next - units);
+        units += n;
+        pos += n;
+    };
+    const int prefix = pos;
+    pos = 0;
+    run(prefix);
+    while (pos < len) {
+        if (u[pos] < 0x80) {
+            run(ZuAsciiRun::Prefix(u + pos, len - pos));
+            continue;
+        }
+        if (units % kSpan == 0)
+            t.checkpoints.push_back(pos);
+        pos += StepAt(s, pos);
+        ++units;
+    }
+    t.units = units;
+}
 
 // The table for text, or null for a short text.
 const UnitTable* TableFor(const Zu_XString& text)
@@ -39,23 +90,21 @@ const UnitTable* TableFor(const Zu_XString& text)
     const int len = text.GetLength();
     if (len < kTableMinBytes)
         return nullptr;
-    UnitTable& t = t_table;
-    if (t.text.GetDataPtr() == text.GetDataPtr() && t.bytes == len)
-        return &t;
+    UnitTables& all = t_tables;
+    UnitTable* oldest = &all.tables[0];
+    for (UnitTable& t : all.tables) {
+        if (t.text.GetDataPtr() == text.GetDataPtr() && t.bytes == len) {
+            t.lastUse = ++all.clock;
+            return &t;
+        }
+        if (t.lastUse < oldest->lastUse)
+            oldest = &t;
+    }
+    UnitTable& t = *oldest;
     t.text = text;
     t.bytes = len;
-    t.checkpoints.clear();
-    const char* s = text.GetDataPtr();
-    int units = 0;
-    for (int pos = 0; pos < len; pos += StepAt(s, pos)) {
-        if (units % kSpan == 0)
-            t.checkpoints.push_back(pos);
-        ++units;
-    }
-    t.units = units;
-    t.identity = units == len;
-    if (t.identity)
-        t.checkpoints.clear();
+    t.lastUse = ++all.clock;
+    BuildTable(t);
     return &t;
 }
 

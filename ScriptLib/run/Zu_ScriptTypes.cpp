@@ -153,11 +153,13 @@ int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString&
     Zu_Object* global = context ? context->GetGlobalObject() : nullptr;
     if (!global)
         return 0;
-    const char* ctorName = v.GetType() == ZU_VT_BOOLEAN  ? "Boolean"
-                           : v.GetType() == ZU_VT_STRING ? "String"
-                                                         : "Number";
+    // Made once: a member of a primitive is a hot path.
+    static const Zu_XString kBoolean("Boolean"), kString("String"), kNumber("Number");
+    const Zu_XString& ctorName = v.GetType() == ZU_VT_BOOLEAN  ? kBoolean
+                                 : v.GetType() == ZU_VT_STRING ? kString
+                                                               : kNumber;
     Zu_Variant ctor;
-    if (global->GetVariable(Zu_XString(ctorName), ctor, 0) < 0 || !HeldObject(ctor.Deref()))
+    if (global->GetVariable(ctorName, ctor, 0) < 0 || !HeldObject(ctor.Deref()))
         return 0;
     Zu_JObjectObject* wrapper;
     switch (v.GetType()) {

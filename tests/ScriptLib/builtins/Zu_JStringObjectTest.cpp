@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScriptLib/builtins/Zu_JRegExpObject.h"
@@ -90,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, StringMembers, ::testing::Values(
     StringCase{"abc", "charAt", {N(-1)}, 0, "a"},
     StringCase{"abc", "charCodeAt", {N(5)}, 0, "NaN"},
     StringCase{"abc", "charCodeAt", {N(-1)}, 0, "0"},
+    StringCase{"abc", "charCodeAt", {N(3)}, 0, "NaN"},
+    StringCase{"", "charCodeAt", {N(0)}, 0, "NaN"},
+    StringCase{"\xE2" "ab", "charCodeAt", {N(1)}, 0, "NaN"},
     StringCase{"h\xC3\xA9llo", "charAt", {N(2)}, 0, "l"},
     StringCase{"h\xC3\xA9llo", "charCodeAt", {N(1)}, 0, "233"},
     StringCase{"h\xC3\xA9llo", "indexOf", {T("l")}, 0, "2"},
@@ -254,6 +258,118 @@ INSTANTIATE_TEST_SUITE_P(ReplaceFunction, StringScripts, ::testing::Values(
                   " catch (e) {} n", 0, "1"},
     ScriptRunCase{"'abc'.replace(new RegExp('b'), function () { return undefinedName; })",
                   ZU_E_UNRESOLVED, nullptr}));
+
+// Unit starts of a text by a plain walk of the step rule.
+std::vector<int> UnitStarts(const Zu_XString& text)
+{
+    std::vector<int> starts;
+    const char* s = text.GetDataPtr();
+    for (int pos = 0; pos < text.GetLength(); pos += ZuGetWCharRequireSize(s[pos]))
+        starts.push_back(pos);
+    return starts;
+}
+
+// Every unit and every byte offset of text mapped through the tables, against the plain walk.
+void ExpectUnitsAgree(const Zu_XString& text, const char* label)
+{
+    SCOPED_TRACE(label);
+    const std::vector<int> starts = UnitStarts(text);
+    const int units = int(starts.size());
+    const int len = text.GetLength();
+    ASSERT_EQ(units, ZuTextUnitCount(text));
+    for (int i = 0; i < units; ++i)
+        ASSERT_EQ(starts[size_t(i)], ZuTextUnitToByte(text, i)) << "unit " << i;
+    EXPECT_EQ(len, ZuTextUnitToByte(text, units));
+    EXPECT_EQ(-1, ZuTextUnitToByte(text, units + 1));
+    int below = 0;  // units beginning below the offset
+    for (int b = 0; b <= len; ++b) {
+        ASSERT_EQ(below, ZuTextByteToUnit(text, b)) << "byte " << b;
+        if (below < units && starts[size_t(below)] == b)
+            ++below;
+    }
+    EXPECT_EQ(units, ZuTextByteToUnit(text, len + 5));
+}
+
+// A long text: n bytes of 'a' with the given sequences set in at their byte offsets.
+Zu_XString LongText(int n, std::vector<std::pair<int, const char*>> inserts)
+{
+    std::string s(size_t(n), 'a');
+    for (const auto& [at, bytes] : inserts)
+        s.replace(size_t(at), std::char_traits<char>::length(bytes), bytes);
+    return Zu_XString(s.c_str());
+}
+
+struct UnitTextCase {
+    const char* label;
+    Zu_XString text;
+};
+
+std::vector<UnitTextCase> UnitTextCases()
+{
+    std::string mixed;
+    for (int i = 0; i < 3000; ++i)
+        mixed += (i % 5 == 0) ? "\xC3\xA9" : (i % 13 == 0 ? "\xE2\x82\xAC" : (i % 29 == 0 ? "\xF0\x9F\x98\x80" : "b"));
+    std::string dense;
+    for (int i = 0; i < 400; ++i)
+        dense += "\xE4\xB8\xAD\xC3\xA9\xF0\x9F\x98\x80";
+    return {
+        {"all ASCII", LongText(5000, {})},
+        // Unit 63/64 and 127/128 sit at checkpoints; bytes 15/16 and 31/32 at block edges.
+        {"2-byte at checkpoints", LongText(4000, {{62, "\xC3\xA9"}, {64, "\xC3\xA9"}, {127, "\xC2\x80"}, {1000, "\xDF\xBF"}})},
+        {"3-byte at block edges", LongText(4000, {{15, "\xE2\x82\xAC"}, {32, "\xEF\xBF\xBF"}, {200, "\xE4\xB8\xAD"}})},
+        {"4-byte sequences", LongText(4000, {{63, "\xF0\x9F\x98\x80"}, {300, "\xF4\x8F\xBF\xBF"}, {3990, "\xF0\x9F\x98\x80"}})},
+        {"bad UTF-8", LongText(4000, {{16, "\x80\x80"}, {64, "\xFF"}, {100, "\xC3"}, {130, "\xE2\x82"}, {3999, "\xE2"}})},
+        {"late non-ASCII", LongText(4000, {{3998, "\xC3\xA9"}})},
+        {"mixed", Zu_XString(mixed.c_str())},
+        {"no ASCII", Zu_XString(dense.c_str())},
+    };
+}
+
+TEST(TextUnits, MapEveryUnitAndByteOfLongTexts)
+{
+    for (const UnitTextCase& c : UnitTextCases())
+        ExpectUnitsAgree(c.text, c.label);
+}
+
+// More texts than the per-thread tables in turn: each answer is its own text's.
+TEST(TextUnits, AlternatingTextsKeepTheirOwnPositions)
+{
+    const std::vector<UnitTextCase> cases = UnitTextCases();
+    for (int round = 0; round < 3; ++round) {
+        for (const UnitTextCase& c : cases) {
+            SCOPED_TRACE(c.label);
+            const std::vector<int> starts = UnitStarts(c.text);
+            ASSERT_EQ(int(starts.size()), ZuTextUnitCount(c.text));
+            for (size_t i = size_t(round); i < starts.size(); i += 97) {
+                ASSERT_EQ(starts[i], ZuTextUnitToByte(c.text, int(i)));
+                ASSERT_EQ(int(i), ZuTextByteToUnit(c.text, starts[i]));
+            }
+        }
+    }
+}
+
+// A text written after its table was built, and a new text in the place of a dropped one.
+TEST(TextUnits, WrittenTextsAreNotDescribedByAnOldTable)
+{
+    Zu_XString text = LongText(1000, {});
+    Zu_XString other = text;
+    ASSERT_EQ(1000, ZuTextUnitCount(text));
+    text += "\xC3\xA9\xE2\x82\xAC";
+    ExpectUnitsAgree(text, "appended");
+    ExpectUnitsAgree(other, "other holder");
+    EXPECT_EQ(1000, other.GetLength());
+
+    char* bytes = text.GetBuffer();
+    ASSERT_NE(nullptr, bytes);
+    bytes[10] = '\xC3';
+    bytes[11] = '\xA9';
+    ExpectUnitsAgree(text, "written in place");
+
+    for (int round = 0; round < 8; ++round) {
+        Zu_XString fresh = LongText(1200, {{round * 7, round % 2 ? "\xE2\x82\xAC" : "\xC3\xA9"}});
+        ExpectUnitsAgree(fresh, "fresh text of one length");
+    }
+}
 
 // Long texts: positions come from a checkpoint table; they must agree with a plain walk.
 TEST(TextUnits, AgreeWithTheStepRuleOnLongTexts)
