@@ -641,6 +641,15 @@ bool zu_varop::ConcatPieces(Zu_Variant& result, const TextPiece& first, const Te
         return true;
     }
     const int64_t total = int64_t(first.len) + second.len;
+    // A left text the result alone holds grows in place when its block has room (a + b + c).
+    if (result.m_type == ZU_VT_STRING && first.str == &result.m_val.strVal) {
+        Zu_XString& left = result.m_val.strVal;
+        if (left.GetRefCount() == 1 && total <= left.GetDataCapacity()) {
+            char* out = left.GetBuffer(int(total));  // sole owner with room: the block stays
+            std::memcpy(out + first.len, second.data, size_t(second.len));
+            return true;
+        }
+    }
     Zu_XString joined;
     if (total > 0) {
         char* out = total <= Zu_SharedBuffer::kMaxCapacity ? joined.AllocDataBuffer(int(total)) : nullptr;

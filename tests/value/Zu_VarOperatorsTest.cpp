@@ -349,6 +349,33 @@ TEST(OperatorResult, MayBeAnOperand)
     EXPECT_EQ(4, blob.m_val.blobVal.GetLength());
 }
 
+// A text result that is its own left operand may grow in place; any other holder of the
+// block, or the target of a reference, keeps its text.
+TEST(OperatorResult, TextGrowsInPlaceOnlyWhenUnshared)
+{
+    Zu_Variant s("a\0c", 3);
+    const char* block = s.m_val.strVal.GetDataPtr();
+    ASSERT_EQ(0, Var_Add(s, s, s));  // its own bytes appended, room left in the block
+    EXPECT_EQ(block, s.m_val.strVal.GetDataPtr());
+    ASSERT_EQ(6, s.m_val.strVal.GetLength());
+    EXPECT_EQ(0, std::memcmp("a\0ca\0c", s.m_val.strVal.GetDataPtr(), 7));
+
+    Zu_Variant shared("ab", 2);  // room in the block, but a second holder
+    Zu_Variant other(shared);
+    ASSERT_EQ(2, shared.m_val.strVal.GetRefCount());
+    ASSERT_EQ(0, Var_Add(shared, Zu_Variant("xy", 2), shared));
+    EXPECT_STREQ("abxy", shared.GetString());
+    EXPECT_STREQ("ab", other.GetString());
+    EXPECT_EQ(2, other.m_val.strVal.GetLength());
+
+    Zu_Variant target("ab", 2);
+    Zu_Variant ref;
+    ref.SetReference(&target);
+    ASSERT_EQ(0, Var_Add(ref, Zu_Variant("c", 1), ref));
+    EXPECT_STREQ("abc", ref.GetString());
+    EXPECT_STREQ("ab", target.GetString());
+}
+
 TEST(OperatorResult, OverwritesAByRefInsteadOfItsTarget)
 {
     Zu_Variant target(7);
