@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JCheckedMethod.h"
 #include "ScriptLib/builtins/Zu_JRegExpObject.h"
 #include "ScriptLib/builtins/Zu_JTextUnits.h"
@@ -39,6 +40,16 @@ Zu_XString IndexName(int i)
     Zu_XString name;
     name.Set(int32_t(i));
     return name;
+}
+
+// Element n of a new script array := value; a plain array (dense not null) takes it without
+// the index's text.
+void AddElement(Zu_Object* array, Zu_JArrayObject* dense, int n, const Zu_Variant& value)
+{
+    if (dense)
+        dense->SetElement(n, value);
+    else
+        array->AddVariable(IndexName(n), value, 0);
 }
 
 // Bytes [from, to) of text (shared when that is the whole text). A text that cannot be made
@@ -712,13 +723,14 @@ int32_t Zu_JStringObject::method_match(const Zu_Variant* args, int count, Zu_Var
     int n = 0;
     int32_t index = 0;
     int32_t lastIndex = 0;
+    Zu_JArrayObject* const dense = dynamic_cast<Zu_JArrayObject*>(array.GetPtr());
     while ((status = loop.Next()) == 1) {
         Zu_Variant matched;
         if (!loop.GroupValue(0, matched)) {
             result.Reset();
             return ZU_E_NOTAVAILABLE;
         }
-        array->AddVariable(IndexName(n++), matched, 0);
+        AddElement(array.GetPtr(), dense, n++, matched);
         index = ZuTextByteToUnit(text, loop.Start());
         lastIndex = ZuTextByteToUnit(text, loop.End());
     }
@@ -765,10 +777,11 @@ int32_t Zu_JStringObject::method_split(const Zu_Variant* args, int count, Zu_Var
     int n = 0;
     auto roomFor = [&]() { return limit < 0 || n < limit; };
     bool whole = true;  // every part made in full
+    Zu_JArrayObject* const dense = dynamic_cast<Zu_JArrayObject*>(array.GetPtr());
     auto add = [&](int from, int to) {
         const Zu_XString part = Bytes(text, from, to);
         whole = whole && Whole(part, std::max(to - from, 0));
-        array->AddVariable(IndexName(n++), TextValue(part), 0);
+        AddElement(array.GetPtr(), dense, n++, TextValue(part));
     };
     auto finish = [&]() {
         if (!whole)
