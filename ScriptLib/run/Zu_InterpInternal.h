@@ -123,6 +123,38 @@ bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightF
 // values. False, out untouched, for other operands and operators.
 bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out);
 
+// a compare b for two numbers (INT32 or DOUBLE) as the comparison operators give it: the strict
+// and loose equalities agree on numbers, a NaN is unequal and unordered.
+inline bool NumberCompare(int code, const Zu_Variant& a, const Zu_Variant& b)
+{
+    if (a.GetType() == ZU_VT_INT32 && b.GetType() == ZU_VT_INT32) {
+        const int32_t x = a.m_val.intVal, y = b.m_val.intVal;
+        switch (code) {
+        case ZUEXPR_OP_GT: return x > y;
+        case ZUEXPR_OP_GTEQ: return x >= y;
+        case ZUEXPR_OP_LT: return x < y;
+        case ZUEXPR_OP_LTEQ: return x <= y;
+        case ZUEXPR_OP_NTEQ:
+        case ZUEXPR_OP_EXNTEQ: return x != y;
+        default: return x == y;
+        }
+    }
+    switch (code) {
+    case ZUEXPR_OP_GT: return a > b;
+    case ZUEXPR_OP_GTEQ: return a >= b;
+    case ZUEXPR_OP_LT: return a < b;
+    case ZUEXPR_OP_LTEQ: return a <= b;
+    case ZUEXPR_OP_NTEQ:
+    case ZUEXPR_OP_EXNTEQ: return !(a == b);
+    default: return a == b;
+    }
+}
+
+// Zu_InterpLowered.cpp
+// Makes list the lowered form of ops (its plain statements as register steps) unless it is
+// already; false without memory.
+bool ZuLowerOps(LoweredList*& list, const Zu_ExprOpList& ops);
+
 // Zu_InterpDeclare.cpp
 // The type of a typed declaration, read from the value a type expression left.
 struct DeclaredType {

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "ScriptLib/run/Zu_InterpInternal.h"
+#include "ScriptLib/run/Zu_InterpLowered.h"
 #include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "ScriptLib/builtins/Zu_JArgumentsObject.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
@@ -352,6 +353,11 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         return r;
     };
+
+    // Plain statements of a normal run go through the lowered form, made at the first one.
+    const bool lowered = mode == ZUEXPR_EXEC_NORMAL && ZuLowerOps(m_pLowered, m_opList);
+    LoweredState lowering{locals, frame, nameCache, contextSerial,
+                          nameCache && !function && (!thisObj || thisObj == context), -1};
 
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;
@@ -890,8 +896,18 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     cells[sp - 1].flags |= ZU_REF_NOEVAL;
                 break;
             case ZUEXPR_RV_LINEMARK:
-                if (Zu_ScriptDebugContext::GetDebugContext()) [[unlikely]]
+                if (Zu_ScriptDebugContext::GetDebugContext()) [[unlikely]] {
                     ZuDebugLineMark(this, watch, op.op_pos + 1);
+                } else if (lowered && LoweredUnitAt(*m_pLowered, pc) >= 0 &&
+                           pc != lowering.plainAt && frame->m_scopes.empty() &&
+                           frame->m_scopeRanges.empty()) {
+                    const int32_t next = RunLowered(pc, lowering);
+                    if (next != pc) {
+                        pc = next - 1;
+                        break;
+                    }
+                }
+                lowering.plainAt = -1;
                 frame->m_line = op.op_pos + 1;
                 break;
             default:
@@ -965,16 +981,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 const Zu_Variant& b0 = right.Deref();
                 bool truth;
                 if (a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
-                    const int32_t x = a0.m_val.intVal, y = b0.m_val.intVal;
-                    switch (code) {
-                    case ZUEXPR_OP_GT: truth = x > y; break;
-                    case ZUEXPR_OP_GTEQ: truth = x >= y; break;
-                    case ZUEXPR_OP_LT: truth = x < y; break;
-                    case ZUEXPR_OP_LTEQ: truth = x <= y; break;
-                    case ZUEXPR_OP_NTEQ:
-                    case ZUEXPR_OP_EXNTEQ: truth = x != y; break;
-                    default: truth = x == y; break;
-                    }
+                    truth = NumberCompare(code, a0, b0);
                 } else {
                     const bool strict = code == ZUEXPR_OP_EXEQ || code == ZUEXPR_OP_EXNTEQ;
                     const bool equality = strict || code == ZUEXPR_OP_EQ || code == ZUEXPR_OP_NTEQ;

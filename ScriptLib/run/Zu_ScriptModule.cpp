@@ -45,6 +45,7 @@ Zu_ScriptModule::Zu_ScriptModule() noexcept
 Zu_ScriptModule::~Zu_ScriptModule()
 {
     ZuMemFree(m_pNameCache);
+    zu_interp::ZuFreeLowered(m_pLowered);
     m_opList.Clear();
     ClearLocalVariables();
     m_pContext = nullptr;

@@ -16,6 +16,12 @@ class Zu_ParseUtil;
 class Zu_JFunctionObject;
 class Zu_JErrorObject;
 class Zu_ScriptVariableNode;
+class Zu_ExecFrame;
+class Zu_ScriptScope;
+namespace zu_interp {
+struct LoweredList;
+void ZuFreeLowered(LoweredList* list) noexcept;
+}
 
 // Execution modes of Zu_ScriptModule::ExecuteScript.
 enum _ZUEXPR_EXECTYPE : int32_t {
@@ -209,4 +215,19 @@ private:
     };
     NameCacheEntry* m_pNameCache = nullptr;  // pool block of m_nNameCacheSize entries
     int32_t m_nNameCacheSize = 0;
+    // The faster form of the operation list's plain statements (the interpreter's; made at the
+    // first normal run).
+    zu_interp::LoweredList* m_pLowered = nullptr;
+    // What a run of the lowered form reads besides the lowered list.
+    struct LoweredState {
+        Zu_ScriptScope* locals;
+        Zu_ExecFrame* frame;
+        const NameCacheEntry* nameCache;
+        uint32_t contextSerial;
+        bool contextNames;  // a bare name reaches the context's variables first
+        int32_t plainAt;    // the statement that fell back, to run once by the plain list
+    };
+    // Runs the lowered statements from pc on while there are any: the operation to go on at.
+    // A statement that cannot run lowered changes nothing and leaves its pc in plainAt.
+    int32_t RunLowered(int32_t pc, LoweredState& state);
 };

@@ -352,6 +352,43 @@ TEST(ScriptDebugLink, AScriptStopsAtEveryLineAndAnnouncesCalls)
         EXPECT_EQ("test", n.text);
 }
 
+// Statements the interpreter would run in its faster form stop at their lines too: every
+// iteration of a loop reports its condition and body lines, in a function and at module level.
+TEST(ScriptDebugLink, ALoopOfPlainStatementsStopsAtEveryLineOfEveryIteration)
+{
+    const char source[] =
+        "function f(n) {\n"
+        "    var s = 0;\n"
+        "    for (var i = 0;\n"
+        "         i < n; i++)\n"
+        "        s = s + i;\n"
+        "    return s;\n"
+        "}\n"
+        "var t = 0;\n"
+        "for (var k = 0; k < 2; k++)\n"
+        "    t = t + f(2);\n"
+        "t;\n";
+    const DebuggedRun run = RunUnderDebugger(source, -1, {});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("2", run.result);
+    std::vector<int32_t> lines;
+    for (const DebugNote& n : run.notes) {
+        if (n.code == ZU_DEBUGNOTE_LINE)
+            lines.push_back(n.argument);
+    }
+    // A call: the condition (4) and the body (5) twice, the update and the condition (4, 4)
+    // after each body, the return.
+    const std::vector<int32_t> call = {2, 4, 5, 4, 4, 5, 4, 4, 6};
+    std::vector<int32_t> expected = {8, 9};
+    for (int iteration = 0; iteration < 2; ++iteration) {
+        expected.push_back(10);
+        expected.insert(expected.end(), call.begin(), call.end());
+        expected.insert(expected.end(), {9, 9});
+    }
+    expected.push_back(11);
+    EXPECT_EQ(expected, lines);
+}
+
 TEST(ScriptDebugLink, TheDebuggerReadsTheCallStackAndWatchesInTheSelectedFrame)
 {
     const std::vector<DebugRequest> requests = {

@@ -1,0 +1,69 @@
+// Zu_InterpLowered: the lowered form of an operation list, the faster form the interpreter runs
+// plain statements in: register steps whose operands name a local slot, a context variable, a
+// block value, a constant or a temporary directly.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "value/Zu_Variant.h"
+
+namespace zu_interp {
+
+constexpr int kTemps = 8;  // the deepest operand stack a lowered statement may use
+
+enum OperandKind : uint8_t { K_LOCAL, K_CONTEXT, K_BLOCK, K_CONST, K_TEMP };
+
+struct Operand {
+    OperandKind kind;
+    int32_t index;  // slot, block value, constant or temporary
+    int32_t pc;     // the operation that names the variable: its name-cache entry
+};
+
+enum StepKind : uint8_t {
+    S_ARITH,     // temp := a code b (NumberArith)
+    S_BITS,      // temp := a code b on two 32-bit operands
+    S_NEGATE,    // temp := -a or +a
+    S_COMPARE,   // to target unless a code b
+    S_STORE,     // a := b
+    S_COMPOUND,  // a := a code b
+    S_INCREMENT, // a := a + 1 or a - 1 (code ADD or MIN)
+    S_JUMP,      // to target
+};
+
+struct Step {
+    StepKind kind;
+    uint8_t temp;
+    int16_t code;
+    int32_t target;
+    Operand a;
+    Operand b;
+};
+
+// One statement: its steps, and where the run goes on after it.
+struct Unit {
+    int32_t first;  // index of the first step
+    int32_t count;
+    int32_t next;   // the operation the run goes on at after the statement
+    int32_t end;    // the operation after the statement's last one
+    int32_t line;   // the line its mark sets, or -1
+    uint32_t runs;
+    uint32_t fails;
+};
+
+struct LoweredList {
+    int32_t opCount = 0;
+    std::vector<int32_t> unitAt;  // per operation: the statement that starts there, or -1
+    std::vector<Unit> units;
+    std::vector<Step> steps;
+    std::vector<Zu_Variant> constants;
+    Zu_Variant temps[kTemps];  // numbers only; a statement makes no call, so no run nests
+};
+
+// The statement lowered at pc, or -1.
+inline int32_t LoweredUnitAt(const LoweredList& list, int32_t pc) noexcept
+{
+    return pc >= 0 && pc < list.opCount ? list.unitAt[size_t(pc)] : -1;
+}
+
+}  // namespace zu_interp
