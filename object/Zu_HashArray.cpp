@@ -111,6 +111,30 @@ int32_t Zu_HashArrayBase::FindIndex(const char* name) const noexcept
     return node ? node->m_pos : -1;
 }
 
+// Equality of a stored name (no zero byte inside) with a text of len bytes.
+static bool SameName(const Zu_XString& stored, const char* text, int32_t len) noexcept
+{
+    if (stored.GetLength() == len)
+        return std::memcmp(static_cast<const char*>(stored), text, size_t(len)) == 0;
+    return std::strcmp(stored, text) == 0;  // a text with a zero byte inside compares up to it
+}
+
+int32_t Zu_HashArrayBase::FindIndexKnownLength(const Zu_XString& name) const noexcept
+{
+    if (m_ops->noCase)
+        return FindIndex(name);
+    if (!m_buckets)
+        return -1;
+    const char* text = name;
+    const int32_t len = name.GetLength();
+    const uint32_t hash = HashName(text);
+    for (const Zu_HashNode* node = m_buckets[hash % uint32_t(m_bucketCount)]; node; node = node->m_next) {
+        if (node->m_hash == hash && SameName(node->GetName(), text, len))
+            return node->m_pos;
+    }
+    return -1;
+}
+
 const Zu_XString& Zu_HashArrayBase::GetNameAt(int32_t i) const noexcept
 {
     const Zu_HashNode* node = GetNodeAt(i);

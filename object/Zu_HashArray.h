@@ -64,6 +64,25 @@ public:
     Zu_HashNode* FindBucketNode(uint32_t hash, const char* name, int32_t& bucket) const noexcept;
     // Position of the item named name, or -1.
     int32_t FindIndex(const char* name) const noexcept;
+    // The same for a name of known length; the item at hint (an earlier result for the name, maybe
+    // stale or out of range) is tried first, without hashing.
+    int32_t FindIndexHinted(const Zu_XString& name, int32_t hint) const noexcept
+    {
+        if (hint >= 0 && hint < m_count && !m_ops->noCase) {
+            const Zu_XString& stored = m_items[hint]->GetName();
+            const int32_t len = name.GetLength();
+            if (stored.GetLength() == len) {
+                const char* a = stored;
+                const char* b = name;
+                int32_t i = 0;
+                while (i < len && a[i] == b[i])
+                    ++i;
+                if (i == len)
+                    return hint;
+            }
+        }
+        return FindIndexKnownLength(name);
+    }
     // -1 when the name is present (nothing changes); else a new item carrying the name is
     // placed last and its position returned. -1 also when the item cannot be made (allocation
     // failure, or the int32 count or block limit reached).
@@ -111,6 +130,7 @@ protected:
     }
 
 private:
+    int32_t FindIndexKnownLength(const Zu_XString& name) const noexcept;
     bool NamesEqual(const Zu_XString& stored, const char* name) const noexcept;
     // A removed node: freed, or kept while a keep scope is open.
     void DropNode(Zu_HashNode* node) noexcept;

@@ -335,6 +335,23 @@ Zu_Variant* Zu_JObjectObject::FindOwnMember(const char* name) const noexcept
     return FindTableMember(name);
 }
 
+Zu_Variant* Zu_JObjectObject::FindOwnMemberSlow(const Zu_XString& name, int32_t& hint) const noexcept
+{
+    if (m_pendingMembers && name.GetLength() == PrototypeName().GetLength())
+        return FindOwnMember(static_cast<const char*>(name));
+    if (m_slotMembers) {
+        if (Zu_Variant* member = FindSlotMember(name))
+            return member;
+    }
+    if (!m_members)
+        return nullptr;
+    const int32_t pos = m_members->FindIndexHinted(name, hint);
+    if (pos < 0)
+        return nullptr;
+    hint = pos;
+    return &m_members->GetAt(pos)->m_value;
+}
+
 Zu_Variant* Zu_JObjectObject::FindTableMember(const char* name) const noexcept
 {
     if (!m_members)

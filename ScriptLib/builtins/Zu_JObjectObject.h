@@ -126,6 +126,22 @@ public:
     Zu_Variable* PeekMemberAt(int32_t pos) const noexcept;
     // The stored value of an own member (a slot member first), or null.
     Zu_Variant* FindOwnMember(const char* name) const noexcept;
+    // The same; hint is a table position tried first and receives the position found.
+    Zu_Variant* FindOwnMember(const Zu_XString& name, int32_t& hint) const noexcept
+    {
+        if (m_pendingMembers || m_slotMembers || !m_members)
+            return FindOwnMemberSlow(name, hint);
+        const int32_t pos = m_members->FindIndexHinted(name, hint);
+        if (pos < 0)
+            return nullptr;
+        hint = pos;
+        return &m_members->GetAt(pos)->m_value;
+    }
+    Zu_Variant* FindOwnMember(const Zu_XString& name) const noexcept
+    {
+        int32_t hint = -1;
+        return FindOwnMember(name, hint);
+    }
     // The table, made on first use; null only when no memory is left.
     Zu_JMemberTable* GetMemberTable();
     // True while members that a subclass makes on first use are still pending (the member table
@@ -175,6 +191,7 @@ protected:
     virtual void MakePendingMembers() {}
 
 private:
+    Zu_Variant* FindOwnMemberSlow(const Zu_XString& name, int32_t& hint) const noexcept;
     // Releases both fields, the fields nulled before anything is released (a release may
     // re-enter this object).
     void ReleaseMembers() noexcept;

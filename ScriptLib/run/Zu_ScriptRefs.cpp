@@ -1,5 +1,6 @@
 // Zu_ScriptRefs: the activation record and its per-thread pool, name resolution into reference
 // cells, the load and call of a pending reference, and the run-time error report.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
@@ -350,32 +351,64 @@ static bool IsUserClassObject(const Zu_Object* object)
     return outside;
 }
 
+namespace {
+// Member table positions where names were last found, by the address of the name (an
+// operation's operand, so objects of one shape meet the same position): own members and
+// prototype members apart. Only ever a hint, so threads share the tables.
+constexpr uintptr_t kMemberHints = 256;
+std::atomic<int32_t> s_ownHints[kMemberHints];
+std::atomic<int32_t> s_protoHints[kMemberHints];
+
+Zu_Variant* FindHinted(const Zu_JObjectObject* object, const Zu_XString& name,
+                       std::atomic<int32_t>& slot) noexcept
+{
+    int32_t hint = slot.load(std::memory_order_relaxed);
+    const int32_t tried = hint;
+    Zu_Variant* member = object->FindOwnMember(name, hint);
+    if (member && hint != tried)
+        slot.store(hint, std::memory_order_relaxed);
+    return member;
+}
+}  // namespace
+
 static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
                      Zu_Variant* value, Zu_RefCell* cell, int depth)
 {
     Zu_Object* searched = owner ? owner : value->Deref().ToObject();
     if (!searched)
         return -1;
-    // An own member of a plain script object, the most common lookup, is what the full lookup
-    // below finds first; it is taken directly.
+    int r = 0;
+    Zu_Object::_InvokeFuncInfo row;
+    row.prop = nullptr;
+    // A member of a plain script object or of its prototype, the most common lookups, is what
+    // the full lookup below finds first; it is taken directly.
     if (typeid(*searched) == typeid(Zu_JObjectObject)) {
-        if (Zu_Variant* member = static_cast<Zu_JObjectObject*>(searched)->FindOwnMember(name)) {
-            cell->holder = searched;
+        const auto* object = static_cast<Zu_JObjectObject*>(searched);
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(&name) >> 3) % kMemberHints;
+        cell->holder = searched;
+        if (Zu_Variant* member = FindHinted(object, name, s_ownHints[at])) {
             cell->flags = ZuVariableFlags(*member, false);
             value->SetReference(member);
             return 1;
         }
+        const Zu_JObjectObject* proto = object->GetPrototype();
+        if (proto && proto != object && !object->FindObjPropInfo(name)) {
+            if (Zu_Variant* member = FindHinted(proto, name, s_protoHints[at])) {
+                value->SetReference(member);
+                r = 0x101;
+            }
+        }
     }
-    Zu_Object* ownPart = nullptr;
-    const ZU_OBJECT_RELATION relation = CallerRelation(caller, owner, searched, &ownPart);
-    cell->holder = searched;
-    Zu_Object::_InvokeFuncInfo row;
-    row.prop = nullptr;
-    int r = searched->GetObjectByName(name, value, row, relation);
-    if (r == -2 && ownPart) {
-        const int own = ownPart->GetObjectByName(name, value, row, ZU_RELATION_INSIDE);
-        if (own > 0)
-            r = own;
+    if (!r) {
+        Zu_Object* ownPart = nullptr;
+        const ZU_OBJECT_RELATION relation = CallerRelation(caller, owner, searched, &ownPart);
+        cell->holder = searched;
+        r = searched->GetObjectByName(name, value, row, relation);
+        if (r == -2 && ownPart) {
+            const int own = ownPart->GetObjectByName(name, value, row, ZU_RELATION_INSIDE);
+            if (own > 0)
+                r = own;
+        }
     }
     switch (r) {
     case -2:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -44,6 +45,10 @@ void ExpectConsistent(const Zu_HashArrayBase& array)
         EXPECT_EQ(node, array.FindBucketNode(node->m_hash, name, bucket)) << name;
         EXPECT_EQ(int32_t(node->m_hash % uint32_t(array.GetBucketCount())), bucket);
         EXPECT_EQ(i, array.FindIndex(name)) << name;
+        // A hint of any position, right, stale or out of range, finds the same item.
+        const Zu_XString text(name);
+        for (const int32_t hint : {-1, 0, i, i + 1, array.GetCount(), INT32_MAX})
+            EXPECT_EQ(i, array.FindIndexHinted(text, hint)) << name << " hint " << hint;
     }
 }
 
@@ -292,6 +297,36 @@ TEST(HashArrayNames, ManyNamesInShortChainsStayReachableAcrossChurn)
     ExpectConsistent(array);
     EXPECT_EQ(-1, array.FindIndex("n3"));
     EXPECT_EQ(0, array.FindIndex("n1"));
+}
+
+TEST(HashArrayNames, HintedLookupMatchesTheNameNotThePosition)
+{
+    NameArray array;
+    array.AddItem("AB");
+    array.AddItem("B!");  // same hash as "AB"
+    array.AddItem("ab");
+    array.AddItem("");
+    struct {
+        Zu_XString name;
+        int32_t expected;
+    } const cases[] = {
+        {Zu_XString("AB"), 0},
+        {Zu_XString("B!"), 1},
+        {Zu_XString("A"), -1},  // a prefix of the item at the hint
+        {Zu_XString("ABC"), -1},
+        {Zu_XString("Ab"), -1},
+        {Zu_XString(""), 3},
+        {Zu_XString("ab\0x", 4), 2},  // a text compares up to its first zero byte
+    };
+    for (const auto& c : cases) {
+        for (int32_t hint = -1; hint <= array.GetCount(); ++hint)
+            EXPECT_EQ(c.expected, array.FindIndexHinted(c.name, hint)) << c.name.GetLength() << " " << hint;
+    }
+
+    NoCaseArray folded;  // names fold case under a hint too
+    folded.AddItem("Key");
+    EXPECT_EQ(0, folded.FindIndexHinted(Zu_XString("KEY"), 0));
+    EXPECT_EQ(-1, folded.FindIndexHinted(Zu_XString("KEYS"), 0));
 }
 
 // ---- item lifetime and copying ----
