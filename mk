@@ -49,7 +49,7 @@ test)
         test_ScriptLib_debuglink
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
         ctest --test-dir build-tsan --output-on-failure --no-tests=error \
-        -R '^(XmlErrorRouter|XmlErrorEventInfo|Zu_QueueStress|AsyncSocket\.|Socket\.|UdpSocket\.|Thread\.|SharedMemory\.|NamedEvent\.|ScriptDebugLink\.)' ;;
+        -R '^(ZuMemAlloc\.|XmlErrorRouter|XmlErrorEventInfo|Zu_QueueStress|AsyncSocket\.|Socket\.|UdpSocket\.|Thread\.|SharedMemory\.|NamedEvent\.|ScriptDebugLink\.)' ;;
 *)
     echo "usage: ./mk setup | test | deps | build" >&2
     exit 2 ;;

@@ -161,7 +161,20 @@ int32_t Zu_HashArrayBase::AddName(const char* name)
     return NewNode(hash, name, bucket);
 }
 
-int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucket)
+int32_t Zu_HashArrayBase::AddName(const Zu_XString& name)
+{
+    const char* text = name;
+    const uint32_t hash = Hash(text);
+    int32_t bucket;
+    if (const Zu_HashNode* node = FindBucketNode(hash, text, bucket))
+        return node->m_pos;
+    // A text with a zero inside is named by what precedes the zero: that part is copied.
+    const bool whole = int(std::strlen(text)) == name.GetLength();
+    return NewNode(hash, text, bucket, whole ? &name : nullptr);
+}
+
+int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucket,
+                                  const Zu_XString* shared)
 {
     if (m_count == INT32_MAX)
         return -1;
@@ -186,7 +199,10 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
     // The item carries the name it was found absent under, so the chain invariant holds even
     // when a caller writes only the value.
     Zu_XString& itemName = *static_cast<Zu_XString*>(node->GetItem());
-    itemName.Set(name, -1);
+    if (shared)
+        itemName = *shared;
+    else
+        itemName.Set(name, -1);
     if (name && *name && itemName.IsEmpty()) {  // the name's block could not be made
         FreeNode(node);
         return -1;

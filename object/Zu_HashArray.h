@@ -89,6 +89,8 @@ public:
     int32_t AddUnique(const char* name);
     // Position of the item named name, adding it when absent; -1 only when it cannot be made.
     int32_t AddName(const char* name);
+    // The same; an added item shares the text of name instead of copying it.
+    int32_t AddName(const Zu_XString& name);
     // The name at position i, or Zu_XString::_ZuNullString outside [0, count).
     const Zu_XString& GetNameAt(int32_t i) const noexcept;
     // Node at position i, or null outside [0, count).
@@ -136,7 +138,9 @@ private:
     void DropNode(Zu_HashNode* node) noexcept;
     void RemoveAllNodes(bool keep);
     // Creates and places the node of a name known to be absent; bucket as FindBucketNode gave it.
-    int32_t NewNode(uint32_t hash, const char* name, int32_t bucket);
+    // The item's name shares shared's text when given (its text is name), else copies name.
+    int32_t NewNode(uint32_t hash, const char* name, int32_t bucket,
+                    const Zu_XString* shared = nullptr);
     void Unlink(Zu_HashNode* node) noexcept;
     void FreeNode(Zu_HashNode* node) noexcept;
 
@@ -178,6 +182,7 @@ public:
     ITEM* Lookup(const char* name) const noexcept { return GetAt(FindIndex(name)); }
     // The item named name, added (empty, carrying the name) when absent; null when it cannot be made.
     ITEM* AddItem(const char* name) { return GetAt(AddName(name)); }
+    ITEM* AddItem(const Zu_XString& name) { return GetAt(AddName(name)); }
     // A new item named name; null when the name is present or the item cannot be made.
     ITEM* AddUniqueItem(const char* name) { return GetAt(AddUnique(name)); }
     // By reference, the static empty item where nothing is found.

@@ -1,15 +1,32 @@
-// ZuMemAlloc: the pool allocator over the C heap.
+// ZuMemAlloc: the pool allocator over the C heap. Small blocks come from size classes carved
+// out of large chunks and are recycled through per-thread free lists (a thread's surplus, and
+// everything a thread holds when it ends, goes to a shared depot); larger blocks come from the
+// C heap. Every block has a header that names its class. Under AddressSanitizer every block
+// comes from the C heap, so that its leak and use-after-free checks see each block.
 #include "ZuMemAlloc.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZU_HEAP_PLAIN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZU_HEAP_PLAIN 1
+#endif
 
 namespace {
 
 std::atomic<size_t> s_refuseFrom{SIZE_MAX};  // requests of this size and more fail
 
 }  // namespace
+
+#if defined(ZU_HEAP_PLAIN)
 
 extern "C" {
 
@@ -20,10 +37,7 @@ void* ZuMemAlloc(size_t size)
     return std::malloc(size ? size : 1);
 }
 
-void ZuMemFree(void* block)
-{
-    std::free(block);
-}
+void ZuMemFree(void* block) { std::free(block); }
 
 void* ZuMemRealloc(void* block, size_t size)
 {
@@ -32,9 +46,288 @@ void* ZuMemRealloc(void* block, size_t size)
     return std::realloc(block, size ? size : 1);
 }
 
-void ZuMemRefuseFrom(size_t bytes)
-{
-    s_refuseFrom.store(bytes ? bytes : SIZE_MAX, std::memory_order_relaxed);
 }
 
+#else
+
+namespace {
+
+// The header before every block; the block stays aligned as the C heap aligns.
+struct alignas(16) Header {
+    uint32_t sizeClass;   // 0: a C heap block; else class index + 1
+    int32_t batchCount;   // the first block of a depot batch: the blocks in it
+    Header* batchNext;    // the first block of a depot batch: the next batch
+};
+static_assert(sizeof(Header) == 16, "a block header keeps 16-byte alignment");
+
+// A free block's first word links the list of its class.
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+inline Header* HeaderOf(void* block) { return static_cast<Header*>(block) - 1; }
+inline void* BlockOf(Header* h) { return h + 1; }
+
+// Block sizes of the classes: steps of 16 up to 256, then of 64 up to 512, then of 128.
+constexpr uint32_t kClassSizes[] = {16,  32,  48,  64,  80,  96,  112, 128, 144, 160, 176, 192,
+                                    208, 224, 240, 256, 320, 384, 448, 512, 640, 768, 896, 1024};
+constexpr int kClassCount = int(sizeof(kClassSizes) / sizeof(kClassSizes[0]));
+constexpr size_t kMaxSmall = 1024;
+constexpr size_t kChunkBytes = 64 * 1024;
+// A thread's list longer than this gives half of itself to the depot.
+constexpr int32_t kMaxLocalBytes = 256 * 1024;
+
+// Class index of a size up to kMaxSmall, from its count of 16-byte units; the longest list a
+// thread keeps of each class.
+struct ClassTable {
+    uint8_t index[kMaxSmall / 16 + 1];
+    int32_t limit[kClassCount];
+    constexpr ClassTable() : index(), limit()
+    {
+        for (int c = 0; c < kClassCount; ++c)
+            limit[c] = kMaxLocalBytes / int32_t(kClassSizes[c]);
+        int c = 0;
+        for (size_t units = 0; units <= kMaxSmall / 16; ++units) {
+            while (kClassSizes[c] < units * 16)
+                ++c;
+            index[units] = uint8_t(c);
+        }
+    }
+};
+constexpr ClassTable kClassTable;
+
+inline int ClassOf(size_t size) { return kClassTable.index[(size + 15) / 16]; }
+
+struct LocalList {
+    FreeBlock* head;
+    int32_t count;
+};
+
+// Plain thread-local values: usable while other thread-local objects are destroyed.
+__attribute__((tls_model("initial-exec"))) thread_local LocalList t_lists[kClassCount];
+__attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;
+
+// Shared: batches of free blocks per class, and every chunk ever carved (never given back).
+constinit std::mutex s_depotLock;
+constinit Header* s_depot[kClassCount] = {};
+constinit void* s_chunks = nullptr;
+
+// Moves count blocks starting at head (a null-terminated list) to the depot as one batch.
+void DepotPut(int c, FreeBlock* head, int32_t count)
+{
+    Header* first = HeaderOf(head);
+    first->batchCount = count;
+    std::lock_guard<std::mutex> lock(s_depotLock);
+    first->batchNext = s_depot[c];
+    s_depot[c] = first;
+}
+
+void FlushThread();
+
+// Gives the thread's lists to the depot when the thread ends; later calls on the thread go
+// through the depot block by block.
+struct ThreadEnd {
+    ~ThreadEnd() { FlushThread(); }
+};
+thread_local ThreadEnd t_threadEnd;
+
+void FlushThread()
+{
+    t_ended = true;
+    for (int c = 0; c < kClassCount; ++c) {
+        LocalList& list = t_lists[c];
+        if (list.head)
+            DepotPut(c, list.head, list.count);
+        list = {nullptr, INT32_MAX};  // every later call takes the slow path
+    }
+}
+
+// Blocks of class c into the thread's empty list: a depot batch, or a new chunk carved up.
+// False when the C heap is exhausted.
+bool Refill(int c)
+{
+    LocalList& list = t_lists[c];
+    {
+        std::lock_guard<std::mutex> lock(s_depotLock);
+        if (Header* batch = s_depot[c]) {
+            s_depot[c] = batch->batchNext;
+            list.head = static_cast<FreeBlock*>(BlockOf(batch));
+            list.count = batch->batchCount;
+            return true;
+        }
+    }
+    const size_t stride = sizeof(Header) + kClassSizes[c];
+    char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+    if (!chunk)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(s_depotLock);
+        *reinterpret_cast<void**>(chunk) = s_chunks;
+        s_chunks = chunk;
+    }
+    // The chunk's first 16 bytes link the chunks; blocks follow.
+    const size_t n = (kChunkBytes - 16) / stride;
+    FreeBlock* head = nullptr;
+    for (size_t i = n; i-- > 0;) {
+        Header* h = reinterpret_cast<Header*>(chunk + 16 + i * stride);
+        h->sizeClass = uint32_t(c + 1);
+        auto* block = static_cast<FreeBlock*>(BlockOf(h));
+        block->next = head;
+        head = block;
+    }
+    list.head = head;
+    list.count = int32_t(n);
+    return true;
+}
+
+// The slow paths: the thread is ending, or its list of the class is empty or too long.
+__attribute__((noinline)) void* AllocSlow(int c)
+{
+    if (t_ended) {  // the thread is ending: one block at a time through the depot
+        std::lock_guard<std::mutex> lock(s_depotLock);
+        if (Header* batch = s_depot[c]) {
+            auto* block = static_cast<FreeBlock*>(BlockOf(batch));
+            if (batch->batchCount > 1) {
+                Header* rest = HeaderOf(block->next);
+                rest->batchCount = batch->batchCount - 1;
+                rest->batchNext = batch->batchNext;
+                s_depot[c] = rest;
+            } else {
+                s_depot[c] = batch->batchNext;
+            }
+            return block;
+        }
+        // Nothing free: a block of its own from the C heap.
+        Header* h = static_cast<Header*>(std::malloc(sizeof(Header) + kClassSizes[c]));
+        if (!h)
+            return nullptr;
+        h->sizeClass = uint32_t(c + 1);
+        return BlockOf(h);
+    }
+    (void)&t_threadEnd;  // registers the thread's flush
+    if (!Refill(c))
+        return nullptr;
+    LocalList& list = t_lists[c];
+    FreeBlock* block = list.head;
+    list.head = block->next;
+    --list.count;
+    return block;
+}
+
+__attribute__((noinline)) void FreeSlow(void* block, int c)
+{
+    auto* free = static_cast<FreeBlock*>(block);
+    if (t_ended) {
+        free->next = nullptr;
+        DepotPut(c, free, 1);
+        return;
+    }
+    // The list is full: keep its first half, give the rest and the block to the depot.
+    LocalList& list = t_lists[c];
+    const int32_t keep = list.count / 2;
+    FreeBlock* last = list.head;
+    for (int32_t i = 1; i < keep; ++i)
+        last = last->next;
+    free->next = last->next;
+    last->next = nullptr;
+    DepotPut(c, free, list.count - keep + 1);
+    list.count = keep;
+}
+
+inline void* AllocSmall(int c)
+{
+    LocalList& list = t_lists[c];
+    FreeBlock* block = list.head;
+    if (__builtin_expect(!block, 0))  // also whenever the thread is ending
+        return AllocSlow(c);
+    list.head = block->next;
+    --list.count;
+    return block;
+}
+
+inline void FreeSmall(void* block, int c)
+{
+    LocalList& list = t_lists[c];
+    if (__builtin_expect(list.count >= kClassTable.limit[c], 0)) {  // also when the thread is ending
+        FreeSlow(block, c);
+        return;
+    }
+    auto* free = static_cast<FreeBlock*>(block);
+    free->next = list.head;
+    list.head = free;
+    ++list.count;
+}
+
+void* AllocLarge(size_t size)
+{
+    if (size > SIZE_MAX - sizeof(Header))
+        return nullptr;
+    Header* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+    if (!h)
+        return nullptr;
+    h->sizeClass = 0;
+    return BlockOf(h);
+}
+
+}  // namespace
+
+extern "C" {
+
+void* ZuMemAlloc(size_t size)
+{
+    if (size >= s_refuseFrom.load(std::memory_order_relaxed))
+        return nullptr;
+    return size <= kMaxSmall ? AllocSmall(ClassOf(size)) : AllocLarge(size);
+}
+
+void ZuMemFree(void* block)
+{
+    if (!block)
+        return;
+    Header* h = HeaderOf(block);
+    if (h->sizeClass)
+        FreeSmall(block, int(h->sizeClass - 1));
+    else
+        std::free(h);
+}
+
+void* ZuMemRealloc(void* block, size_t size)
+{
+    if (size >= s_refuseFrom.load(std::memory_order_relaxed))
+        return nullptr;
+    if (!block)
+        return ZuMemAlloc(size);
+    Header* h = HeaderOf(block);
+    if (!h->sizeClass) {
+        if (size > kMaxSmall) {
+            if (size > SIZE_MAX - sizeof(Header))
+                return nullptr;
+            Header* grown = static_cast<Header*>(std::realloc(h, sizeof(Header) + size));
+            return grown ? BlockOf(grown) : nullptr;
+        }
+        void* small = AllocSmall(ClassOf(size));
+        if (!small)
+            return nullptr;
+        std::memcpy(small, block, size);  // a C heap block holds more than kMaxSmall bytes
+        std::free(h);
+        return small;
+    }
+    const size_t capacity = kClassSizes[h->sizeClass - 1];
+    if (size <= capacity)
+        return block;
+    void* moved = ZuMemAlloc(size);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, size < capacity ? size : capacity);
+    FreeSmall(block, int(h->sizeClass - 1));
+    return moved;
+}
+
+}
+
+#endif
+
+extern "C" void ZuMemRefuseFrom(size_t bytes)
+{
+    s_refuseFrom.store(bytes ? bytes : SIZE_MAX, std::memory_order_relaxed);
 }
