@@ -644,8 +644,9 @@ bool zu_varop::ConcatPieces(Zu_Variant& result, const TextPiece& first, const Te
     // A left text the result alone holds grows in place when its block has room (a + b + c).
     if (result.m_type == ZU_VT_STRING && first.str == &result.m_val.strVal) {
         Zu_XString& left = result.m_val.strVal;
-        if (left.GetRefCount() == 1 && total <= left.GetDataCapacity()) {
-            char* out = left.GetBuffer(int(total));  // sole owner with room: the block stays
+        // Sole owner with room: the block stays, so second's bytes stay where they are.
+        const bool room = left.GetRefCount() == 1 && total <= left.GetDataCapacity();
+        if (char* out = room ? left.GetBuffer(int(total)) : nullptr) {
             std::memcpy(out + first.len, second.data, size_t(second.len));
             return true;
         }
