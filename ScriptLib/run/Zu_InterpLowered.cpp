@@ -266,7 +266,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
     Zu_Variant* const temps = list.temps;
 
     // The variable an operand names, followed through BYREF; null when the plain list must find it.
-    auto variable = [&](const Operand& o) [[gnu::always_inline]] -> Zu_Variant* {
+    auto variable = [&](const Operand& o) __attribute__((always_inline)) -> Zu_Variant* {
         if (o.kind == K_LOCAL && locals) {
             Zu_Variable* item = o.index >= 0 && o.index < locals->GetCount() ? locals->GetAt(o.index)
                                                                             : nullptr;
@@ -284,7 +284,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
         return &entry->variable->m_value.Deref();
     };
     // A number operand, or null.
-    auto number = [&](const Operand& o) [[gnu::always_inline]] -> const Zu_Variant* {
+    auto number = [&](const Operand& o) __attribute__((always_inline)) -> const Zu_Variant* {
         const Zu_Variant* v = o.kind == K_CONST   ? &list.constants[size_t(o.index)]
                               : o.kind == K_TEMP ? &temps[o.index]
                                                  : variable(o);
@@ -292,7 +292,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
     };
     // The variable a store may write as the plain store would: untyped, writable, not a
     // property function.
-    auto storeTarget = [&](const Operand& o) [[gnu::always_inline]] -> Zu_Variant* {
+    auto storeTarget = [&](const Operand& o) __attribute__((always_inline)) -> Zu_Variant* {
         Zu_Variant* v = variable(o);
         if (!v || (v->GetAttribute() & (0xF0 | ZU_ATTR_READONLY)))
             return nullptr;
