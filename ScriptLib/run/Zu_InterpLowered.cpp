@@ -9,6 +9,7 @@
 
 #include "ScriptLib/run/Zu_InterpLowered.h"
 #include "ScriptLib/run/Zu_InterpInternal.h"
+#include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
 #include "ScriptLib/run/Zu_ScriptScope.h"
 #include "object/Zu_CycleCollector.h"
@@ -266,11 +267,24 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
     Zu_Variant* const temps = list.temps;
 
     // The variable an operand names, followed through BYREF; null when the plain list must find it.
+    // The first local slots, found once per run of statements: the table's nodes never move,
+    // and no statement calls anything that could change the table.
+    constexpr int32_t kKnownLocals = 16;
+    Zu_Variant* known[kKnownLocals];
+    uint32_t knownMask = 0;  // bit n: known[n] is set
     auto variable = [&](const Operand& o) __attribute__((always_inline)) -> Zu_Variant* {
         if (o.kind == K_LOCAL && locals) {
+            const bool cached = o.index >= 0 && o.index < kKnownLocals;
+            if (cached && (knownMask >> o.index) & 1)
+                return known[o.index];
             Zu_Variable* item = o.index >= 0 && o.index < locals->GetCount() ? locals->GetAt(o.index)
                                                                             : nullptr;
-            return item ? &item->m_value.Deref() : nullptr;
+            Zu_Variant* v = item ? &item->m_value.Deref() : nullptr;
+            if (cached && v) {
+                known[o.index] = v;
+                knownMask |= 1u << o.index;
+            }
+            return v;
         }
         if (o.kind == K_BLOCK)
             return o.index >= 0 && o.index < frame->m_blockCount
@@ -411,8 +425,12 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
             state.plainAt = pc;
             return pc;
         }
-        if (next <= pc)
-            Zu_CycleCollector::SafePoint();  // a loop's way back
+        if (next <= pc) {
+            // A loop's way back; a debugger installed meanwhile sees the next iteration.
+            Zu_CycleCollector::SafePoint();
+            if (Zu_ScriptDebugContext::GetDebugContext()) [[unlikely]]
+                return next;
+        }
         pc = next;
     }
 }
