@@ -19,6 +19,8 @@ namespace zu_interp {
 
 namespace {
 
+constexpr int32_t kLongestUnit = 64;  // operations
+
 // The operator a compound assignment applies, or 0.
 int CompoundCode(int code)
 {
@@ -105,7 +107,9 @@ bool LowerUnit(const Zu_ExprOpList& ops, int32_t pc, LoweredList& out, Unit& uni
         out.steps.push_back(step);
         stack[depth++] = Operand{K_TEMP, step.temp, -1};
     };
-    for (int32_t i = pc; i < opCount; ++i) {
+    // Longer statements stay with the operations, which keeps the lowering linear in the list.
+    const int32_t last = opCount - pc > kLongestUnit ? pc + kLongestUnit : opCount;
+    for (int32_t i = pc; i < last; ++i) {
         const Zu_ExprOp& op = *ops.GetItem(i);
         const int code = uint16_t(op.opcode);
         const bool folded = (op.op_idx & 2) != 0;
