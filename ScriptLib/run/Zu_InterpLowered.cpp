@@ -9,6 +9,7 @@
 
 #include "ScriptLib/run/Zu_InterpLowered.h"
 #include "ScriptLib/run/Zu_InterpInternal.h"
+#include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
 #include "ScriptLib/run/Zu_ScriptScope.h"
 #include "object/Zu_CycleCollector.h"
@@ -17,6 +18,8 @@
 namespace zu_interp {
 
 namespace {
+
+constexpr int32_t kLongestUnit = 64;  // operations
 
 // The operator a compound assignment applies, or 0.
 int CompoundCode(int code)
@@ -104,7 +107,9 @@ bool LowerUnit(const Zu_ExprOpList& ops, int32_t pc, LoweredList& out, Unit& uni
         out.steps.push_back(step);
         stack[depth++] = Operand{K_TEMP, step.temp, -1};
     };
-    for (int32_t i = pc; i < opCount; ++i) {
+    // Longer statements stay with the operations, which keeps the lowering linear in the list.
+    const int32_t last = opCount - pc > kLongestUnit ? pc + kLongestUnit : opCount;
+    for (int32_t i = pc; i < last; ++i) {
         const Zu_ExprOp& op = *ops.GetItem(i);
         const int code = uint16_t(op.opcode);
         const bool folded = (op.op_idx & 2) != 0;
@@ -266,11 +271,24 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
     Zu_Variant* const temps = list.temps;
 
     // The variable an operand names, followed through BYREF; null when the plain list must find it.
-    auto variable = [&](const Operand& o) [[gnu::always_inline]] -> Zu_Variant* {
+    // The first local slots, found once per run of statements: the table's nodes never move,
+    // and no statement calls anything that could change the table.
+    constexpr int32_t kKnownLocals = 16;
+    Zu_Variant* known[kKnownLocals];
+    uint32_t knownMask = 0;  // bit n: known[n] is set
+    auto variable = [&](const Operand& o) __attribute__((always_inline)) -> Zu_Variant* {
         if (o.kind == K_LOCAL && locals) {
+            const bool cached = o.index >= 0 && o.index < kKnownLocals;
+            if (cached && (knownMask >> o.index) & 1)
+                return known[o.index];
             Zu_Variable* item = o.index >= 0 && o.index < locals->GetCount() ? locals->GetAt(o.index)
                                                                             : nullptr;
-            return item ? &item->m_value.Deref() : nullptr;
+            Zu_Variant* v = item ? &item->m_value.Deref() : nullptr;
+            if (cached && v) {
+                known[o.index] = v;
+                knownMask |= 1u << o.index;
+            }
+            return v;
         }
         if (o.kind == K_BLOCK)
             return o.index >= 0 && o.index < frame->m_blockCount
@@ -284,7 +302,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
         return &entry->variable->m_value.Deref();
     };
     // A number operand, or null.
-    auto number = [&](const Operand& o) [[gnu::always_inline]] -> const Zu_Variant* {
+    auto number = [&](const Operand& o) __attribute__((always_inline)) -> const Zu_Variant* {
         const Zu_Variant* v = o.kind == K_CONST   ? &list.constants[size_t(o.index)]
                               : o.kind == K_TEMP ? &temps[o.index]
                                                  : variable(o);
@@ -292,7 +310,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
     };
     // The variable a store may write as the plain store would: untyped, writable, not a
     // property function.
-    auto storeTarget = [&](const Operand& o) [[gnu::always_inline]] -> Zu_Variant* {
+    auto storeTarget = [&](const Operand& o) __attribute__((always_inline)) -> Zu_Variant* {
         Zu_Variant* v = variable(o);
         if (!v || (v->GetAttribute() & (0xF0 | ZU_ATTR_READONLY)))
             return nullptr;
@@ -411,8 +429,12 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
             state.plainAt = pc;
             return pc;
         }
-        if (next <= pc)
-            Zu_CycleCollector::SafePoint();  // a loop's way back
+        if (next <= pc) {
+            // A loop's way back; a debugger installed meanwhile sees the next iteration.
+            Zu_CycleCollector::SafePoint();
+            if (Zu_ScriptDebugContext::GetDebugContext()) [[unlikely]]
+                return next;
+        }
         pc = next;
     }
 }

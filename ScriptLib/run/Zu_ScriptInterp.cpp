@@ -355,7 +355,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     };
 
     // Plain statements of a normal run go through the lowered form, made at the first one.
-    const bool lowered = mode == ZUEXPR_EXEC_NORMAL && ZuLowerOps(m_pLowered, m_opList);
+    const bool lowered =
+        mode == ZUEXPR_EXEC_NORMAL &&
+        ((m_pLowered && m_pLowered->opCount == opCount) || ZuLowerOps(m_pLowered, m_opList)) &&
+        !m_pLowered->units.empty();
     LoweredState lowering{locals, frame, nameCache, contextSerial,
                           nameCache && !function && (!thisObj || thisObj == context), -1};
 
@@ -898,16 +901,17 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             case ZUEXPR_RV_LINEMARK:
                 if (Zu_ScriptDebugContext::GetDebugContext()) [[unlikely]] {
                     ZuDebugLineMark(this, watch, op.op_pos + 1);
-                } else if (lowered && LoweredUnitAt(*m_pLowered, pc) >= 0 &&
-                           pc != lowering.plainAt && frame->m_scopes.empty() &&
-                           frame->m_scopeRanges.empty()) {
-                    const int32_t next = RunLowered(pc, lowering);
-                    if (next != pc) {
-                        pc = next - 1;
-                        break;
+                } else if (lowered) {
+                    if (pc != lowering.plainAt && LoweredUnitAt(*m_pLowered, pc) >= 0 &&
+                        frame->m_scopes.empty() && frame->m_scopeRanges.empty()) {
+                        const int32_t next = RunLowered(pc, lowering);
+                        if (next != pc) {
+                            pc = next - 1;
+                            break;
+                        }
                     }
+                    lowering.plainAt = -1;
                 }
-                lowering.plainAt = -1;
                 frame->m_line = op.op_pos + 1;
                 break;
             default:

@@ -5,6 +5,8 @@
 // back to the operations.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ScriptLib/run/Zu_ScriptHostTestUtil.h"
 
 namespace {
@@ -328,4 +330,19 @@ INSTANTIATE_TEST_SUITE_P(ScopesOverNames, LoweredStatements, ::testing::Values(
                   "return g;\n"
                   "} f() + f()",
                   0, "18"}));
+}  // namespace
+
+namespace {
+
+// A statement too long for the lowered form runs as operations, beside short ones in its loop.
+TEST(LoweredStatementsLong, AStatementOfManyOperatorsGivesItsResult)
+{
+    std::string source = "var s = 0;\nfor (var i = 0; i < 3; i++) {\ns = s";
+    for (int term = 1; term <= 80; ++term)
+        source += " + " + std::to_string(term);
+    source += ";\ns = s * 2;\n}\ns";
+    const std::string expected = std::to_string(((3240 * 2 + 3240) * 2 + 3240) * 2);
+    ExpectScriptCase(ScriptRunCase{source.c_str(), 0, expected.c_str()}, Hooks::ErrorObjects);
+}
+
 }  // namespace
