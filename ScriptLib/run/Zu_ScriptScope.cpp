@@ -80,7 +80,7 @@ void Zu_ScriptScope::ClearValues() noexcept
         if (Zu_Variable* item = GetAt(i))
             item->m_value.Reset();
     }
-    DropCycleRef();
+    Zu_ScriptScope::DropCycleRef();
 }
 
 void Zu_ScriptScope::TraceReferences(Zu_ReferenceTracer& tracer) const
