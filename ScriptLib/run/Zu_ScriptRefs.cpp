@@ -123,6 +123,17 @@ void Zu_ExecFrame::LeaveScopesFor(int32_t pc) noexcept
 
 void Zu_ExecFrame::Reset() noexcept
 {
+    // A run that ended with its stack and lists empty (the usual end) leaves only the fields.
+    if (m_sp == 0 && m_literals.empty() && m_scopes.empty() && m_scopeMarks.empty() &&
+        m_scopeRanges.empty() && m_tries.empty() && m_blockCount == 0 &&
+        m_returnValue.GetType() == 0 && m_capacity <= kZuStackInitial) [[likely]] {
+        m_returnPoint = -1;
+        m_line = 0;
+        m_returnTry = -1;
+        m_exitJump = -1;
+        m_returnValue.Reset();
+        return;
+    }
     PopTo(0);
     for (Zu_Object* object : m_literals)
         Zu_Object::Release(object);
