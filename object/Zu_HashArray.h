@@ -94,7 +94,7 @@ public:
     // The name at position i, or Zu_XString::_ZuNullString outside [0, count).
     const Zu_XString& GetNameAt(int32_t i) const noexcept;
     // Node at position i, or null outside [0, count).
-    Zu_HashNode* GetNodeAt(int32_t i) const noexcept
+    [[gnu::always_inline]] Zu_HashNode* GetNodeAt(int32_t i) const noexcept
     {
         return i >= 0 && i < m_count ? m_items[i] : nullptr;
     }
@@ -125,7 +125,7 @@ protected:
     // Empties this container, then adds a copy of each item of other (same item type) in order;
     // an item whose name is already present is skipped. Null or this container: left empty.
     void CopyFromBase(const Zu_HashArrayBase* other);
-    void* GetItemPtrAt(int32_t i) const noexcept
+    [[gnu::always_inline]] void* GetItemPtrAt(int32_t i) const noexcept
     {
         Zu_HashNode* node = GetNodeAt(i);
         return node ? node->GetItem() : nullptr;
@@ -177,7 +177,7 @@ public:
     Zu_HashArrayT() noexcept : Zu_HashArrayBase(s_ops) {}
 
     // Item at position i, or null outside [0, count).
-    ITEM* GetAt(int32_t i) const noexcept { return static_cast<ITEM*>(GetItemPtrAt(i)); }
+    [[gnu::always_inline]] ITEM* GetAt(int32_t i) const noexcept { return static_cast<ITEM*>(GetItemPtrAt(i)); }
     // Item named name, or null.
     ITEM* Lookup(const char* name) const noexcept { return GetAt(FindIndex(name)); }
     // The item named name, added (empty, carrying the name) when absent; null when it cannot be made.

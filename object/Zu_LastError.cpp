@@ -2,9 +2,7 @@
 // Thread ids are reused, so a table keyed by them would hand a dead thread's error to a new one.
 #include "object/Zu_LastError.h"
 
-namespace {
-
-struct LastError {
+struct Zu_LastErrorEntry {
     ZU_POOL_NEW_DELETE
     int32_t code = 0;
     Zu_Variant value;
@@ -12,7 +10,11 @@ struct LastError {
 
 // Plain pointers and flags: they stay readable while other thread-local objects are destroyed,
 // so a hook that reports an error from such a destructor is safe.
-ZU_HOT_TLS thread_local LastError* t_entry = nullptr;
+ZU_HOT_TLS constinit thread_local Zu_LastErrorEntry* t_zuLastError = nullptr;
+
+namespace {
+
+using LastError = Zu_LastErrorEntry;
 ZU_HOT_TLS thread_local bool t_exiting = false;
 
 // Its destructor frees the thread's entry at thread exit. Errors reported after that (from
@@ -21,8 +23,8 @@ struct ExitGuard {
     ~ExitGuard()
     {
         t_exiting = true;
-        LastError* entry = t_entry;
-        t_entry = nullptr;
+        LastError* entry = t_zuLastError;
+        t_zuLastError = nullptr;
         delete entry;  // its value's release may re-enter; the entry is already unlinked
     }
 };
@@ -33,8 +35,8 @@ thread_local ExitGuard t_exitGuard;
 void ZuSetLastManagedError(int32_t code, const Zu_Variant& value)
 {
     if (code == 0) {
-        LastError* entry = t_entry;
-        t_entry = nullptr;
+        LastError* entry = t_zuLastError;
+        t_zuLastError = nullptr;
         delete entry;  // unlinked first: a re-entrant call sees no entry
         return;
     }
@@ -42,13 +44,13 @@ void ZuSetLastManagedError(int32_t code, const Zu_Variant& value)
         return;
     Zu_Variant copy;
     copy.SetValue(value);  // before the entry changes: value may be the entry's own
-    LastError* entry = t_entry;
+    LastError* entry = t_zuLastError;
     if (!entry) {
         (void)&t_exitGuard;  // registers the exit destructor of this thread
         entry = new LastError();
         if (!entry)
             return;
-        t_entry = entry;
+        t_zuLastError = entry;
     }
     // The old content outlives the update: its release (when `old` goes) may run hooks that
     // report a new error, and they find a whole entry.
@@ -60,12 +62,12 @@ void ZuSetLastManagedError(int32_t code, const Zu_Variant& value)
 
 int32_t ZuLastManagedError()
 {
-    const LastError* entry = t_entry;
+    const LastError* entry = t_zuLastError;
     return entry ? entry->code : 0;
 }
 
 Zu_Variant ZuLastManagedErrorValue()
 {
-    const LastError* entry = t_entry;
+    const LastError* entry = t_zuLastError;
     return entry ? entry->value : Zu_Variant::_ZuNullVariant;
 }

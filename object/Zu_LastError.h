@@ -16,3 +16,13 @@ ZU_API void ZuSetLastManagedError(int32_t code, const Zu_Variant& value);
 ZU_API int32_t ZuLastManagedError();
 // A copy of the calling thread's value; EMPTY without an entry.
 ZU_API Zu_Variant ZuLastManagedErrorValue();
+
+// The calling thread's entry, null without one.
+struct Zu_LastErrorEntry;
+extern ZU_HOT_TLS constinit thread_local Zu_LastErrorEntry* t_zuLastError;
+// ZuSetLastManagedError(0, ...), with no call when the thread has no entry.
+inline void ZuClearLastManagedError()
+{
+    if (t_zuLastError)
+        ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
+}

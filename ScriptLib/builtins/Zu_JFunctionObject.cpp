@@ -350,24 +350,52 @@ int32_t Zu_JFunctionObject::CompileBody(Zu_Object* context, Zu_ScriptModule* bod
     return status;
 }
 
-int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* context,
-                                    Zu_Object* thisObject, Zu_Object* caller,
-                                    const Zu_Variant* args, int count, Zu_Variant& result)
+inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* context,
+                                           Zu_Object* thisObject, Zu_Object* caller,
+                                           const Zu_Variant* args, int count,
+                                           Zu_Variant& result, bool held)
 {
-    Zu_ObjectPtr keepSelf(this);  // the body may drop the last outside reference to this
-    Zu_ObjectPtr keepBody(body);
+    // The body may drop the last outside reference to this (unless the caller holds one) and
+    // to itself.
+    if (!held)
+        AddRef();
+    body->AddRef();
     // A nested call of this function gives the outer call's caller back when it returns.
     Zu_Object* const outerCaller = m_pCaller;
     m_pCaller = caller;
     int32_t status = body->ExecuteScript(context, thisObject, this, args, count, result,
                                          ZUEXPR_EXEC_NORMAL);
     m_pCaller = outerCaller;
+    body->Release();
+    if (!held)
+        Release();
     return status;
 }
 
-int32_t Zu_JFunctionObject::CallMethod(Zu_Object* context, Zu_Object* thisObject,
-                                       Zu_Object* caller, const Zu_Variant* args, int count,
-                                       Zu_Variant& result)
+inline int32_t Zu_JFunctionObject::CallBody(Zu_ScriptModule* body, int32_t reportLine,
+                                            bool hasLocals, int contextKind, Zu_Object* context,
+                                            Zu_Object* thisObject, Zu_Object* caller,
+                                            const Zu_Variant* args, int count, Zu_Variant& result,
+                                            bool held)
+{
+    if (!body) {
+        result.Reset();
+        return 0;
+    }
+    if (!body->IsParsed() || !hasLocals) [[unlikely]] {
+        int compiled = 0;
+        int32_t status = CompileBody(context, body, reportLine, compiled);
+        if (status != 0)
+            return status;
+        if (compiled || !hasLocals)
+            MakeExecutionContext(contextKind);
+    }
+    return RunBody(body, context, thisObject, caller, args, count, result, held);
+}
+
+inline int32_t Zu_JFunctionObject::Call(Zu_Object* context, Zu_Object* thisObject,
+                                        Zu_Object* caller, const Zu_Variant* args, int count,
+                                        Zu_Variant& result, bool held)
 {
     if (!args || count < 0)
         count = 0;
@@ -390,7 +418,21 @@ int32_t Zu_JFunctionObject::CallMethod(Zu_Object* context, Zu_Object* thisObject
     }
     // No main body: Function.prototype, a setter-only accessor.
     return CallBody(m_pMainBody, kMainReportLine, m_pMainLocals != nullptr, 1, context,
-                    thisObject ? thisObject : m_pParent, caller, args, count, result);
+                    thisObject ? thisObject : m_pParent, caller, args, count, result, held);
+}
+
+int32_t Zu_JFunctionObject::CallMethod(Zu_Object* context, Zu_Object* thisObject,
+                                       Zu_Object* caller, const Zu_Variant* args, int count,
+                                       Zu_Variant& result)
+{
+    return Call(context, thisObject, caller, args, count, result, false);
+}
+
+int32_t Zu_JFunctionObject::CallHeld(Zu_Object* context, Zu_Object* thisObject,
+                                     Zu_Object* caller, const Zu_Variant* args, int count,
+                                     Zu_Variant& result)
+{
+    return Call(context, thisObject, caller, args, count, result, true);
 }
 
 int32_t Zu_JFunctionObject::CallMethod2(Zu_Object* context, Zu_Object* thisObject,
@@ -404,25 +446,7 @@ int32_t Zu_JFunctionObject::CallMethod2(Zu_Object* context, Zu_Object* thisObjec
     if (count == 0)
         args = nullptr;
     return CallBody(m_pSetterBody, kSetterReportLine, m_pSetterLocals != nullptr, 2, context,
-                    thisObject ? thisObject : context, caller, args, count, result);
-}
-
-int32_t Zu_JFunctionObject::CallBody(Zu_ScriptModule* body, int32_t reportLine, bool hasLocals,
-                                     int contextKind, Zu_Object* context, Zu_Object* thisObject,
-                                     Zu_Object* caller, const Zu_Variant* args, int count,
-                                     Zu_Variant& result)
-{
-    if (!body) {
-        result.Reset();
-        return 0;
-    }
-    int compiled = 0;
-    int32_t status = CompileBody(context, body, reportLine, compiled);
-    if (status != 0)
-        return status;
-    if (compiled || !hasLocals)
-        MakeExecutionContext(contextKind);
-    return RunBody(body, context, thisObject, caller, args, count, result);
+                    thisObject ? thisObject : context, caller, args, count, result, false);
 }
 
 int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisObject,
@@ -496,13 +520,12 @@ Zu_Object* Zu_JFunctionObject::GetArgumentsObject() noexcept
     return arguments;
 }
 
-void Zu_JFunctionObject::LeaveCall(const CallArguments& outer) noexcept
+void Zu_JFunctionObject::DetachArguments() noexcept
 {
-    if (Zu_Object* object = m_arguments.object) {
-        static_cast<Zu_JArgumentsObject*>(object)->SetCallArguments(nullptr, 0, nullptr);
-        object->Release();
-    }
-    m_arguments = outer;
+    Zu_Object* object = m_arguments.object;
+    m_arguments.object = nullptr;
+    static_cast<Zu_JArgumentsObject*>(object)->SetCallArguments(nullptr, 0, nullptr);
+    object->Release();
 }
 
 int32_t Zu_JFunctionObject::prop_ignore(const Zu_Variant&) { return 0; }

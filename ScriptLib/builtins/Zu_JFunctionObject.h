@@ -75,6 +75,9 @@ public:
     // is reported to context and returned). A function without a main body gives EMPTY and 0.
     int32_t CallMethod(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                        const Zu_Variant* args, int count, Zu_Variant& result) override;
+    // CallMethod for a caller that holds a reference to this function until the call returns.
+    int32_t CallHeld(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                     const Zu_Variant* args, int count, Zu_Variant& result);
     // Calls the setter body (kinds 4 and 5; 0x85000114 otherwise).
     int32_t CallMethod2(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                         const Zu_Variant* args, int count, Zu_Variant& result) override;
@@ -176,7 +179,12 @@ public:
     }
     // Ends the current call's arguments (an object made for it is detached and released) and
     // puts the outer call's back.
-    void LeaveCall(const CallArguments& outer) noexcept;
+    void LeaveCall(const CallArguments& outer) noexcept
+    {
+        if (m_arguments.object) [[unlikely]]
+            DetachArguments();
+        m_arguments = outer;
+    }
     // The running call's arguments (count < 0 outside a call).
     const CallArguments& GetCallArguments() const noexcept { return m_arguments; }
 
@@ -199,17 +207,25 @@ private:
     // call compiled it.
     static int32_t CompileBody(Zu_Object* context, Zu_ScriptModule* body, int32_t reportLine,
                                int& compiled);
-    // Runs body with the caller field set around the call.
-    int32_t RunBody(Zu_ScriptModule* body, Zu_Object* context, Zu_Object* thisObject,
-                    Zu_Object* caller, const Zu_Variant* args, int count, Zu_Variant& result);
+    // Runs body with the caller field set around the call; held: the caller keeps a reference
+    // to this function until the call returns.
+    inline int32_t RunBody(Zu_ScriptModule* body, Zu_Object* context, Zu_Object* thisObject,
+                           Zu_Object* caller, const Zu_Variant* args, int count,
+                           Zu_Variant& result, bool held);
+    // CallMethod and CallHeld.
+    inline int32_t Call(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                        const Zu_Variant* args, int count, Zu_Variant& result, bool held);
     // One body of a call: EMPTY when there is none, else compiled on first use (its execution
     // context made by MakeExecutionContext(contextKind)) and run.
-    int32_t CallBody(Zu_ScriptModule* body, int32_t reportLine, bool hasLocals, int contextKind,
-                     Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
-                     const Zu_Variant* args, int count, Zu_Variant& result);
+    inline int32_t CallBody(Zu_ScriptModule* body, int32_t reportLine, bool hasLocals,
+                            int contextKind, Zu_Object* context, Zu_Object* thisObject,
+                            Zu_Object* caller, const Zu_Variant* args, int count,
+                            Zu_Variant& result, bool held);
     // this of apply and call from a value: its object, a primitive boxed by the global "Object".
     Zu_ObjectPtr ThisFromValue(Zu_Object* base, const Zu_Variant& value);
     void ReleaseBodies() noexcept;
+    // The current call's arguments object detached from the call and released.
+    void DetachArguments() noexcept;
 
     int32_t m_nKind;
     Zu_XString m_strName;

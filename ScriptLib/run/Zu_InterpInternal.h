@@ -47,6 +47,27 @@ inline void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
     slot.SetDeclaredClass(0);
 }
 
+// dst := src as SetValue makes it (dst's attribute byte and flag kept), src left EMPTY: the
+// reference src holds moves with it. False, both untouched, when src is a BYREF or an owned
+// child, or is dst.
+inline bool MoveValue(Zu_Variant& dst, Zu_Variant& src) noexcept
+{
+    if (src.m_type == ZU_VT_BYREF || src.m_owned || &src == &dst)
+        return false;
+    const uint8_t type = src.m_type;
+    const uint32_t classId = src.m_classId;
+    const uint64_t raw = src.m_val.raw;
+    src.m_type = 0;
+    src.m_attr = 0;
+    src.m_classId = 0;
+    src.m_val.raw = 0;
+    dst.Clear();  // src no longer holds what it gave: a release here cannot reach it
+    dst.m_type = type;
+    dst.m_classId = classId;
+    dst.m_val.raw = raw;
+    return true;
+}
+
 // dst := src (followed through BYREF) when it is a number or a boolean: the copy SetValue makes
 // (the attribute byte and flag of dst kept), without its general steps. False, dst untouched,
 // for every other value.
@@ -197,6 +218,7 @@ struct ScriptRun {
     Zu_Variant completion;
     std::vector<Zu_ObjectPtr> classes;  // the class bodies being run by the class pass
     Zu_Object* memberCaller;  // the script class whose code runs, or null: the caller of lookups
+    uint8_t thisType = 0;     // the variant kind of thisObj once PushThis has found it
 
     ScriptRun(Zu_ScriptModule* module_, Zu_Object* context_, Zu_Object* thisObj_,
               Zu_JFunctionObject* function_, Zu_ScriptScope* locals_, Zu_ExecFrame* frame_,
@@ -219,7 +241,7 @@ struct ScriptRun {
         frame->PopTo(low);
         if (rc < 0 || rc == 16)
             return rc;
-        if (!SetNumberValue(values[low], scratch))
+        if (!SetNumberValue(values[low], scratch) && !MoveValue(values[low], scratch))
             values[low].SetValue(scratch);
         scratch.Reset();
         frame->SetCell(low, ZU_REF_VALUE | lowBit, nullptr);
@@ -270,6 +292,25 @@ struct ScriptRun {
         completion.SetValue(value.Deref());
         completion.SetAttribute(0);
         completed = true;
+    }
+    // Pushes this (not null) as a value that stores cannot change; the variant kind of the
+    // object is found once per run.
+    void PushThis() noexcept
+    {
+        Zu_Variant& slot = frame->m_values[frame->m_sp];
+        if (thisType == 0) {
+            slot.SetObjectValue(thisObj, 0);
+            thisType = slot.m_type;
+        } else {
+            thisObj->AddRef();
+            slot.Clear();
+            slot.m_type = thisType;
+            slot.m_classId = 0;
+            slot.m_val.objVal = thisObj;
+        }
+        slot.SetAttribute(0);
+        slot.SetOwnedChild(0);
+        frame->SetCell(frame->m_sp++, ZU_REF_NOASSIGN | ZU_REF_VALUE, thisObj);
     }
     // Makes the top a value when it is pending.
     [[gnu::always_inline]] int32_t ResolveIfPending()
@@ -336,7 +377,11 @@ struct ScriptRun {
                 return rc;
             k = frame->m_sp - 1;
         }
-        TakeValue(out, values[k]);
+        out.Reset();
+        if (MoveValue(out, values[k]))
+            out.SetDeclaredClass(0);
+        else
+            TakeValue(out, values[k]);
         frame->PopTo(k);
         return 0;
     }

@@ -254,7 +254,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     if (!item)
                         continue;
                     if (i < bound) {
-                        item->m_value.SetValue(arguments[i].Deref());
+                        if (!SetNumberValue(item->m_value, arguments[i]))
+                            item->m_value.SetValue(arguments[i].Deref());
                         continue;
                     }
                     const Zu_Variable* init = inits ? inits->GetAt(i) : nullptr;
@@ -308,7 +309,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         endActivation();
         return status;
     }
-    ZuSetLastManagedError(0, Zu_Variant::_ZuNullVariant);
+    ZuClearLastManagedError();
     // An installed debugger sees the activation from here to its end.
     if (Zu_ScriptDebugContext* debug = Zu_ScriptDebugContext::GetDebugContext(); debug && !watchRun) [[unlikely]]
         frame->m_pDebugEntry = ZuDebugEnterRun(debug, this, context, thisObj, function, setterRun,
@@ -714,10 +715,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     outcome = STEP_LEAVE;
                     break;
                 }
-                values[sp].SetObjectValue(thisObj, 0);
-                values[sp].SetAttribute(0);
-                values[sp].SetOwnedChild(0);
-                frame->SetCell(sp++, ZU_REF_NOASSIGN | ZU_REF_VALUE, thisObj);
+                run.PushThis();
                 break;
             case ZUEXPR_OP_SUPER: {
                 // super(...) in a constructor: the base constructor on the base part; otherwise
@@ -1352,7 +1350,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     }
 
     if (run.returned && run.status == 0) {
-        result.SetValue(frame->m_returnValue);
+        if (!MoveValue(result, frame->m_returnValue))
+            result.SetValue(frame->m_returnValue);
         result.SetAttribute(0);
     } else if (run.status == 0) {
         if (run.completed)

@@ -123,6 +123,17 @@ void Zu_ExecFrame::LeaveScopesFor(int32_t pc) noexcept
 
 void Zu_ExecFrame::Reset() noexcept
 {
+    // A run that ended with its stack and lists empty (the usual end) leaves only the fields.
+    if (m_sp == 0 && m_literals.empty() && m_scopes.empty() && m_scopeMarks.empty() &&
+        m_scopeRanges.empty() && m_tries.empty() && m_blockCount == 0 &&
+        m_returnValue.GetType() == 0 && m_capacity <= kZuStackInitial) [[likely]] {
+        m_returnPoint = -1;
+        m_line = 0;
+        m_returnTry = -1;
+        m_exitJump = -1;
+        m_returnValue.Reset();
+        return;
+    }
     PopTo(0);
     for (Zu_Object* object : m_literals)
         Zu_Object::Release(object);
@@ -158,31 +169,38 @@ void Zu_ExecFrame::Reset() noexcept
 namespace {
 constexpr int kMaxPooledFrames = 16;
 
+// Plain thread-local fields, read without the thread's destructor registration; the guard
+// that frees the records at thread exit is registered with the thread's first new record.
 struct FramePool {
-    Zu_ExecFrame* head = nullptr;
-    int count = 0;
-    ~FramePool()
+    Zu_ExecFrame* head;
+    int count;
+};
+ZU_HOT_TLS constinit thread_local FramePool t_framePool = {nullptr, 0};
+
+struct FramePoolGuard {
+    ~FramePoolGuard()
     {
-        while (head) {
-            Zu_ExecFrame* frame = head;
-            head = frame->m_pNext;
+        FramePool& pool = t_framePool;
+        while (Zu_ExecFrame* frame = pool.head) {
+            pool.head = frame->m_pNext;
+            --pool.count;
             delete frame;
         }
     }
 };
-ZU_HOT_TLS thread_local FramePool t_framePool;
+thread_local FramePoolGuard t_framePoolGuard;
 }  // namespace
 
 Zu_ExecFrame* ZuExecFrameAcquire() noexcept
 {
     FramePool& pool = t_framePool;
-    if (pool.head) {
-        Zu_ExecFrame* frame = pool.head;
+    if (Zu_ExecFrame* frame = pool.head) [[likely]] {
         pool.head = frame->m_pNext;
         frame->m_pNext = nullptr;
         --pool.count;
         return frame;
     }
+    (void)&t_framePoolGuard;  // registers the exit destructor of this thread
     Zu_ExecFrame* frame = new Zu_ExecFrame();
     if (frame && !frame->Init()) {
         delete frame;
@@ -720,7 +738,26 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
     // A holder without a run-base object runs on the context while the call lasts, so that
     // natives calling back into script (a sort comparator) find it.
     RunBaseLoan loan(holder != context ? holder : nullptr, context);
-    if ((cell.flags & ZU_REF_METHOD) && holder) {
+    const bool method = (cell.flags & ZU_REF_METHOD) && holder;
+    if (!method && (cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION))) {
+        // The common call of a script function value: held while it runs (the call may
+        // rebind the name it was read through), with no copy of the slot.
+        const Zu_Variant& value = callee.Deref();
+        Zu_Object* const object = value.GetType() == ZU_VT_OBJECT ? value.m_val.objVal : nullptr;
+        if (object && typeid(*object) == typeid(Zu_JFunctionObject)) {
+            auto* const jf = static_cast<Zu_JFunctionObject*>(object);
+            const int kind = jf->Zu_JFunctionObject::GetFunctionKind();
+            if (kind != ZU_JFUNC_NATIVE_METHOD && kind != ZU_JFUNC_NATIVE_STATIC) {
+                Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder
+                                                                                       : nullptr;
+                jf->AddRef();
+                st = jf->CallHeld(context, callThis, site.function, args, argCount, result);
+                jf->Release();
+                return st;
+            }
+        }
+    }
+    if (method) {
         if ((cell.flags & ZU_REF_BYNAME) && IsEvalName(callee.GetString())) {
             st = ZuRunEval(site.module, context, site.thisObj, site.function, args, argCount,
                            site.line, result);
@@ -772,10 +809,10 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
         // runs it on the global object, whose members its handler reads.
         if (!callThis && context && native && jf->GetFunctionKind() == ZU_JFUNC_NATIVE_METHOD)
             callThis = context->GetGlobalObject();
-        fn->AddRef();
-        // The running function (null at module level) is the callee's caller.
-        st = fn->CallMethod(context, callThis, site.function, args, argCount, result);
-        fn->Release();
+        // The running function (null at module level) is the callee's caller; target holds
+        // the callee until the call returns.
+        st = jf ? jf->CallHeld(context, callThis, site.function, args, argCount, result)
+                : fn->CallMethod(context, callThis, site.function, args, argCount, result);
     }
     return st;
 }

@@ -61,10 +61,8 @@ void Zu_ScriptScope::Release() noexcept
         NoteRelease();
 }
 
-void Zu_ScriptScope::SetOuter(Zu_ScriptScope* outer) noexcept
+void Zu_ScriptScope::ReplaceOuter(Zu_ScriptScope* outer) noexcept
 {
-    if (outer == m_outer)
-        return;
     if (outer)
         outer->AddRef();
     Zu_ScriptScope* old = m_outer;
@@ -75,12 +73,25 @@ void Zu_ScriptScope::SetOuter(Zu_ScriptScope* outer) noexcept
 
 void Zu_ScriptScope::ClearValues() noexcept
 {
+    const int32_t n = GetCount();
+    int32_t i = 0;
+    // Values holding nothing counted go without the guard below.
+    for (; i < n; ++i) {
+        Zu_Variable* item = GetAt(i);
+        if (!item)
+            continue;
+        if (item->m_value.GetType() & ZU_VT_OWNS_MASK)
+            break;
+        item->m_value.Reset();
+    }
+    if (i == n)
+        return;
     ++m_refs;  // a released value may hold the last outside reference
-    for (int32_t i = 0, n = GetCount(); i < n; ++i) {
+    for (; i < n; ++i) {
         if (Zu_Variable* item = GetAt(i))
             item->m_value.Reset();
     }
-    DropCycleRef();
+    Zu_ScriptScope::DropCycleRef();
 }
 
 void Zu_ScriptScope::TraceReferences(Zu_ReferenceTracer& tracer) const

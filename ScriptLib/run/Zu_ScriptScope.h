@@ -40,7 +40,11 @@ public:
     int32_t GetRefCount() const noexcept { return m_refs; }
 
     Zu_ScriptScope* GetOuter() const noexcept { return m_outer; }
-    void SetOuter(Zu_ScriptScope* outer) noexcept;
+    void SetOuter(Zu_ScriptScope* outer) noexcept
+    {
+        if (outer != m_outer)
+            ReplaceOuter(outer);
+    }
 
     // Every value EMPTY (the names stay).
     void ClearValues() noexcept;
@@ -57,6 +61,8 @@ public:
     Zu_ScriptScope* m_nextSpare = nullptr;
 
 private:
+    void ReplaceOuter(Zu_ScriptScope* outer) noexcept;
+
     enum class Kind : uint8_t { Locals, OwnName, WithObject };
 
     int32_t m_refs = 1;

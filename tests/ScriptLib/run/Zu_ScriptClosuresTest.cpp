@@ -44,6 +44,33 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ScriptCases, ::testing::Values(
     ScriptRunCase{"function mk(x) { return function () { return x; }; } var f = mk(5); f()", 0,
                   "5"}));  // a captured parameter keeps its value after the call
 
+// What a call hands over and back: the callee held while it runs, values moved out of the
+// callee's run, parameters bound, runs left by a throw, calls made by natives.
+INSTANTIATE_TEST_SUITE_P(CallPaths, ScriptCases, ::testing::Values(
+    // The callee drops the name it was called through, also while it recurses.
+    ScriptRunCase{"var f = function () { f = null; return 3; }; f() + '|' + f", 0, "3|null"},
+    ScriptRunCase{"var f = function (n) { f = null; return n < 1 ? 0 : 1 + g(n - 1); }, g = f;"
+                  " g(3) + '|' + f", 0, "3|null"},
+    // Returned objects: a new one per call, a local's value, an argument, this along a chain.
+    ScriptRunCase{"function f() { return {v: 4}; } f().v + f().v", 0, "8"},
+    ScriptRunCase{"function f() { var o = {v: 2}; return o; } var y = f(); y.v = 5; y.v + f().v",
+                  0, "7"},
+    ScriptRunCase{"var y = {}; function f(a) { return a; } f(y) === y", 0, "true"},
+    ScriptRunCase{"var s = {t: 1, add: function (v) { this.t += v; return this; }};"
+                  " s.add(2).add(3) === s ? s.t : -1", 0, "6"},
+    ScriptRunCase{"var y = [1, 2]; y.m = function () { return this.length + (this === y ? 10 : 0) +"
+                  " this.length; }; y.m()", 0, "14"},
+    // A parameter holding a text or an object is the argument's value as well.
+    ScriptRunCase{"function f(a, b) { arguments[0] += 'c'; return a + b.length; } f('ab', [1])", 0,
+                  "abc1"},
+    // A throw through nested runs leaves every level callable again.
+    ScriptRunCase{"var s = 1, y; function f(n) { if (n < 1 && s) throw 'deep'; return n < 1 ? 0 :"
+                  " n + f(n - 1); } try { f(4); } catch (e) { y = e; } s = 0; y + '|' + f(4)", 0,
+                  "deep|10"},
+    // A native calling back into a script function that recurses.
+    ScriptRunCase{"function g(n) { return n < 1 ? 0 : 1 + g(n - 1); }"
+                  " [3, 1, 2].sort(function (a, b) { return g(a) - g(b); }).join()", 0, "1,2,3"}));
+
 // Module-level names are kept per operation once found among the context's variables: a
 // nearer scope met by the same operation later still comes first.
 INSTANTIATE_TEST_SUITE_P(ModuleNames, ScriptCases, ::testing::Values(
