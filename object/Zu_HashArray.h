@@ -81,8 +81,11 @@ public:
                     return hint;
             }
         }
-        return FindIndexKnownLength(name);
+        return FindIndexUnhinted(name);
     }
+    // Position of the item named name, or -1, with hash its HashName (unused where names fold
+    // case): a name looked up in many containers is hashed once.
+    int32_t FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept;
     // -1 when the name is present (nothing changes); else a new item carrying the name is
     // placed last and its position returned. -1 also when the item cannot be made (allocation
     // failure, or the int32 count or block limit reached).
@@ -132,7 +135,8 @@ protected:
     }
 
 private:
-    int32_t FindIndexKnownLength(const Zu_XString& name) const noexcept;
+    int32_t FindIndexUnhinted(const Zu_XString& name) const noexcept;
+    int32_t FindInChain(const Zu_XString& name, uint32_t hash) const noexcept;
     bool NamesEqual(const Zu_XString& stored, const char* name) const noexcept;
     // A removed node: freed, or kept while a keep scope is open.
     void DropNode(Zu_HashNode* node) noexcept;
