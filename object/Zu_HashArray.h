@@ -68,20 +68,24 @@ public:
     // stale or out of range) is tried first, without hashing.
     int32_t FindIndexHinted(const Zu_XString& name, int32_t hint) const noexcept
     {
-        if (hint >= 0 && hint < m_count && !m_ops->noCase) {
-            const Zu_XString& stored = m_items[hint]->GetName();
-            const int32_t len = name.GetLength();
-            if (stored.GetLength() == len) {
-                const char* a = stored;
-                const char* b = name;
-                int32_t i = 0;
-                while (i < len && a[i] == b[i])
-                    ++i;
-                if (i == len)
-                    return hint;
-            }
-        }
-        return FindIndexUnhinted(name);
+        return IsNameAt(name, hint) ? hint : FindIndexUnhinted(name);
+    }
+    // True when the item at pos is named name (a case-sensitive container; pos may be out of
+    // range). Neither hashes nor walks a chain.
+    bool IsNameAt(const Zu_XString& name, int32_t pos) const noexcept
+    {
+        if (pos < 0 || pos >= m_count || m_ops->noCase)
+            return false;
+        const Zu_XString& stored = m_items[pos]->GetName();
+        const int32_t len = name.GetLength();
+        if (stored.GetLength() != len)
+            return false;
+        const char* a = stored;
+        const char* b = name;
+        int32_t i = 0;
+        while (i < len && a[i] == b[i])
+            ++i;
+        return i == len;
     }
     // Position of the item named name, or -1, with hash its HashName (unused where names fold
     // case): a name looked up in many containers is hashed once.

@@ -441,16 +441,15 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     Zu_Variable* item = locals && locals->GetCount() > bodyLocalCount
                                             ? locals->Lookup(name)
                                             : nullptr;
-                    Zu_ScriptScope* sc = function->GetScope();
-                    const uint32_t hash = sc ? Zu_HashArrayBase::HashName(name) : 0;  // for every scope
-                    for (; sc && !item; sc = sc->GetOuter()) {
+                    Zu_OuterNameLookup outer(name);
+                    for (Zu_ScriptScope* sc = function->GetScope(); sc && !item; sc = sc->GetOuter()) {
                         if (sc->IsWithScope()) [[unlikely]] {
                             r = ResolveInWithScope(context, sc, name, slot, cell);
                             if (r > 0 || r == -2)
                                 break;
                             continue;
                         }
-                        item = sc->GetAt(sc->FindIndexHashed(name, hash));
+                        item = outer.In(*sc);
                     }
                     if (item) {
                         frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
