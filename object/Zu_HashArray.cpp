@@ -119,20 +119,27 @@ static bool SameName(const Zu_XString& stored, const char* text, int32_t len) no
     return std::strcmp(stored, text) == 0;  // a text with a zero byte inside compares up to it
 }
 
-int32_t Zu_HashArrayBase::FindIndexKnownLength(const Zu_XString& name) const noexcept
+inline int32_t Zu_HashArrayBase::FindInChain(const Zu_XString& name, uint32_t hash) const noexcept
 {
-    if (m_ops->noCase)
-        return FindIndex(name);
     if (!m_buckets)
         return -1;
     const char* text = name;
     const int32_t len = name.GetLength();
-    const uint32_t hash = HashName(text);
     for (const Zu_HashNode* node = m_buckets[hash % uint32_t(m_bucketCount)]; node; node = node->m_next) {
         if (node->m_hash == hash && SameName(node->GetName(), text, len))
             return node->m_pos;
     }
     return -1;
+}
+
+int32_t Zu_HashArrayBase::FindIndexUnhinted(const Zu_XString& name) const noexcept
+{
+    return m_ops->noCase ? FindIndex(name) : FindInChain(name, HashName(name));
+}
+
+int32_t Zu_HashArrayBase::FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept
+{
+    return m_ops->noCase ? FindIndex(name) : FindInChain(name, hash);
 }
 
 const Zu_XString& Zu_HashArrayBase::GetNameAt(int32_t i) const noexcept

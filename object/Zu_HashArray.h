@@ -68,21 +68,28 @@ public:
     // stale or out of range) is tried first, without hashing.
     int32_t FindIndexHinted(const Zu_XString& name, int32_t hint) const noexcept
     {
-        if (hint >= 0 && hint < m_count && !m_ops->noCase) {
-            const Zu_XString& stored = m_items[hint]->GetName();
-            const int32_t len = name.GetLength();
-            if (stored.GetLength() == len) {
-                const char* a = stored;
-                const char* b = name;
-                int32_t i = 0;
-                while (i < len && a[i] == b[i])
-                    ++i;
-                if (i == len)
-                    return hint;
-            }
-        }
-        return FindIndexKnownLength(name);
+        return IsNameAt(name, hint) ? hint : FindIndexUnhinted(name);
     }
+    // True when the item at pos is named name (a case-sensitive container; pos may be out of
+    // range). Neither hashes nor walks a chain.
+    bool IsNameAt(const Zu_XString& name, int32_t pos) const noexcept
+    {
+        if (pos < 0 || pos >= m_count || m_ops->noCase)
+            return false;
+        const Zu_XString& stored = m_items[pos]->GetName();
+        const int32_t len = name.GetLength();
+        if (stored.GetLength() != len)
+            return false;
+        const char* a = stored;
+        const char* b = name;
+        int32_t i = 0;
+        while (i < len && a[i] == b[i])
+            ++i;
+        return i == len;
+    }
+    // Position of the item named name, or -1, with hash its HashName (unused where names fold
+    // case): a name looked up in many containers is hashed once.
+    int32_t FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept;
     // -1 when the name is present (nothing changes); else a new item carrying the name is
     // placed last and its position returned. -1 also when the item cannot be made (allocation
     // failure, or the int32 count or block limit reached).
@@ -132,7 +139,8 @@ protected:
     }
 
 private:
-    int32_t FindIndexKnownLength(const Zu_XString& name) const noexcept;
+    int32_t FindIndexUnhinted(const Zu_XString& name) const noexcept;
+    int32_t FindInChain(const Zu_XString& name, uint32_t hash) const noexcept;
     bool NamesEqual(const Zu_XString& stored, const char* name) const noexcept;
     // A removed node: freed, or kept while a keep scope is open.
     void DropNode(Zu_HashNode* node) noexcept;

@@ -3,6 +3,7 @@
 // the load, call and name-resolution steps the interpreter loop calls (not exported).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -192,6 +193,24 @@ void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept;
 // value and cell and returns the member lookup's answer (positive: found; -2 access denied).
 int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
                        Zu_Variant* value, Zu_RefCell* cell);
+
+// One name looked up in the scopes a function was made in, innermost first: hashed once, and
+// the position where the same operation found it before tried first in each scope.
+class Zu_OuterNameLookup {
+public:
+    explicit Zu_OuterNameLookup(const Zu_XString& name) noexcept;
+    Zu_OuterNameLookup(const Zu_OuterNameLookup&) = delete;
+    Zu_OuterNameLookup& operator=(const Zu_OuterNameLookup&) = delete;
+    // The variable in scope, or null.
+    Zu_Variable* In(const Zu_ScriptLocalTable& scope) noexcept;
+
+private:
+    const Zu_XString& m_name;
+    std::atomic<int32_t>& m_slot;
+    int32_t m_hint;
+    uint32_t m_hash = 0;
+    bool m_hashed = false;
+};
 
 // Load or call of the reference at values[*sp] (a call marker makes it a call): result receives
 // the value, *sp the lowest slot consumed. 0, 16 (stop) or a status; failures are reported to

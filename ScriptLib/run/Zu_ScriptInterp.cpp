@@ -445,6 +445,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     Zu_Variable* item = locals && locals->GetCount() > bodyLocalCount
                                             ? locals->Lookup(name)
                                             : nullptr;
+                    Zu_OuterNameLookup outer(name);
                     for (Zu_ScriptScope* sc = function->GetScope(); sc && !item; sc = sc->GetOuter()) {
                         if (sc->IsWithScope()) [[unlikely]] {
                             r = ResolveInWithScope(context, sc, name, slot, cell);
@@ -452,7 +453,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                                 break;
                             continue;
                         }
-                        item = sc->Lookup(name);
+                        item = outer.In(*sc);
                     }
                     if (item) {
                         frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);

@@ -376,6 +376,12 @@ namespace {
 constexpr uintptr_t kMemberHints = 256;
 std::atomic<int32_t> s_ownHints[kMemberHints];
 std::atomic<int32_t> s_protoHints[kMemberHints];
+std::atomic<int32_t> s_scopeHints[kMemberHints];
+
+uintptr_t HintAt(const Zu_XString& name) noexcept
+{
+    return (reinterpret_cast<uintptr_t>(&name) >> 3) % kMemberHints;
+}
 
 Zu_Variant* FindHinted(const Zu_JObjectObject* object, const Zu_XString& name,
                        std::atomic<int32_t>& slot) noexcept
@@ -402,7 +408,7 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     // the full lookup below finds first; it is taken directly.
     if (typeid(*searched) == typeid(Zu_JObjectObject)) {
         const auto* object = static_cast<Zu_JObjectObject*>(searched);
-        const uintptr_t at = (reinterpret_cast<uintptr_t>(&name) >> 3) % kMemberHints;
+        const uintptr_t at = HintAt(name);
         cell->holder = searched;
         if (Zu_Variant* member = FindHinted(object, name, s_ownHints[at])) {
             cell->flags = ZuVariableFlags(*member, false);
@@ -481,6 +487,27 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     if (global && global != owner)
         return ResolveIn(caller, global, name, value, cell, depth + 1);
     return r;
+}
+
+Zu_OuterNameLookup::Zu_OuterNameLookup(const Zu_XString& name) noexcept
+    : m_name(name), m_slot(s_scopeHints[HintAt(name)]), m_hint(m_slot.load(std::memory_order_relaxed))
+{
+}
+
+Zu_Variable* Zu_OuterNameLookup::In(const Zu_ScriptLocalTable& scope) noexcept
+{
+    if (scope.IsNameAt(m_name, m_hint))
+        return scope.GetAt(m_hint);
+    if (!m_hashed) {
+        m_hash = Zu_HashArrayBase::HashName(m_name);
+        m_hashed = true;
+    }
+    const int32_t pos = scope.FindIndexHashed(m_name, m_hash);
+    if (pos < 0)
+        return nullptr;
+    m_hint = pos;
+    m_slot.store(pos, std::memory_order_relaxed);
+    return scope.GetAt(pos);
 }
 
 int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,

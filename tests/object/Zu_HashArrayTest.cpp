@@ -49,6 +49,7 @@ void ExpectConsistent(const Zu_HashArrayBase& array)
         const Zu_XString text(name);
         for (const int32_t hint : {-1, 0, i, i + 1, array.GetCount(), INT32_MAX})
             EXPECT_EQ(i, array.FindIndexHinted(text, hint)) << name << " hint " << hint;
+        EXPECT_EQ(i, array.FindIndexHashed(text, Zu_HashArrayBase::HashName(name))) << name;
     }
 }
 
