@@ -564,7 +564,9 @@ int32_t Zu_CycleCollector::Collect() noexcept
     DrainDeferred();
 
     m_freed += freed;
-    if (freed * 4 < roots.count)
+    if (freed == 0 && dead.count == 0)
+        m_threshold = std::min(kMaxThreshold, m_threshold * 4);
+    else if (freed * 4 < roots.count)
         m_threshold = std::min(kMaxThreshold, m_threshold * 2);
     else if (freed * 2 > roots.count)
         m_threshold = std::max(kInitialThreshold, m_threshold / 2);

@@ -86,8 +86,9 @@ extern ZU_API ZU_HOT_TLS constinit thread_local Zu_CycleCollector* t_zuCycleColl
 // at a time); a candidate whose last reference goes elsewhere is deleted by its collector later.
 class ZU_API Zu_CycleCollector {
 public:
-    // First collection after this many candidates; the threshold doubles while collections find
-    // little garbage (up to kMaxThreshold) and falls back when they find much.
+    // First collection after this many candidates; the threshold grows fourfold after a
+    // collection that finds no garbage and doubles while collections find little (up to
+    // kMaxThreshold), and falls back when they find much.
     static constexpr int32_t kInitialThreshold = 10000;
     static constexpr int32_t kMaxThreshold = 1 << 20;
 

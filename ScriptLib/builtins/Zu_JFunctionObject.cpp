@@ -469,7 +469,7 @@ int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisO
     if (!created)
         return ZU_E_NOTAVAILABLE;
     Zu_ObjectPtr keep(created);
-    created->SetPrototypeFromConstructor(this);
+    created->SetPrototypeFromPlainConstructor(this);  // no override of member reads here
     int32_t status = CallMethod(context, created, caller, args, count, result);
     if (status != 0)
         return status;

@@ -2,6 +2,7 @@
 #include "ScriptLib/builtins/Zu_JObjectObject.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #include "ScriptLib/run/Zu_ScriptTypes.h"
@@ -131,7 +132,12 @@ const Zu_XString& Zu_JObjectObject::PrototypeName()
 
 Zu_JObjectObject* Zu_JObjectObject::AsJObjectObject(const Zu_Object* object) noexcept
 {
-    if (!object || !object->IsInstanceOf(_TypeCode()))
+    if (!object)
+        return nullptr;
+    // A plain script object (most are) needs no search of its class tree.
+    if (typeid(*object) == typeid(Zu_JObjectObject))
+        return static_cast<Zu_JObjectObject*>(const_cast<Zu_Object*>(object));
+    if (!object->IsInstanceOf(_TypeCode()))
         return nullptr;
     return dynamic_cast<Zu_JObjectObject*>(const_cast<Zu_Object*>(object));
 }
@@ -276,6 +282,15 @@ int32_t Zu_JObjectObject::SetPrototypeFromConstructor(const Zu_Object* construct
     if (constructor && constructor->GetVariable(PrototypeName(), value, 0) == 0)
         proto = AsJObjectObject(value.ToObject());
     return SetPrototype(proto);  // value keeps proto alive until it is linked
+}
+
+int32_t Zu_JObjectObject::SetPrototypeFromPlainConstructor(const Zu_JObjectObject* constructor)
+{
+    // The constructor's own member, as its chain would give it first.
+    const Zu_Variant* member = constructor ? constructor->FindOwnMember(PrototypeName()) : nullptr;
+    if (!member)
+        return SetPrototypeFromConstructor(static_cast<const Zu_Object*>(constructor));
+    return SetPrototype(AsJObjectObject(member->Deref().ToObject()));
 }
 
 int32_t Zu_JObjectObject::DefineConstructorMember(const Zu_Object* constructor)

@@ -113,6 +113,9 @@ public:
     int32_t SetPrototype(Zu_JObjectObject* proto) noexcept;
     // The link becomes constructor's "prototype" member when that is a script object, else null.
     int32_t SetPrototypeFromConstructor(const Zu_Object* constructor);
+    // The same for a constructor whose member reads are this class's own (not overridden):
+    // its own member is read directly.
+    int32_t SetPrototypeFromPlainConstructor(const Zu_JObjectObject* constructor);
     // Own member "constructor" := constructor (not an owned child), attribute ZU_ATTR_DONTENUM.
     int32_t DefineConstructorMember(const Zu_Object* constructor);
     // child's parent link becomes this object (a literal's method). The link is not counted:

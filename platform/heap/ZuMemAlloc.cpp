@@ -103,8 +103,19 @@ struct LocalList {
     int32_t count;
 };
 
+// A thread's lists start out looking full, so that its first free of each class takes the slow
+// path, which registers the flush at thread end.
+struct ThreadLists {
+    LocalList list[kClassCount];
+    constexpr ThreadLists() : list()
+    {
+        for (LocalList& l : list)
+            l = {nullptr, INT32_MAX};
+    }
+};
+
 // Plain thread-local values: usable while other thread-local objects are destroyed.
-__attribute__((tls_model("initial-exec"))) thread_local LocalList t_lists[kClassCount];
+constinit __attribute__((tls_model("initial-exec"))) thread_local ThreadLists t_threadLists;
 __attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;
 
 // Shared: batches of free blocks per class, and every chunk ever carved (never given back).
@@ -135,7 +146,7 @@ void FlushThread()
 {
     t_ended = true;
     for (int c = 0; c < kClassCount; ++c) {
-        LocalList& list = t_lists[c];
+        LocalList& list = t_threadLists.list[c];
         if (list.head)
             DepotPut(c, list.head, list.count);
         list = {nullptr, INT32_MAX};  // every later call takes the slow path
@@ -146,7 +157,7 @@ void FlushThread()
 // False when the C heap is exhausted.
 bool Refill(int c)
 {
-    LocalList& list = t_lists[c];
+    LocalList& list = t_threadLists.list[c];
     {
         std::lock_guard<std::mutex> lock(s_depotLock);
         if (Header* batch = s_depot[c]) {
@@ -207,7 +218,7 @@ __attribute__((noinline)) void* AllocSlow(int c)
     (void)&t_threadEnd;  // registers the thread's flush
     if (!Refill(c))
         return nullptr;
-    LocalList& list = t_lists[c];
+    LocalList& list = t_threadLists.list[c];
     FreeBlock* block = list.head;
     list.head = block->next;
     --list.count;
@@ -222,8 +233,14 @@ __attribute__((noinline)) void FreeSlow(void* block, int c)
         DepotPut(c, free, 1);
         return;
     }
+    (void)&t_threadEnd;  // registers the thread's flush
+    LocalList& list = t_threadLists.list[c];
+    if (!list.head) {  // the thread's first block of the class
+        free->next = nullptr;
+        list = {free, 1};
+        return;
+    }
     // The list is full: keep its first half, give the rest and the block to the depot.
-    LocalList& list = t_lists[c];
     const int32_t keep = list.count / 2;
     FreeBlock* last = list.head;
     for (int32_t i = 1; i < keep; ++i)
@@ -236,7 +253,7 @@ __attribute__((noinline)) void FreeSlow(void* block, int c)
 
 inline void* AllocSmall(int c)
 {
-    LocalList& list = t_lists[c];
+    LocalList& list = t_threadLists.list[c];
     FreeBlock* block = list.head;
     if (__builtin_expect(!block, 0))  // also whenever the thread is ending
         return AllocSlow(c);
@@ -247,7 +264,7 @@ inline void* AllocSmall(int c)
 
 inline void FreeSmall(void* block, int c)
 {
-    LocalList& list = t_lists[c];
+    LocalList& list = t_threadLists.list[c];
     if (__builtin_expect(list.count >= kClassTable.limit[c], 0)) {  // also when the thread is ending
         FreeSlow(block, c);
         return;

@@ -239,27 +239,43 @@ TEST_F(CycleCollection, TheSafePointCollectsPastTheThresholdWhichGrowsWhileLittl
 {
     Zu_CycleCollector::Current current(&collector);
     EXPECT_EQ(Zu_CycleCollector::kInitialThreshold, collector.GetThreshold());
-    std::vector<Zu_ObjectPtr> kept;
-    for (int i = 0; i < Zu_CycleCollector::kInitialThreshold; ++i) {
-        Link* a = new Link(&live);
-        kept.emplace_back(a);
-        a->AddRef();
-        a->Release();  // a candidate held from outside
+    // Candidates that are garbage cycles (cyclic of them) and ones held from outside; a
+    // collection runs at the safe point once the threshold is reached, and the next threshold
+    // follows what it found.
+    struct Round {
+        int32_t held;
+        int32_t cyclic;
+        int32_t thresholdAfter;
+    };
+    const int32_t t = Zu_CycleCollector::kInitialThreshold;
+    const Round rounds[] = {
+        {t, 0, 4 * t},                // nothing found: grows fourfold
+        {4 * t - 100, 100, 8 * t},    // little found: doubles
+        {8 * t / 4, 8 * t * 3 / 4, 4 * t},  // much found: halves
+        {0, 4 * t, 2 * t},
+        {0, 2 * t, t},                // never below the initial threshold
+        {0, t, t},
+    };
+    for (const Round& round : rounds) {
+        std::vector<Zu_ObjectPtr> kept;
+        for (int32_t i = 0; i < round.held; ++i) {
+            Link* a = new Link(&live);
+            kept.emplace_back(a);
+            a->AddRef();
+            a->Release();  // a candidate held from outside
+        }
+        for (int32_t i = 0; i < round.cyclic; ++i) {
+            Link* a = new Link(&live);
+            a->AddRef();
+            LinkTo(a, a);
+            a->Release();
+        }
+        EXPECT_EQ(round.held + round.cyclic, collector.GetCandidateCount());
+        Zu_CycleCollector::SafePoint();
+        EXPECT_EQ(0, collector.GetCandidateCount()) << round.thresholdAfter;
+        EXPECT_EQ(round.held, live) << round.thresholdAfter;
+        EXPECT_EQ(round.thresholdAfter, collector.GetThreshold());
+        kept.clear();
+        EXPECT_EQ(0, live);
     }
-    EXPECT_EQ(Zu_CycleCollector::kInitialThreshold, collector.GetCandidateCount());
-    Zu_CycleCollector::SafePoint();
-    EXPECT_EQ(0, collector.GetCandidateCount());
-    EXPECT_EQ(2 * Zu_CycleCollector::kInitialThreshold, collector.GetThreshold());
-    kept.clear();
-    EXPECT_EQ(0, live);
-    // Garbage found brings it back down.
-    for (int i = 0; i < 2 * Zu_CycleCollector::kInitialThreshold; ++i) {
-        Link* a = new Link(&live);
-        a->AddRef();
-        LinkTo(a, a);
-        a->Release();
-    }
-    Zu_CycleCollector::SafePoint();
-    EXPECT_EQ(0, live);
-    EXPECT_EQ(Zu_CycleCollector::kInitialThreshold, collector.GetThreshold());
 }

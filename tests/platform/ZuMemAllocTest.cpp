@@ -1,6 +1,7 @@
 // Tests of the pool allocator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -146,4 +147,33 @@ TEST(ZuMemAlloc, BlocksMoveBetweenThreads)
     }
     for (auto& thread : threads)
         thread.join();
+}
+
+// A thread that only frees blocks made elsewhere gives them back when it ends: the next thread
+// to ask for blocks of that size gets them.
+TEST(ZuMemAlloc, AThreadThatOnlyFreesGivesItsBlocksBackAtItsEnd)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "every block comes from the C heap here";
+#else
+    constexpr int kBlocks = 100;
+    std::vector<void*> made;
+    for (int i = 0; i < kBlocks; ++i)
+        made.push_back(ZuMemAlloc(1000));
+    std::thread([&made] {
+        for (void* block : made)
+            ZuMemFree(block);
+    }).join();
+    std::vector<void*> again(kBlocks);
+    std::thread([&again] {
+        for (void*& block : again)
+            block = ZuMemAlloc(1000);
+    }).join();
+    int reused = 0;
+    for (void* block : again) {
+        reused += std::find(made.begin(), made.end(), block) != made.end() ? 1 : 0;
+        ZuMemFree(block);
+    }
+    EXPECT_EQ(kBlocks, reused);
+#endif
 }

@@ -1,0 +1,64 @@
+// Objects scripts make with `new` and literals: the prototype link a constructor gives, member
+// tables that grow, lose members and take them again, and objects that only a running frame
+// holds while collections run around them.
+#include <gtest/gtest.h>
+
+#include "ScriptLib/run/Zu_ScriptHostTestUtil.h"
+#include "foundation/Zu_Status.h"
+
+// Enough garbage cycles to pass the collector's first threshold several times.
+#define ZU_CHURN "for (var i = 0; i < 30000; i++) { var t = {}; t.t = t; }"
+
+class ScriptObjectLifetime : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(ScriptObjectLifetime, GivesTheResult)
+{
+    ExpectScriptCase(GetParam(), Hooks::Base);
+}
+
+// Objects made by `new` take their constructor's prototype.
+INSTANTIATE_TEST_SUITE_P(PrototypeLinks, ScriptObjectLifetime, ::testing::Values(
+    ScriptRunCase{"function F() {} F.prototype.v = 3; new F().v", 0, "3"},
+    ScriptRunCase{"function F() {} F.prototype = {v: 4}; new F().v", 0, "4"},
+    // A prototype that is no object links nothing; one deleted is looked for along the chain.
+    ScriptRunCase{"function F() {} F.prototype = 5; var f = new F(); [typeof f.v, typeof f.toString].join()",
+                  0, "undefined,undefined"},
+    ScriptRunCase{"function F() {} delete F.prototype; var f = new F(); [typeof f.toString, f instanceof F].join()",
+                  0, "undefined,false"},
+    // Prototypes of other kinds of script object.
+    ScriptRunCase{"function F() {} F.prototype = [7]; new F()[0]", 0, "7"},
+    ScriptRunCase{"function G() {} G.w = 6; function F() {} F.prototype = G; new F().w", 0, "6"},
+    ScriptRunCase{"function F() {} F.prototype = new String('s'); typeof new F().charAt", 0, "function"},
+    ScriptRunCase{"function F() { this.a = 1; } F.prototype = new F(); F.prototype.b = 2; var f = new F();\n"
+                  "[f.a, f.b, f instanceof F].join()", 0, "1,2,true"}));
+
+// Member tables keep names and insertion order through growth and deletes; a name with a zero
+// inside is named by what precedes the zero.
+INSTANTIATE_TEST_SUITE_P(MemberTables, ScriptObjectLifetime, ::testing::Values(
+    ScriptRunCase{"var o = {}; for (var i = 0; i < 40; i++) o['k' + i] = i;\n"
+                  "for (var i = 0; i < 40; i += 3) delete o['k' + i]; o.k0 = 'again';\n"
+                  "var s = ''; for (var k in o) s += k + ','; s + o.k0 + o.k38",
+                  0, "k1,k2,k4,k5,k7,k8,k10,k11,k13,k14,k16,k17,k19,k20,k22,k23,k25,k26,k28,k29,k31,k32,"
+                     "k34,k35,k37,k38,k0,again38"},
+    ScriptRunCase{"function P(x, y) { this.x = x; this.y = y; } var a = new P(1, 2), b = new P(3, 4);\n"
+                  "delete a.x; a.x = 5; b.z = 6; var s = ''; for (var k in a) s += k; for (var k in b) s += k;\n"
+                  "s + a.x + a.y + b.x + b.z", 0, "yxxyz5236"},
+    ScriptRunCase{"var o = {}; o['a\\0b'] = 1; o.a = 2; o['c\\0'] = 3; var n = 0; for (var k in o) n++;\n"
+                  "[n, o.a, o['a\\0b'], o.c].join()", 0, "2,2,2,3"}));
+
+// What only locals, arguments, value-stack temporaries or a constructor's `this` hold lives
+// through the collections that run meanwhile, cycles inside it included.
+INSTANTIATE_TEST_SUITE_P(HeldByFrames, ScriptObjectLifetime, ::testing::Values(
+    ScriptRunCase{"function f() { var o = {a: {b: 2}}; o.a.self = o.a; " ZU_CHURN "\n"
+                  "return o.a.b + o.a.self.b; } f()", 0, "4"},
+    ScriptRunCase{"function churn() { " ZU_CHURN " return 1; } function add(x, y) { return x.v + y; }\n"
+                  "add({v: 41}, churn())", 0, "42"},
+    ScriptRunCase{"function N() { this.x = 5; this.me = this; " ZU_CHURN " this.y = this.me.x; }\n"
+                  "var n = new N(); n.x + n.y", 0, "10"},
+    ScriptRunCase{"function g(o) { " ZU_CHURN " return arguments[0].v; } g({v: 'kept'})", 0, "kept"},
+    // Trees made and walked while a long-lived one (with a cycle) stays.
+    ScriptRunCase{"function T(l, r) { this.l = l; this.r = r; }\n"
+                  "function mk(d) { return d ? new T(mk(d - 1), mk(d - 1)) : new T(null, null); }\n"
+                  "function ck(n) { return n.l ? 1 + ck(n.l) + ck(n.r) : 1; }\n"
+                  "var keep = mk(12); keep.l.up = keep; var s = 0;\n"
+                  "for (var i = 0; i < 8; i++) s += ck(mk(10)); s + ck(keep)", 0, "24567"}));
