@@ -692,7 +692,7 @@ void Zu_JFunctionObject::MakePendingMembers()
         Zu_ObjectPtr keep(proto);
         Zu_JGlobalObject::CopyObjectPrototype(source, proto);
         proto->DefineConstructorMember(this);
-        AddVariable(PrototypeName(), Zu_Variant(proto), 0xFF00);
+        AddVariable(PrototypeName(), Zu_Variant(proto), 0);
     }
     if (source)
         source->Release();

@@ -286,7 +286,7 @@ bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant&
     case ZUEXPR_OP_MOD:
         // Whole numbers below 2^53, x not negative (fmod keeps the sign of x, -0 included):
         // the integer remainder is fmod's exact result.
-        if (x >= 0 && x < 9007199254740992.0 && y > 0 && y < 9007199254740992.0 &&
+        if (!std::signbit(x) && x < 9007199254740992.0 && y > 0 && y < 9007199254740992.0 &&
             x == double(int64_t(x)) && y == double(int64_t(y)))
             d = double(uint64_t(x) % uint64_t(y));
         else

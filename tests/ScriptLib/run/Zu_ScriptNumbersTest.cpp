@@ -37,6 +37,12 @@ INSTANTIATE_TEST_SUITE_P(IntegerOverflow, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"-5 + 3", 0, "-2"},
     ScriptRunCase{"1 / -0", 0, "-Infinity"},  // the negated integer 0 is -0
     ScriptRunCase{"var z = 0; 1 / -z", 0, "-Infinity"},
+    // A double remainder keeps the dividend's sign, -0 included; two integers give an integer.
+    ScriptRunCase{"var z = -0; 1 / (z % 5)", 0, "-Infinity"},
+    ScriptRunCase{"var z = -0; z %= 3; 1 / z", 0, "-Infinity"},
+    ScriptRunCase{"function f(x) { return x % 2; } '' + 1 / f(-0) + ',' + f(-7.5) + ',' + 1 / f(0)", 0,
+                  "-Infinity,-1.5,Infinity"},
+    ScriptRunCase{"var s = 0; for (var i = -2; i <= 2; i++) s += 1 / (i % 1); s", 0, "Infinity"},
     ScriptRunCase{"Array(-1)", ZU_E_BADINDEX, nullptr}));  // -1 is an integer, not a length
 
 // Operands are numbers (texts included) taken modulo 2^32; >>> gives the unsigned value.

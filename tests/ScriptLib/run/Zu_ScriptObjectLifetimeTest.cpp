@@ -25,6 +25,11 @@ INSTANTIATE_TEST_SUITE_P(PrototypeLinks, ScriptObjectLifetime, ::testing::Values
                   0, "undefined,undefined"},
     ScriptRunCase{"function F() {} delete F.prototype; var f = new F(); [typeof f.toString, f instanceof F].join()",
                   0, "undefined,false"},
+    // A replaced prototype stays whole for the instances and names that still hold it.
+    ScriptRunCase{"function F() {} F.prototype.v = 3; var a = new F(); var p = F.prototype;\n"
+                  "F.prototype = {v: 4}; [a.v, p.v, p.constructor === F, new F().v].join()", 0, "3,3,true,4"},
+    ScriptRunCase{"var P = {v: 1}; function F() {} F.prototype = P; var a = new F();\n"
+                  "F.prototype = {}; delete F.prototype; [P.v, a.v].join()", 0, "1,1"},
     // Prototypes of other kinds of script object.
     ScriptRunCase{"function F() {} F.prototype = [7]; new F()[0]", 0, "7"},
     ScriptRunCase{"function G() {} G.w = 6; function F() {} F.prototype = G; new F().w", 0, "6"},
