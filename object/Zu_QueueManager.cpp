@@ -259,19 +259,23 @@ void Zu_QueueManager::RunWorker(Zu_QueueContext* context)
         }
         if (r < 0)
             break;
-        Zu_ObjectPtr request;
+        // Termination may drop the handed-over slot at any time; processing uses its own reference.
+        Zu_Object* request;
         {
             std::lock_guard<std::recursive_mutex> hold(m_lock);
-            request = context->m_request;
+            context->m_processing = context->m_request;
+            request = context->m_processing.GetPtr();
         }
-        if (!request.IsNull()) {
-            static_cast<Zu_RequestObject*>(request.GetPtr())->FireResponse(ZU_RESPONSE_START, nullptr);
+        if (request) {
+            static_cast<Zu_RequestObject*>(request)->FireResponse(ZU_RESPONSE_START, nullptr);
             r = QueueManagerProcessRequest(context);
+            Zu_ObjectPtr done;  // released after the lock
             {
                 std::lock_guard<std::recursive_mutex> hold(m_lock);
                 context->m_request.Release();
+                done.Assign(context->m_processing);
+                context->m_processing.Release();
             }
-            request.Release();
             if (r < 0)
                 break;
             if (context->m_volatile)

@@ -41,8 +41,14 @@ public:
     int IsVolatile() const { return m_volatile; }
     void SetVolatile(int isVolatile) { m_volatile = isVolatile; }
     int GetExtra() const { return m_extra; }
-    // The request being processed (for QueueManagerProcessRequest); null when none.
-    Zu_RequestObject* GetRequest() const { return static_cast<Zu_RequestObject*>(m_request.GetPtr()); }
+    // The request being processed (for QueueManagerProcessRequest, which keeps it to the end even
+    // when the queue is cleared or the worker removed meanwhile); else the one handed over, null
+    // when none. Off the worker, call it under the manager's lock (as its hooks are).
+    Zu_RequestObject* GetRequest() const
+    {
+        Zu_Object* request = m_processing.IsNull() ? m_request.GetPtr() : m_processing.GetPtr();
+        return static_cast<Zu_RequestObject*>(request);
+    }
 
 private:
     Zu_QueueManager* m_manager = nullptr;  // not counted
@@ -51,6 +57,8 @@ private:
     ZuOsThread m_thread;
     int m_extra = 0;
     Zu_ObjectPtr m_request;  // Zu_RequestObject; guarded by the manager's lock
+    // The worker's own reference while it processes; written only by the worker, under the lock.
+    Zu_ObjectPtr m_processing;
     bool m_registered = false;  // counted among the manager's workers
 };
 

@@ -289,6 +289,7 @@ TEST(Zu_QueueManager, ClearingTerminatesHeldRequests)
     gate.Open();
     ASSERT_TRUE(Eventually([&] { return manager.processed == 1; }));
     EXPECT_EQ(0, held.main->end);  // the end after the termination is not heard
+    EXPECT_EQ(0, manager.requestsLost);
     // The worker runs on without its context in the list, and still counts.
     EXPECT_EQ(1, manager.GetHandlerCount());
     Receivers later = MakeRequest(1, 0, nullptr);

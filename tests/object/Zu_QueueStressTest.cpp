@@ -69,6 +69,7 @@ TEST(Zu_QueueStress, ProducersAndShortLivedWorkersDrainTheQueue)
     EXPECT_EQ(0, manager.StopQueueHandler());
     ExpectEachHeardOnce(produced, true);
     EXPECT_EQ(0, manager.GetHandlerCount());
+    EXPECT_EQ(0, manager.requestsLost);
 }
 
 TEST(Zu_QueueStress, StopWhileBusy)
@@ -92,6 +93,7 @@ TEST(Zu_QueueStress, StopWhileBusy)
         int processedAtStop = manager.processed;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(processedAtStop, manager.processed);  // nothing runs after the stop
+        EXPECT_EQ(0, manager.requestsLost);  // the clear ran while workers were busy
     }
     // Requests still queued went with the manager unstarted; none was heard twice.
     ExpectEachHeardOnce(produced, false);

@@ -107,6 +107,9 @@ public:
             gate->Pass();
         if (yieldWhileProcessing)
             std::this_thread::yield();
+        // Whatever happened to the queue meanwhile, the context keeps its request to the end.
+        if (context->GetRequest() != request)
+            ++requestsLost;
         request->FireResponse(ZU_RESPONSE_END, item);
         ++processed;
         return failProcessing ? -1 : 0;
@@ -125,7 +128,7 @@ public:
     Gate* gate = nullptr;
     bool yieldWhileProcessing = false;
     bool failProcessing = false;
-    std::atomic<int> processed{0}, contextStops{0}, requestsDone{0};
+    std::atomic<int> processed{0}, contextStops{0}, requestsDone{0}, requestsLost{0};
 };
 
 // A request with a fresh counting receiver as its main receiver.
