@@ -68,6 +68,26 @@ inline bool MoveValue(Zu_Variant& dst, Zu_Variant& src) noexcept
     return true;
 }
 
+// slot, a BYREF to a variant holding an object, := that object (counted), with no attribute
+// byte or declared class. False, slot untouched, for any other slot.
+inline bool HoldReferredObject(Zu_Variant& slot) noexcept
+{
+    if (slot.m_type != ZU_VT_BYREF)
+        return false;
+    const Zu_Variant& held = *slot.m_val.refVal;
+    Zu_Object* const object = held.m_type == ZU_VT_OBJECT ? held.m_val.objVal : nullptr;
+    if (!object)
+        return false;
+    object->AddRef();
+    slot.m_type = ZU_VT_OBJECT;
+    slot.m_attr = 0;
+    slot.m_owned = 0;
+    slot.m_classId = 0;
+    slot.m_val.raw = 0;
+    slot.m_val.objVal = object;
+    return true;
+}
+
 // dst := src (followed through BYREF) when it is a number or a boolean: the copy SetValue makes
 // (the attribute byte and flag of dst kept), without its general steps. False, dst untouched,
 // for every other value.

@@ -49,7 +49,12 @@ StepOutcome ScriptRun::MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx
         Zu_Object::Release(cell.holder);
     cell.flags = 0;
     cell.holder = nullptr;
-    int r = ZuResolveNameValue(caller, nullptr, name, &base, &cell);
+    // A callee (op_idx 1) is its function value from here on: replacing or deleting the
+    // member while the arguments are evaluated does not change what is called.
+    const bool callee = opIdx == 1;
+    int r = ZuResolveNameValue(caller, nullptr, name, &base, &cell, callee);
+    if (callee && (cell.flags & ZU_REF_FUNCTION) && base.IsByRef() && !HoldReferredObject(base))
+        TakeValue(base, base);
     if (r == -2) {
         if (counted)
             object->Release();

@@ -396,7 +396,7 @@ Zu_Variant* FindHinted(const Zu_JObjectObject* object, const Zu_XString& name,
 }  // namespace
 
 static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
-                     Zu_Variant* value, Zu_RefCell* cell, int depth)
+                     Zu_Variant* value, Zu_RefCell* cell, int depth, bool callee)
 {
     Zu_Object* searched = owner ? owner : value->Deref().ToObject();
     if (!searched)
@@ -466,8 +466,16 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
         // An accessor up the chain is read and written through its functions, this object as
         // their this; the slot keeps the reference to the prototype's member.
         if (value->IsByRef()) {
-            if (Zu_Object* held = value->Deref().ToObject(); held && ZuFunctionCellKind(held) == ZU_REF_PROPERTY) {
+            Zu_Object* held = value->Deref().ToObject();
+            const uint32_t kind = held ? ZuFunctionCellKind(held) : 0;
+            if (kind == ZU_REF_PROPERTY) {
                 cell->flags = ZU_REF_NAME | ZU_REF_PROPERTY | (r == 0x102 ? ZU_REF_READONLY : 0);
+                return r;
+            }
+            // A method about to be called: the call takes the function found here, this
+            // object as its this.
+            if (callee && kind == ZU_REF_FUNCTION) {
+                cell->flags = ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_FUNCTION;
                 return r;
             }
         }
@@ -482,10 +490,10 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
         return r;
     value->Reset();
     if (Zu_Object* parent = owner->GetParentObject())
-        return ResolveIn(caller, parent, name, value, cell, depth + 1);
+        return ResolveIn(caller, parent, name, value, cell, depth + 1, callee);
     Zu_Object* global = owner->GetGlobalObject();
     if (global && global != owner)
-        return ResolveIn(caller, global, name, value, cell, depth + 1);
+        return ResolveIn(caller, global, name, value, cell, depth + 1, callee);
     return r;
 }
 
@@ -511,9 +519,9 @@ Zu_Variable* Zu_OuterNameLookup::In(const Zu_ScriptLocalTable& scope) noexcept
 }
 
 int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
-                       Zu_Variant* value, Zu_RefCell* cell)
+                       Zu_Variant* value, Zu_RefCell* cell, bool callee)
 {
-    return ResolveIn(caller, owner, name, value, cell, 0);
+    return ResolveIn(caller, owner, name, value, cell, 0, callee);
 }
 
 // ---- load and call ----

@@ -59,6 +59,29 @@ INSTANTIATE_TEST_SUITE_P(PrototypeMembers, MemberLookupCases, ::testing::Values(
                   " var all = [new A(), new B(), {}, new A()]; var s = '';"
                   " for (var i = 0; i < all.length; i++) s += g(all[i]); s", 0, "ab-a"}));
 
+// A method call takes the method and its this as the member read found them, before the
+// arguments run: replacing or deleting the member, or the base's variable, in the arguments
+// changes nothing for this call.
+INSTANTIATE_TEST_SUITE_P(MethodCalls, MemberLookupCases, ::testing::Values(
+    ScriptRunCase{"function P(v) { this.v = v; } function m(a) { return this.v + typeof a; }"
+                  " P.prototype.m = m; var p = new P('p'); var s = p.m(P.prototype.m = null);"
+                  " P.prototype.m = m; s += p.m(delete P.prototype.m); P.prototype.m = m;"
+                  " s += p.m(p.m = function () { return 'own'; }); s + p.m()", 0,
+                  "pobjectpbooleanpfunctionown"},
+    ScriptRunCase{"var f = function (a) { return this.v + typeof a; }; var o = {v: 'o', m: f};"
+                  " var s = o.m(o.m = 5); o.m = f; s += o.m(delete o.m); o.m = f;"
+                  " s + o.m(o = null)", 0, "onumberobooleanoobject"},
+    // Found two prototypes up, or on Object.prototype (a native), with the instance as this.
+    ScriptRunCase{"function A() {} A.prototype.who = function () { return this.n; };"
+                  " function B() { this.n = 'b'; } B.prototype = new A(); var b = new B();"
+                  " b.who() + b.hasOwnProperty('n') + b.hasOwnProperty('who')", 0, "btruefalse"},
+    // A getter on the prototype runs once; the function it gives is called on the instance.
+    ScriptRunCase{"var n = 0; function P() { this.k = 2; } P.prototype = {get m() { n++;"
+                  " return function (a) { return this.k + a; }; }}; var p = new P();"
+                  " '' + p.m(n) + n", 0, "31"},
+    // A member that is no function fails the call as before, however it was found.
+    ScriptRunCase{"function P() {} P.prototype.m = 5; new P().m()", ZU_E_NOTFUNCTION, nullptr}));
+
 // Names resolved in scopes: a later var made by eval, and with statements over changing objects.
 INSTANTIATE_TEST_SUITE_P(Scopes, MemberLookupCases, ::testing::Values(
     ScriptRunCase{"function mk() { var c = 1; return function (e) { if (e) eval('var c = 5');"
