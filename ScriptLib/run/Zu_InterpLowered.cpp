@@ -59,6 +59,12 @@ bool IsCompareCode(int code)
            code == ZUEXPR_OP_EXEQ || code == ZUEXPR_OP_EXNTEQ;
 }
 
+// x code y for a bitwise operator (IsBitsCode).
+int32_t BitsResult(int code, int32_t x, int32_t y)
+{
+    return code == ZUEXPR_OP_BAND ? x & y : code == ZUEXPR_OP_BOR ? x | y : x ^ y;
+}
+
 bool IsNumber(const Zu_Variant& v)
 {
     return v.GetType() == ZU_VT_INT32 || v.GetType() == ZU_VT_DOUBLE;
@@ -346,9 +352,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
                 int32_t x, y;
                 ok = b && Int32Operand(*a, x) && Int32Operand(*b, y);
                 if (ok)
-                    temps[step->temp].AssignInt32(step->code == ZUEXPR_OP_BAND  ? x & y
-                                                  : step->code == ZUEXPR_OP_BOR ? x | y
-                                                                                : x ^ y);
+                    temps[step->temp].AssignInt32(BitsResult(step->code, x, y));
                 break;
             }
             case S_NEGATE: {
@@ -391,9 +395,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
                     int32_t x, y;
                     if (!(ok = Int32Operand(*target, x) && Int32Operand(*value, y)))
                         break;
-                    result.AssignInt32(step->code == ZUEXPR_OP_BAND  ? x & y
-                                       : step->code == ZUEXPR_OP_BOR ? x | y
-                                                                     : x ^ y);
+                    result.AssignInt32(BitsResult(step->code, x, y));
                 } else if (!(ok = NumberArith(step->code, *target, *value, result))) {
                     break;
                 }
