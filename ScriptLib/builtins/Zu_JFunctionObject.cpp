@@ -56,18 +56,6 @@ void DropLocals(Zu_ScriptScope*& scope) noexcept
         old->Release();
 }
 
-// Releases a body module: its teardown, its parent link, then the reference.
-void DropBody(Zu_ScriptModule*& body) noexcept
-{
-    Zu_ScriptModule* old = body;
-    body = nullptr;
-    if (!old)
-        return;
-    old->OnDestroy();
-    old->SetParentObject(nullptr);
-    old->Release();
-}
-
 }  // namespace
 
 // ---- construction and identity ----
@@ -92,6 +80,28 @@ Zu_JFunctionObject::Zu_JFunctionObject() noexcept
 Zu_JFunctionObject::~Zu_JFunctionObject()
 {
     ReleaseBodies();
+    ReleaseRetiredBodies();
+}
+
+void Zu_JFunctionObject::RetireBody(Zu_ScriptModule* body) noexcept
+{
+    if (!body)
+        return;
+    if (m_nRunning != 0) {
+        body->m_pNextRetired = m_pRetired;
+        m_pRetired = body;
+        return;
+    }
+    body->Release();
+}
+
+void Zu_JFunctionObject::ReleaseRetiredBodies() noexcept
+{
+    while (Zu_ScriptModule* body = m_pRetired) {
+        m_pRetired = body->m_pNextRetired;
+        body->m_pNextRetired = nullptr;
+        body->Release();
+    }
 }
 
 void Zu_JFunctionObject::ReleaseBodies() noexcept
@@ -101,8 +111,16 @@ void Zu_JFunctionObject::ReleaseBodies() noexcept
         SetPendingMembers(false);
         pending->Release();
     }
-    DropBody(m_pMainBody);
-    DropBody(m_pSetterBody);
+    // Each body: its teardown, its parent link, then the reference.
+    for (Zu_ScriptModule** slot : {&m_pMainBody, &m_pSetterBody}) {
+        Zu_ScriptModule* old = *slot;
+        *slot = nullptr;
+        if (!old)
+            continue;
+        old->OnDestroy();
+        old->SetParentObject(nullptr);
+        RetireBody(old);
+    }
     DropLocals(m_pMainLocals);
     DropLocals(m_pSetterLocals);
     DropLocals(m_pScope);
@@ -223,8 +241,7 @@ void Zu_JFunctionObject::SetMainBody(Zu_ScriptModule* body)
     }
     Zu_ScriptModule* old = m_pMainBody;
     m_pMainBody = body;
-    if (old)
-        old->Release();
+    RetireBody(old);
 }
 
 void Zu_JFunctionObject::SetSetterBody(Zu_ScriptModule* body)
@@ -237,8 +254,7 @@ void Zu_JFunctionObject::SetSetterBody(Zu_ScriptModule* body)
     }
     Zu_ScriptModule* old = m_pSetterBody;
     m_pSetterBody = body;
-    if (old)
-        old->Release();
+    RetireBody(old);
 }
 
 void Zu_JFunctionObject::MoveMainToSetter()
@@ -355,18 +371,19 @@ inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* con
                                            const Zu_Variant* args, int count,
                                            Zu_Variant& result, bool held)
 {
-    // The body may drop the last outside reference to this (unless the caller holds one) and
-    // to itself.
+    // The body may drop the last outside reference to this (unless the caller holds one). The
+    // body itself is held by this function: a body replaced while the function runs waits on
+    // the retired list until the outermost run ends.
     if (!held)
         AddRef();
-    body->AddRef();
     // A nested call of this function gives the outer call's caller back when it returns.
     Zu_Object* const outerCaller = m_pCaller;
     m_pCaller = caller;
     int32_t status = body->ExecuteScript(context, thisObject, this, args, count, result,
                                          ZUEXPR_EXEC_NORMAL);
     m_pCaller = outerCaller;
-    body->Release();
+    if (m_pRetired && m_nRunning == 0) [[unlikely]]
+        ReleaseRetiredBodies();
     if (!held)
         Release();
     return status;
@@ -645,30 +662,6 @@ void Zu_JFunctionObject::SetScope(Zu_ScriptScope* scope) noexcept
     m_pScope = scope;
     if (old)
         old->Release();
-}
-
-Zu_ScriptScope* Zu_JFunctionObject::TakeSpareScope() noexcept
-{
-    Zu_ScriptScope* spare = m_pSpare;
-    if (spare) {
-        m_pSpare = spare->m_nextSpare;
-        spare->m_nextSpare = nullptr;
-    }
-    return spare;
-}
-
-void Zu_JFunctionObject::GiveSpareScope(Zu_ScriptScope* scope) noexcept
-{
-    if (!scope)
-        return;
-    if (scope->GetRefCount() != 1) {
-        scope->Release();  // a function made during the activation keeps it
-        return;
-    }
-    scope->ClearValues();
-    scope->SetOuter(nullptr);
-    scope->m_nextSpare = m_pSpare;
-    m_pSpare = scope;
 }
 
 void Zu_JFunctionObject::TraceReferences(Zu_ReferenceTracer& tracer) const

@@ -131,8 +131,28 @@ public:
     void SetScope(Zu_ScriptScope* scope) noexcept;
     // Spare tables for recursive activations: taken (null when there is none) and given back
     // (kept when no function made during the activation holds it, values emptied).
-    Zu_ScriptScope* TakeSpareScope() noexcept;
-    void GiveSpareScope(Zu_ScriptScope* scope) noexcept;
+    Zu_ScriptScope* TakeSpareScope() noexcept
+    {
+        Zu_ScriptScope* spare = m_pSpare;
+        if (spare) {
+            m_pSpare = spare->m_nextSpare;
+            spare->m_nextSpare = nullptr;
+        }
+        return spare;
+    }
+    void GiveSpareScope(Zu_ScriptScope* scope) noexcept
+    {
+        if (!scope)
+            return;
+        if (scope->GetRefCount() != 1) {
+            scope->Release();  // a function made during the activation keeps it
+            return;
+        }
+        scope->ClearValues();
+        scope->SetOuter(nullptr);
+        scope->m_nextSpare = m_pSpare;
+        m_pSpare = scope;
+    }
     // The script object's references, the scopes and the pending prototype source (what
     // OnDestroy drops; bodies are modules, which the collector does not trace).
     void TraceReferences(Zu_ReferenceTracer& tracer) const override;
@@ -224,6 +244,10 @@ private:
     // this of apply and call from a value: its object, a primitive boxed by the global "Object".
     Zu_ObjectPtr ThisFromValue(Zu_Object* base, const Zu_Variant& value);
     void ReleaseBodies() noexcept;
+    // Drops the function's reference to a body it no longer uses: kept on the retired list
+    // while the function runs (a run does not count its body), released otherwise.
+    void RetireBody(Zu_ScriptModule* body) noexcept;
+    void ReleaseRetiredBodies() noexcept;
     // The current call's arguments object detached from the call and released.
     void DetachArguments() noexcept;
 
@@ -243,6 +267,7 @@ private:
     CallArguments m_arguments;            // the running call's; set by the activation
     Zu_ScriptScope* m_pScope;             // one reference
     Zu_ScriptScope* m_pSpare;             // spare tables, one reference each
+    Zu_ScriptModule* m_pRetired = nullptr;  // bodies replaced during a run, one reference each
     Zu_JObjectObject* m_pPendingObjectProto = nullptr;  // one reference while members are pending
     bool m_classCode = false;
 };

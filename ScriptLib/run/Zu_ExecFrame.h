@@ -88,9 +88,31 @@ public:
     // Grows both blocks by kZuStackGrowth zeroed slots; false at kZuStackLimit or without memory.
     bool Grow() noexcept;
     // Block values 0 .. count-1 EMPTY (stable addresses for the run); false without memory.
-    bool SetBlockCount(int32_t count) noexcept;
+    bool SetBlockCount(int32_t count) noexcept
+    {
+        if (count <= 0) [[likely]]
+            return true;
+        if (count > m_blockCapacity)
+            return GrowBlock(count);
+        m_blockCount = count;
+        return true;
+    }
     // Back to the state of a fresh record: every list empty, stack shrunk to its first size.
-    void Reset() noexcept;
+    void Reset() noexcept
+    {
+        // A run that ended with its stack and lists empty (the usual end) leaves only the fields.
+        if (m_sp == 0 && m_literals.empty() && m_scopes.empty() && m_scopeMarks.empty() &&
+            m_scopeRanges.empty() && m_tries.empty() && m_blockCount == 0 &&
+            m_returnValue.GetType() == 0 && m_capacity <= kZuStackInitial) [[likely]] {
+            m_returnPoint = -1;
+            m_returnTry = -1;
+            m_exitJump = -1;
+            m_line = 0;
+            m_returnValue.Reset();
+            return;
+        }
+        ResetAll();
+    }
 
     // Pushes a copy of value (a BYREF followed to its target) with its cell. Slots never take a
     // variable's attribute byte: a declared-type nibble would make the value refuse conversions.
@@ -157,7 +179,25 @@ public:
     Zu_Variant m_returnValue;
     Zu_ExecFrame* m_pNext;       // free-list link
     Zu_ScriptCallStackInfo* m_pDebugEntry = nullptr;  // while an installed debugger follows the run
+
+private:
+    bool GrowBlock(int32_t count) noexcept;
+    void ResetAll() noexcept;
 };
+
+// The calling thread's spare records (plain thread-local fields, read without the thread's
+// destructor registration; the guard that frees them at thread exit is registered with the
+// thread's first new record).
+struct Zu_ExecFramePool {
+    Zu_ExecFrame* head;
+    int count;
+};
+extern ZU_HOT_TLS constinit thread_local Zu_ExecFramePool t_zuExecFramePool;
+constexpr int kZuMaxPooledFrames = 16;
+// A new record; null without memory.
+Zu_ExecFrame* ZuExecFrameMake() noexcept;
+// ZuExecFrameRelease of a record with a debugger entry or a full pool.
+void ZuExecFrameReleaseSlow(Zu_ExecFrame* frame) noexcept;
 
 // The function test of every resolved name and callee: the engine's own function class is
 // answered without a hierarchy walk, a host's function class by the full test.
@@ -184,10 +224,33 @@ inline uint32_t ZuVariableFlags(const Zu_Variant& stored, bool readOnly) noexcep
 }
 
 // One record for a run of the calling thread (from its free list, or new); null without memory.
-Zu_ExecFrame* ZuExecFrameAcquire() noexcept;
+inline Zu_ExecFrame* ZuExecFrameAcquire() noexcept
+{
+    Zu_ExecFramePool& pool = t_zuExecFramePool;
+    if (Zu_ExecFrame* frame = pool.head) [[likely]] {
+        pool.head = frame->m_pNext;
+        frame->m_pNext = nullptr;
+        --pool.count;
+        return frame;
+    }
+    return ZuExecFrameMake();
+}
 // Takes the run's debugger call-stack entry out (after the step-out notice), resets the
 // record and returns it to the calling thread's free list (or frees it).
-void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept;
+inline void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept
+{
+    if (!frame)
+        return;
+    Zu_ExecFramePool& pool = t_zuExecFramePool;
+    if (frame->m_pDebugEntry || pool.count >= kZuMaxPooledFrames) [[unlikely]] {
+        ZuExecFrameReleaseSlow(frame);
+        return;
+    }
+    frame->Reset();
+    frame->m_pNext = pool.head;
+    pool.head = frame;
+    ++pool.count;
+}
 
 // Resolves name in owner (or, owner null, in the object value holds) on behalf of caller: fills
 // value and cell and returns the member lookup's answer (positive: found; -2 access denied).

@@ -57,31 +57,46 @@ inline bool StackExhausted() noexcept
     return here < t_stackFloor;
 }
 
-// The context of the innermost run on this thread, for conversions that call script code.
+// The context of the innermost run on this thread, for conversions that call script code, and
+// the same object as a module context (null when it is none).
 ZU_HOT_TLS thread_local Zu_Object* t_runContext = nullptr;
+ZU_HOT_TLS thread_local Zu_ScriptModuleContext* t_runModuleContext = nullptr;
 
 class RunContextMark {
 public:
-    explicit RunContextMark(Zu_Object* context) noexcept : m_outer(t_runContext)
+    explicit RunContextMark(Zu_Object* context) noexcept
+        : m_outer(t_runContext), m_outerModuleContext(t_runModuleContext)
     {
         if (!m_outer) {
             (void)ZuTakeConversionFailure();  // nothing of an earlier outermost run is pending
             // References into members stay writable when a script deletes the member.
             Zu_HashArrayBase::OpenKeepScope();
         }
+        // A run nested in one on the same context (every script call) takes the outer run's
+        // answer: the object is alive and of the same class while the outer run lasts.
+        if (context != m_outer) [[unlikely]]
+            t_runModuleContext =
+                context->IsContext() && context->IsInstanceOf(Zu_ScriptModuleContext::_TypeCode())
+                    ? static_cast<Zu_ScriptModuleContext*>(context)
+                    : nullptr;
         t_runContext = context;
     }
     ~RunContextMark()
     {
         t_runContext = m_outer;
+        t_runModuleContext = m_outerModuleContext;
         if (!m_outer)
             Zu_HashArrayBase::CloseKeepScope();
     }
     RunContextMark(const RunContextMark&) = delete;
     RunContextMark& operator=(const RunContextMark&) = delete;
 
+    // The run's context as a module context, or null.
+    static Zu_ScriptModuleContext* ModuleContext() noexcept { return t_runModuleContext; }
+
 private:
     Zu_Object* m_outer;
+    Zu_ScriptModuleContext* m_outerModuleContext;
 };
 
 // Operand operations that may carry ZU_OPIDX_READNOW.
@@ -174,10 +189,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
     // Candidates for the cycle collector go to the context's collector while its scripts run;
     // an activation's entry is a point where it may collect.
-    Zu_ScriptModuleContext* const moduleContext =
-        context->IsContext() && context->IsInstanceOf(Zu_ScriptModuleContext::_TypeCode())
-            ? static_cast<Zu_ScriptModuleContext*>(context)
-            : nullptr;
+    Zu_ScriptModuleContext* const moduleContext = RunContextMark::ModuleContext();
     Zu_CycleCollector::Current collecting(moduleContext ? &moduleContext->GetCycleCollector()
                                                         : Zu_CycleCollector::GetCurrent());
     if (StackExhausted()) [[unlikely]] {
@@ -288,7 +300,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     // Undoes the activation: marks cleared, the outer arguments object and locals back. A
     // table that functions made in this run still hold goes to them (the cycle collector
     // frees such a group once nothing else holds it).
-    auto endActivation = [&]() {
+    auto endActivation = [&]() __attribute__((always_inline)) {
         if (inCall) {
             function->LeaveCall(outerArgs);
             inCall = false;

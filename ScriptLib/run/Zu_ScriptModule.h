@@ -182,6 +182,10 @@ public:
     int32_t UsesArguments() const noexcept { return m_nUsesArguments; }
     int32_t GetBlockSlotCount() const noexcept { return m_nBlockSlots; }
 
+    // The function's link of bodies replaced while it was running (its own; see
+    // Zu_JFunctionObject::RetireBody).
+    Zu_ScriptModule* m_pNextRetired = nullptr;
+
 private:
     friend struct Zu_CompileAccess;
 

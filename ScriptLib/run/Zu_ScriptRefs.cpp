@@ -90,21 +90,17 @@ bool Zu_ExecFrame::Grow() noexcept
     return true;
 }
 
-bool Zu_ExecFrame::SetBlockCount(int32_t count) noexcept
+bool Zu_ExecFrame::GrowBlock(int32_t count) noexcept
 {
-    if (count <= 0)
-        return true;
-    if (count > m_blockCapacity) {
-        for (int32_t i = 0; i < m_blockCount; ++i)
-            m_blockValues[i].Reset();
-        ZuMemFree(m_blockValues);
-        m_blockCount = 0;
-        m_blockCapacity = 0;
-        m_blockValues = static_cast<Zu_Variant*>(ZeroBlock(size_t(count), sizeof(Zu_Variant)));
-        if (!m_blockValues)
-            return false;
-        m_blockCapacity = count;
-    }
+    for (int32_t i = 0; i < m_blockCount; ++i)
+        m_blockValues[i].Reset();
+    ZuMemFree(m_blockValues);
+    m_blockCount = 0;
+    m_blockCapacity = 0;
+    m_blockValues = static_cast<Zu_Variant*>(ZeroBlock(size_t(count), sizeof(Zu_Variant)));
+    if (!m_blockValues)
+        return false;
+    m_blockCapacity = count;
     m_blockCount = count;
     return true;
 }
@@ -121,19 +117,8 @@ void Zu_ExecFrame::LeaveScopesFor(int32_t pc) noexcept
     }
 }
 
-void Zu_ExecFrame::Reset() noexcept
+void Zu_ExecFrame::ResetAll() noexcept
 {
-    // A run that ended with its stack and lists empty (the usual end) leaves only the fields.
-    if (m_sp == 0 && m_literals.empty() && m_scopes.empty() && m_scopeMarks.empty() &&
-        m_scopeRanges.empty() && m_tries.empty() && m_blockCount == 0 &&
-        m_returnValue.GetType() == 0 && m_capacity <= kZuStackInitial) [[likely]] {
-        m_returnPoint = -1;
-        m_line = 0;
-        m_returnTry = -1;
-        m_exitJump = -1;
-        m_returnValue.Reset();
-        return;
-    }
     PopTo(0);
     for (Zu_Object* object : m_literals)
         Zu_Object::Release(object);
@@ -166,21 +151,13 @@ void Zu_ExecFrame::Reset() noexcept
 
 // ---- per-thread pool: runs on one thread reuse records, with no lock ----
 
+ZU_HOT_TLS constinit thread_local Zu_ExecFramePool t_zuExecFramePool = {nullptr, 0};
+
 namespace {
-constexpr int kMaxPooledFrames = 16;
-
-// Plain thread-local fields, read without the thread's destructor registration; the guard
-// that frees the records at thread exit is registered with the thread's first new record.
-struct FramePool {
-    Zu_ExecFrame* head;
-    int count;
-};
-ZU_HOT_TLS constinit thread_local FramePool t_framePool = {nullptr, 0};
-
 struct FramePoolGuard {
     ~FramePoolGuard()
     {
-        FramePool& pool = t_framePool;
+        Zu_ExecFramePool& pool = t_zuExecFramePool;
         while (Zu_ExecFrame* frame = pool.head) {
             pool.head = frame->m_pNext;
             --pool.count;
@@ -191,15 +168,8 @@ struct FramePoolGuard {
 thread_local FramePoolGuard t_framePoolGuard;
 }  // namespace
 
-Zu_ExecFrame* ZuExecFrameAcquire() noexcept
+Zu_ExecFrame* ZuExecFrameMake() noexcept
 {
-    FramePool& pool = t_framePool;
-    if (Zu_ExecFrame* frame = pool.head) [[likely]] {
-        pool.head = frame->m_pNext;
-        frame->m_pNext = nullptr;
-        --pool.count;
-        return frame;
-    }
     (void)&t_framePoolGuard;  // registers the exit destructor of this thread
     Zu_ExecFrame* frame = new Zu_ExecFrame();
     if (frame && !frame->Init()) {
@@ -209,17 +179,15 @@ Zu_ExecFrame* ZuExecFrameAcquire() noexcept
     return frame;
 }
 
-void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept
+void ZuExecFrameReleaseSlow(Zu_ExecFrame* frame) noexcept
 {
-    if (!frame)
-        return;
-    if (frame->m_pDebugEntry) [[unlikely]] {
+    if (frame->m_pDebugEntry) {
         ZuDebugLeaveRun(frame->m_pDebugEntry);
         frame->m_pDebugEntry = nullptr;
     }
     frame->Reset();
-    FramePool& pool = t_framePool;
-    if (pool.count >= kMaxPooledFrames) {
+    Zu_ExecFramePool& pool = t_zuExecFramePool;
+    if (pool.count >= kZuMaxPooledFrames) {
         delete frame;
         return;
     }

@@ -71,21 +71,9 @@ void Zu_ScriptScope::ReplaceOuter(Zu_ScriptScope* outer) noexcept
         old->Release();
 }
 
-void Zu_ScriptScope::ClearValues() noexcept
+void Zu_ScriptScope::ClearValuesFrom(int32_t i) noexcept
 {
     const int32_t n = GetCount();
-    int32_t i = 0;
-    // Values holding nothing counted go without the guard below.
-    for (; i < n; ++i) {
-        Zu_Variable* item = GetAt(i);
-        if (!item)
-            continue;
-        if (item->m_value.GetType() & ZU_VT_OWNS_MASK)
-            break;
-        item->m_value.Reset();
-    }
-    if (i == n)
-        return;
     ++m_refs;  // a released value may hold the last outside reference
     for (; i < n; ++i) {
         if (Zu_Variable* item = GetAt(i))

@@ -47,7 +47,20 @@ public:
     }
 
     // Every value EMPTY (the names stay).
-    void ClearValues() noexcept;
+    void ClearValues() noexcept
+    {
+        // Values holding nothing counted go without the guard of the rest.
+        for (int32_t i = 0, n = GetCount(); i < n; ++i) {
+            Zu_Variable* item = GetAt(i);
+            if (!item)
+                continue;
+            if (item->m_value.GetType() & ZU_VT_OWNS_MASK) {
+                ClearValuesFrom(i);
+                return;
+            }
+            item->m_value.Reset();
+        }
+    }
 
     // ---- cycle node: the variables' objects (a with scope's object, an own name scope's
     // function) and the outer link ----
@@ -62,6 +75,8 @@ public:
 
 private:
     void ReplaceOuter(Zu_ScriptScope* outer) noexcept;
+    // ClearValues from slot i on, this table held while released values go.
+    void ClearValuesFrom(int32_t i) noexcept;
 
     enum class Kind : uint8_t { Locals, OwnName, WithObject };
 

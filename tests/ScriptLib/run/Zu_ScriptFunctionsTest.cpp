@@ -10,6 +10,7 @@
 #include "ScriptLib/run/Zu_ScriptModuleContext.h"
 #include "foundation/Zu_Status.h"
 #include "object/Zu_LastError.h"
+#include "object/Zu_ObjectMap.h"
 #include "value/Zu_Variant.h"
 
 namespace {
@@ -118,6 +119,63 @@ TEST_F(ScriptFunctions, FailedRunLeavesTheFunctionCallable)
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(0, f->GetRunningMark());
     EXPECT_EQ(nullptr, f->GetArgumentsObject());
+}
+
+// A host whose swap() gives the context's f the main body of its g while f runs, and records
+// how many references the body f ran keeps just after.
+class BodySwapper : public Zu_Object {
+public:
+    explicit BodySwapper(Zu_ScriptModuleContext* context) : m_context(context) {}
+    int32_t replacedCount = 0;
+    int32_t method_swap(const Zu_Variant*, int, Zu_Variant& result)
+    {
+        result.Reset();
+        Zu_JFunctionObject* f = Function("f");
+        Zu_JFunctionObject* g = Function("g");
+        if (!f || !g)
+            return ZU_E_NOTAVAILABLE;
+        Zu_ScriptModule* old = f->GetMainBody();
+        f->SetMainBody(g->GetMainBody());
+        replacedCount = old->GetRefCount();  // a body freed here fails under the sanitizer
+        return 0;
+    }
+    ZU_DECLARE_METHOD_MAP()
+
+private:
+    Zu_JFunctionObject* Function(const char* name)
+    {
+        Zu_Variant held;
+        m_context->GetVariable(Zu_XString(name), held, 0);
+        return Zu_JFunctionObject::AsJFunctionObject(held.Deref().ToObject());
+    }
+    Zu_ScriptModuleContext* m_context;
+};
+
+const _MAP_OBJMETHOD_INFO s_swapperRows[] = {
+    ZU_METHOD_ROW("swap", 0, 0, &BodySwapper::method_swap, "swap()"),
+    ZU_MAP_END,
+};
+ZU_IMPLEMENT_METHOD_MAP(BodySwapper, Zu_Object, s_swapperRows)
+
+// A function's body replaced in the innermost of three runs: each level goes on in the body it
+// started (which then only the function held), and the next call runs the new one.
+TEST_F(ScriptFunctions, BodyReplacedDuringItsRunLastsUntilTheRunsEnd)
+{
+    auto* swapper = new BodySwapper(ctx);
+    Zu_Variant holder;
+    holder.SetObjectValue(swapper, 0);
+    ctx->AddVariable(Zu_XString("h"), holder, 0);
+    Zu_Variant result;
+    ASSERT_EQ(0, Run("f = Function('n', 'if (n > 0) f(n - 1); else h.swap(); return n * 10');"
+                     "g = Function('n', 'return -n');"
+                     "f(2) + '|' + f(2) + '|' + g(3)",
+                     result));
+    EXPECT_EQ("20|-2|-3", TextOf(result));
+    EXPECT_GE(swapper->replacedCount, 1);
+    ASSERT_EQ(0, Run("f", result));
+    Zu_JFunctionObject* f = Zu_JFunctionObject::AsJFunctionObject(result.Deref().ToObject());
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(0, f->GetRunningMark());
 }
 
 }  // namespace
