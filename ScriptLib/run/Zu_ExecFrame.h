@@ -101,9 +101,11 @@ public:
     void Reset() noexcept
     {
         // A run that ended with its stack and lists empty (the usual end) leaves only the fields.
-        if (m_sp == 0 && m_literals.empty() && m_scopes.empty() && m_scopeMarks.empty() &&
-            m_scopeRanges.empty() && m_tries.empty() && m_blockCount == 0 &&
-            m_returnValue.GetType() == 0 && m_capacity <= kZuStackInitial) [[likely]] {
+        // One test of all of them, without a branch per list.
+        const uintptr_t used = Used(m_literals) | Used(m_scopes) | Used(m_scopeMarks) |
+                               Used(m_scopeRanges) | Used(m_tries) | uint32_t(m_sp) |
+                               uint32_t(m_blockCount) | m_returnValue.GetType();
+        if (used == 0 && m_capacity <= kZuStackInitial) [[likely]] {
             m_returnPoint = -1;
             m_returnTry = -1;
             m_exitJump = -1;
@@ -181,6 +183,13 @@ public:
     Zu_ScriptCallStackInfo* m_pDebugEntry = nullptr;  // while an installed debugger follows the run
 
 private:
+    // 0 for an empty list.
+    template <class List>
+    static uintptr_t Used(const List& list) noexcept
+    {
+        return reinterpret_cast<uintptr_t>(list.data()) ^
+               reinterpret_cast<uintptr_t>(list.data() + list.size());
+    }
     bool GrowBlock(int32_t count) noexcept;
     void ResetAll() noexcept;
 };

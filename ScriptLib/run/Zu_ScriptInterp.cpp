@@ -220,6 +220,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     Zu_ScriptScope* locals = nullptr;
     Zu_ScriptScope* freshLocals = nullptr;  // this run's table, exchanged into the function
     Zu_ScriptScope* savedLocals = nullptr;  // the table it replaced
+    Zu_ScriptScope** localsSlot = nullptr;  // the function's slot of this body's table
     Zu_JFunctionObject::CallArguments outerArgs{nullptr, -1, nullptr, nullptr, 0};
     bool inCall = false;
     bool marked = false;
@@ -227,6 +228,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     if (function) {
         setterRun = function->GetSetterBody() == (m_pEvalCaller ? m_pEvalCaller : this);
         Zu_ScriptScope*& slot = function->LocalsSlot(setterRun);
+        localsSlot = &slot;
         locals = slot;
         if (mode < ZUEXPR_EXEC_EVAL) {  // eval and watch runs use the current locals
             if (locals && (function->GetRunningMark() != 0 || locals->GetRefCount() > 1)) {
@@ -308,7 +310,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         if (marked)
             function->SetRunningMark(0);
         if (freshLocals) {
-            function->LocalsSlot(setterRun) = savedLocals;
+            *localsSlot = savedLocals;
             function->GiveSpareScope(freshLocals);
             freshLocals = nullptr;
         } else if (locals && mode < ZUEXPR_EXEC_EVAL) {
