@@ -220,7 +220,7 @@ uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept;
 // The cell flags of a name found as a variable holding stored: a value reference, a function
 // reference when it holds a function, an accessor member (read and written through the
 // accessor) when it holds one, read-only when readOnly or its attribute says so.
-inline uint32_t ZuVariableFlags(const Zu_Variant& stored, bool readOnly) noexcept
+[[gnu::always_inline]] inline uint32_t ZuVariableFlags(const Zu_Variant& stored, bool readOnly) noexcept
 {
     uint32_t flags = ZU_REF_NAME | ZU_REF_VALUE;
     if (Zu_Object* held = stored.ToObject()) {

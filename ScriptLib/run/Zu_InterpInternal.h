@@ -398,10 +398,16 @@ struct ScriptRun {
             k = frame->m_sp - 1;
         }
         out.Reset();
-        if (MoveValue(out, values[k]))
+        // A number read through a reference (return n) is copied by its bits.
+        if (const Zu_Variant& from = values[k].Deref();
+            from.m_type == ZU_VT_INT32 || from.m_type == ZU_VT_DOUBLE) {
+            out.m_type = from.m_type;
+            out.m_val.raw = from.m_val.raw;
+        } else if (MoveValue(out, values[k])) {
             out.SetDeclaredClass(0);
-        else
+        } else {
             TakeValue(out, values[k]);
+        }
         frame->PopTo(k);
         return 0;
     }

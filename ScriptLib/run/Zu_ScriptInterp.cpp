@@ -346,6 +346,10 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                            mode == ZUEXPR_EXEC_WATCH2;
     const bool watch = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
     Zu_Object* const nameHolder = thisObj ? thisObj : context;
+    // Bare names of this run end on the context unless a scope the function was made in, or
+    // this, has them first.
+    const bool contextNames = nameCache && (!thisObj || thisObj == context) &&
+                              (!function || !function->GetScope());
     ScriptRun run(this, context, thisObj, function, locals, frame, mode, watch);
     // Resolves a bare name on the context (the last step of every name search) for the
     // operation at pc, through its cached variable when it has one.
@@ -444,9 +448,24 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 outcome = run.RegExpLiteral(op.op_val);
                 break;
             case ZUEXPR_OP_VAR: {
-                const Zu_XString& name = op.op_val.m_val.strVal;
                 Zu_Variant& slot = values[sp];
                 Zu_RefCell& cell = cells[sp];
+                // A name this operation found among the context's variables, when nothing
+                // nearer can hold it now: no with or catch scope on the frame, no name an eval
+                // added to the run's table, and the function made outside every other scope.
+                if (contextNames && nameCache[pc].serial == contextSerial &&
+                    frame->m_scopes.empty() && !(locals && locals->GetCount() > bodyLocalCount)) {
+                    Zu_Variant& stored = nameCache[pc].variable->m_value;
+                    const uint32_t flags = ZuVariableFlags(stored, false);
+                    slot.Clear();  // SetReference to the variable, written in place
+                    slot.m_type = ZU_VT_BYREF;
+                    slot.m_attr = 0;
+                    slot.m_classId = 0;
+                    slot.m_val.refVal = &stored.Deref();
+                    frame->SetCell(sp++, op.op_idx == 1 ? flags | ZU_REF_NOEVAL : flags, context);
+                    break;
+                }
+                const Zu_XString& name = op.op_val.m_val.strVal;
                 int r = -1;
                 for (size_t i = frame->m_scopes.size(); i-- > 0 && r <= 0;) {
                     r = ZuResolveNameValue(context, frame->m_scopes[i], name, &slot, &cell);

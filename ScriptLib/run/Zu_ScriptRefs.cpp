@@ -659,15 +659,25 @@ static int32_t BuildArrayLiteral(Zu_Object* context, Zu_Variant* values, Zu_RefC
     return 0;
 }
 
+namespace {
+// True when object's dynamic type is T, told by the type record's address: the classes asked
+// about here have their record in this library. False may also mean that the record is a copy;
+// callers then take their general path.
+template <class T>
+inline bool IsExactly(const Zu_Object* object) noexcept
+{
+    return &typeid(*object) == &typeid(T);
+}
+}  // namespace
+
 Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept
 {
     if (!object)
         return nullptr;
     // The classes most names hold are answered by their exact type.
-    const std::type_info& type = typeid(*object);
-    if (type == typeid(Zu_JFunctionObject))
+    if (IsExactly<Zu_JFunctionObject>(object))
         return static_cast<Zu_JFunctionObject*>(const_cast<Zu_Object*>(object));
-    if (type == typeid(Zu_JObjectObject) || type == typeid(Zu_JArrayObject))
+    if (IsExactly<Zu_JObjectObject>(object) || IsExactly<Zu_JArrayObject>(object))
         return nullptr;
     return Zu_ScriptFunction::AsScriptFunction(object);
 }
@@ -675,11 +685,10 @@ Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept
 uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept
 {
     // As ZuScriptFunctionOf: the classes most names hold answered by their exact type.
-    const std::type_info& type = typeid(*object);
     int kind;
-    if (type == typeid(Zu_JFunctionObject)) {
+    if (IsExactly<Zu_JFunctionObject>(object)) {
         kind = static_cast<const Zu_JFunctionObject*>(object)->Zu_JFunctionObject::GetFunctionKind();
-    } else if (type == typeid(Zu_JObjectObject) || type == typeid(Zu_JArrayObject) ||
+    } else if (IsExactly<Zu_JObjectObject>(object) || IsExactly<Zu_JArrayObject>(object) ||
                !Zu_ScriptFunction::AsScriptFunction(object)) {
         return 0;
     } else if (const Zu_JFunctionObject* jf = Zu_JFunctionObject::AsJFunctionObject(object)) {
@@ -694,9 +703,8 @@ bool ZuIsCollection(const Zu_Object* object) noexcept
 {
     if (!object)
         return false;
-    const std::type_info& type = typeid(*object);
-    if (type == typeid(Zu_JObjectObject) || type == typeid(Zu_JArrayObject) ||
-        type == typeid(Zu_JFunctionObject))
+    if (IsExactly<Zu_JObjectObject>(object) || IsExactly<Zu_JArrayObject>(object) ||
+        IsExactly<Zu_JFunctionObject>(object))
         return false;
     return object->IsInstanceOf(Zu_ArrayObject::_TypeCode()) != 0;
 }
@@ -716,6 +724,35 @@ bool IsEvalName(const Zu_XString& name) noexcept
     return text && std::strcmp(text, "eval") == 0;
 }
 }  // namespace
+
+// The function a callee slot holds when it is a script function (no bound native).
+inline Zu_JFunctionObject* ScriptFunctionCallee(const Zu_Variant& callee) noexcept
+{
+    const Zu_Variant& value = callee.Deref();
+    Zu_Object* const object = value.GetType() == ZU_VT_OBJECT ? value.m_val.objVal : nullptr;
+    if (!object || !IsExactly<Zu_JFunctionObject>(object))
+        return nullptr;
+    auto* const jf = static_cast<Zu_JFunctionObject*>(object);
+    const int kind = jf->Zu_JFunctionObject::GetFunctionKind();
+    return kind != ZU_JFUNC_NATIVE_METHOD && kind != ZU_JFUNC_NATIVE_STATIC ? jf : nullptr;
+}
+
+// Calls jf, read from the callee slot, with no copy of the slot.
+inline int32_t CallScriptFunction(Zu_JFunctionObject* jf, const Zu_Variant& callee,
+                                  Zu_Object* context, Zu_Object* callThis, const CallSite& site,
+                                  const Zu_Variant* args, int32_t argCount, Zu_Variant& result)
+{
+    // The function must live until the call returns. A value slot holds it: the callee runs
+    // on its own frame, and the slot goes after the call. A reference slot does not (the call
+    // may rebind the variable it names) unless the function calls itself: the running
+    // activation is held for its whole length.
+    if (!callee.IsByRef() || jf == site.function)
+        return jf->CallHeld(context, callThis, site.function, args, argCount, result);
+    jf->AddRef();
+    const int32_t st = jf->CallHeld(context, callThis, site.function, args, argCount, result);
+    jf->Release();
+    return st;
+}
 
 // The load or call itself; failures are not reported here.
 static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
@@ -743,21 +780,9 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
     RunBaseLoan loan(holder != context ? holder : nullptr, context);
     const bool method = (cell.flags & ZU_REF_METHOD) && holder;
     if (!method && (cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION))) {
-        // The common call of a script function value: held while it runs (the call may
-        // rebind the name it was read through), with no copy of the slot.
-        const Zu_Variant& value = callee.Deref();
-        Zu_Object* const object = value.GetType() == ZU_VT_OBJECT ? value.m_val.objVal : nullptr;
-        if (object && typeid(*object) == typeid(Zu_JFunctionObject)) {
-            auto* const jf = static_cast<Zu_JFunctionObject*>(object);
-            const int kind = jf->Zu_JFunctionObject::GetFunctionKind();
-            if (kind != ZU_JFUNC_NATIVE_METHOD && kind != ZU_JFUNC_NATIVE_STATIC) {
-                Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder
-                                                                                       : nullptr;
-                jf->AddRef();
-                st = jf->CallHeld(context, callThis, site.function, args, argCount, result);
-                jf->Release();
-                return st;
-            }
+        if (Zu_JFunctionObject* const jf = ScriptFunctionCallee(callee)) {
+            Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder : nullptr;
+            return CallScriptFunction(jf, callee, context, callThis, site, args, argCount, result);
         }
     }
     if (method) {
@@ -905,7 +930,31 @@ int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Objec
                            int32_t* sp, Zu_Variant& result, int32_t line)
 {
     const CallSite site{module, thisObj, function, line};
-    int32_t st = InvokeUnreported(context, values, cells, sp, result, site);
+    int32_t st;
+    bool called = false;
+    // The call of a script function read by name or made as a value, without this: no member
+    // holder to lend the context to.
+    const int32_t k = *sp;
+    if ((cells[k].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT)) == ZU_REF_CALL) {
+        const int32_t argCount = values[k].m_val.intVal;
+        const int32_t calleeIndex = argCount >= 0 && argCount < k ? k - argCount - 1 : -1;
+        const Zu_RefCell* const cell = calleeIndex >= 0 ? &cells[calleeIndex] : nullptr;
+        Zu_JFunctionObject* const jf =
+            cell && (cell->flags & (ZU_REF_VALUE | ZU_REF_FUNCTION)) &&
+                    !(cell->flags & ZU_REF_METHOD) && (!cell->holder || cell->holder == context)
+                ? ScriptFunctionCallee(values[calleeIndex])
+                : nullptr;
+        if (jf) {
+            *sp = calleeIndex;
+            result.Reset();
+            st = CallScriptFunction(jf, values[calleeIndex], context, nullptr, site,
+                                    argCount ? &values[calleeIndex + 1] : nullptr, argCount,
+                                    result);
+            called = true;
+        }
+    }
+    if (!called)
+        st = InvokeUnreported(context, values, cells, sp, result, site);
     // A native that converted a script object whose valueOf or toString failed fails with it.
     if (t_zuConversionFailure != 0) [[unlikely]] {
         const int32_t pending = ZuTakeConversionFailure();

@@ -51,6 +51,25 @@ INSTANTIATE_TEST_SUITE_P(CallPaths, ScriptCases, ::testing::Values(
     ScriptRunCase{"var f = function () { f = null; return 3; }; f() + '|' + f", 0, "3|null"},
     ScriptRunCase{"var f = function (n) { f = null; return n < 1 ? 0 : 1 + g(n - 1); }, g = f;"
                   " g(3) + '|' + f", 0, "3|null"},
+    // A function calling itself by name while the deepest call rebinds the name: every
+    // running call stays valid, and a call after the rebinding reaches the new value.
+    ScriptRunCase{"var f = function (n) { if (n === 0) { f = 7; return 0; } return 1 + f(n - 1); };"
+                  " f(3) + '|' + f", 0, "3|7"},
+    ScriptRunCase{"function f(n) { if (n === 1) f = function () { return 100; };"
+                  " return n < 1 ? 0 : n + f(n - 1); } f(3) + '|' + f(0)", 0, "106|100"},
+    ScriptRunCase{"function f(n) { f = 4; return n; } f(1) + '|' + f", 0, "1|4"},
+    ScriptRunCase{"function b() { b = null; return 2; } function a() { return b(); } a() + '|' + b",
+                  0, "2|null"},
+    // One call operation meeting another function each time round, at module level and in a
+    // function whose read of the name is kept per operation.
+    ScriptRunCase{"var s = ''; function a() { return 'a'; } function b() { return 'b'; } var f = a;"
+                  " for (var i = 0; i < 3; i++) { s += f(); f = b; } s", 0, "abb"},
+    ScriptRunCase{"function t() { return f(); } var f = function () { return 'a'; }; var r = t();"
+                  " f = function () { return 'b'; }; r + t()", 0, "ab"},
+    ScriptRunCase{"function t() { return f(); } var f = function () { return 1; }; t(); f = 5; t()",
+                  ZU_E_NOTFUNCTION, nullptr},
+    ScriptRunCase{"function f(n) { return n < 1 ? 0 : 1 + f(n - 1); } var g = f; f = null; g(3)",
+                  ZU_E_NOTFUNCTION, nullptr},
     // Returned objects: a new one per call, a local's value, an argument, this along a chain.
     ScriptRunCase{"function f() { return {v: 4}; } f().v + f().v", 0, "8"},
     ScriptRunCase{"function f() { var o = {v: 2}; return o; } var y = f(); y.v = 5; y.v + f().v",
@@ -81,7 +100,21 @@ INSTANTIATE_TEST_SUITE_P(ModuleNames, ScriptCases, ::testing::Values(
     ScriptRunCase{"var n = 0; function inc() { n = n + 1; } for (var i = 0; i < 3; i++) inc(); n", 0,
                   "3"},
     ScriptRunCase{"var s = ''; for (var i = 0; i < 2; i++) { s += typeof later; eval('var later = 1'); } s",
-                  0, "undefinednumber"}));
+                  0, "undefinednumber"},
+    // In a function: a local an eval adds, a catch variable, a with object, the scope of an
+    // outer function that gains the name, and this, each met after the name was kept.
+    ScriptRunCase{"var x = 1; function h(v) { var s = ''; for (var i = 0; i < 3; i++) {"
+                  " if (i == 1) eval(v); s += x; } return s; } h('var x = 4') + h('x = 2') + x",
+                  0, "1441222"},
+    ScriptRunCase{"var e = 1; function c() { var s = ''; for (var i = 0; i < 2; i++) {"
+                  " try { if (i) throw 5; s += e; } catch (e) { s += e; } } return s + e; } c()",
+                  0, "151"},
+    ScriptRunCase{"var x = 1; function w(o) { var s = ''; for (var i = 0; i < 3; i++) {"
+                  " with (i == 1 ? o : {}) { s += x; } } return s; } w({x: 5})", 0, "151"},
+    ScriptRunCase{"var x = 1; function o() { function i() { return x; } var a = i();"
+                  " eval('var x = 2'); return a + i(); } o()", 0, "3"},
+    ScriptRunCase{"var x = 1; var o = {x: 9, m: function () { return x; }};"
+                  " function g() { return x; } '' + g() + o.m() + g()", 0, "191"}));
 
 INSTANTIATE_TEST_SUITE_P(Closures, ScriptCases, ::testing::Values(
     // Two counters made by one function keep their own variables.

@@ -154,7 +154,14 @@ INSTANTIATE_TEST_SUITE_P(Calls, ScriptErrors, ::testing::Values(
     ErrorCase{Hooks::Recording, "x = h.warn(7); x", 0, "kept", {{7, 1, "Warning", "p1"}}},
     ErrorCase{Hooks::Recording, "x = h.warn(-7);", -7, nullptr, {{-7, 1, "NativeError", "p1"}}},
     ErrorCase{Hooks::Recording, "x = 5;\nx();", ZU_E_NOTFUNCTION, nullptr,
-              {{int(0x85000102u), 2, "TypeError", nullptr}}}));
+              {{int(0x85000102u), 2, "TypeError", nullptr}}},
+    // A name a function read as a function before, now a number; and a function that rebinds
+    // its own name before calling it again.
+    ErrorCase{Hooks::Recording, "var f = function () { return 1; };\nfunction t() {\n return f(); }\n"
+              "t(); f = 5;\nt();", ZU_E_NOTFUNCTION, nullptr,
+              {{int(0x85000102u), 3, "TypeError", nullptr}}},
+    ErrorCase{Hooks::Recording, "function f(n) {\n f = null;\n return n ? f(n - 1) : 0; }\nf(2);",
+              ZU_E_NOTFUNCTION, nullptr, {{int(0x85000102u), 3, "TypeError", nullptr}}}));
 
 INSTANTIATE_TEST_SUITE_P(Catch, ScriptErrors, ::testing::Values(
     // A recording host: the catch variable receives the thrown value.
