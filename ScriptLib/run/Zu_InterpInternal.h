@@ -397,11 +397,20 @@ struct ScriptRun {
                 return rc;
             k = frame->m_sp - 1;
         }
-        out.Reset();
-        if (MoveValue(out, values[k]))
-            out.SetDeclaredClass(0);
-        else
-            TakeValue(out, values[k]);
+        const Zu_Variant& from = values[k].Deref();
+        if (const uint8_t type = from.m_type;
+            type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN) {
+            const uint64_t raw = from.m_val.raw;  // nothing counted to copy
+            out.Reset();
+            out.m_type = type;
+            out.m_val.raw = raw;
+        } else {
+            out.Reset();
+            if (MoveValue(out, values[k]))
+                out.SetDeclaredClass(0);
+            else
+                TakeValue(out, values[k]);
+        }
         frame->PopTo(k);
         return 0;
     }

@@ -148,6 +148,7 @@ enum LoopGroup : uint8_t {
     G_SIGN,
     G_INCREMENT,
     G_STATEMENT,
+    G_CLASSPASS,
 };
 
 constexpr std::array<uint8_t, 256> MakeLoopGroups()
@@ -170,6 +171,22 @@ constexpr std::array<uint8_t, 256> MakeLoopGroups()
 }
 
 constexpr std::array<uint8_t, 256> kLoopGroups = MakeLoopGroups();
+
+// The class pass: every operation in the group that passes over all but its own.
+constexpr std::array<uint8_t, 256> MakeClassPassGroups()
+{
+    std::array<uint8_t, 256> groups{};
+    for (uint8_t& group : groups)
+        group = G_CLASSPASS;
+    return groups;
+}
+
+constexpr std::array<uint8_t, 256> kClassPassGroups = MakeClassPassGroups();
+
+inline const uint8_t* LoopGroupsFor(_ZUEXPR_EXECTYPE mode) noexcept
+{
+    return mode == ZUEXPR_EXEC_CLASSPASS ? kClassPassGroups.data() : kLoopGroups.data();
+}
 
 bool IsNumberValue(const Zu_Variant& v) noexcept
 {
@@ -433,6 +450,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;
+    const uint8_t* groups = LoopGroupsFor(mode);
     int32_t pc = 0;
     int32_t pageStart = 0;  // the first operation of the current page
     const Zu_ExprOp* page = m_opList.GetItem(0);
@@ -452,15 +470,19 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         const Zu_ExprOp& op = page[pc - pageStart];
         const int code = uint16_t(op.opcode);
-        if (mode == ZUEXPR_EXEC_CLASSPASS && code != ZUEXPR_RV_CLASS && code != ZUEXPR_RV_LINEMARK)
-            [[unlikely]] {
-            ++pc;
-            continue;
-        }
         StepOutcome outcome = STEP_NEXT;
         int32_t& sp = frame->m_sp;
 
-        switch (kLoopGroups[code >> 8]) {  // by the family (ZuExprOpFamily), its high byte
+        switch (groups[code >> 8]) {  // by the family (ZuExprOpFamily), its high byte
+        case G_CLASSPASS:
+            // The class pass runs the class declarations and the line marks only.
+            if (code == ZUEXPR_RV_CLASS)
+                goto statement;
+            if (code == ZUEXPR_RV_LINEMARK)
+                goto jump;
+            ++pc;
+            continue;
+
         // ---- operands ----
         case G_OPERAND: {
             if (code == ZUEXPR_OP_ARRAYATOM && sp > 0) {
@@ -905,6 +927,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
         // ---- statements: jumps, stack and line marks ----
         case G_JUMP:
+        jump:
             switch (code) {
             case ZUEXPR_RV_JUMP:
                 if (op.op_pos <= pc)
@@ -1381,6 +1404,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
         // ---- statements ----
         case G_STATEMENT:
+        statement:
             if (watch) {
                 run.status = ZU_E_SYNTAX;
                 outcome = STEP_LEAVE;
@@ -1391,6 +1415,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 outcome = run.Statement(op, code, next);
                 pc = next;
                 mode = run.mode;  // the class pass enters and leaves class bodies
+                groups = LoopGroupsFor(mode);
             }
             if (outcome == STEP_NEXT && run.returned)
                 outcome = STEP_LEAVE;  // a return ended the run
