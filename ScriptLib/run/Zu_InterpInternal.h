@@ -397,16 +397,19 @@ struct ScriptRun {
                 return rc;
             k = frame->m_sp - 1;
         }
-        out.Reset();
-        // A number read through a reference (return n) is copied by its bits.
-        if (const Zu_Variant& from = values[k].Deref();
-            from.m_type == ZU_VT_INT32 || from.m_type == ZU_VT_DOUBLE) {
-            out.m_type = from.m_type;
-            out.m_val.raw = from.m_val.raw;
-        } else if (MoveValue(out, values[k])) {
-            out.SetDeclaredClass(0);
+        const Zu_Variant& from = values[k].Deref();
+        if (const uint8_t type = from.m_type;
+            type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN) {
+            const uint64_t raw = from.m_val.raw;  // nothing counted to copy
+            out.Reset();
+            out.m_type = type;
+            out.m_val.raw = raw;
         } else {
-            TakeValue(out, values[k]);
+            out.Reset();
+            if (MoveValue(out, values[k]))
+                out.SetDeclaredClass(0);
+            else
+                TakeValue(out, values[k]);
         }
         frame->PopTo(k);
         return 0;

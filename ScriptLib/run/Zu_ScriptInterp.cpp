@@ -1,6 +1,7 @@
 // Zu_ScriptInterp: Zu_ScriptModule::ExecuteScript, the interpreter: one activation's entry,
 // the dispatch loop over the operation list, the operand operations and the exits.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -146,6 +147,90 @@ bool ArrayIndexOf(const Zu_Variant& key, int32_t& index)
         }
     }
     return false;
+}
+
+// The cases of the dispatch loop, by the family byte of an operation: one dense jump table
+// without a range test.
+enum LoopGroup : uint8_t {
+    G_OTHER,
+    G_OPERAND,
+    G_OPEN,
+    G_CLOSE,
+    G_CONDITIONAL,
+    G_JUMP,
+    G_MARK,
+    G_OPERATOR,
+    G_SIGN,
+    G_INCREMENT,
+    G_STATEMENT,
+    G_CLASSPASS,
+};
+
+constexpr std::array<uint8_t, 256> MakeLoopGroups()
+{
+    std::array<uint8_t, 256> groups{};
+    for (int family : {0x11, 0x12, 0x13})
+        groups[family] = G_OPERAND;
+    for (int family : {0x32, 0x33, 0x34, 0x35, 0x36, 0x39})
+        groups[family] = G_OPERATOR;
+    for (int family : {0x50, 0x52, 0x58, 0x5F})
+        groups[family] = G_STATEMENT;
+    groups[0x20] = G_OPEN;
+    groups[0x21] = G_CLOSE;
+    groups[0x37] = G_CONDITIONAL;
+    groups[0x53] = G_JUMP;
+    groups[0x56] = G_MARK;
+    groups[0x3A] = G_SIGN;
+    groups[0x3B] = G_INCREMENT;
+    return groups;
+}
+
+constexpr std::array<uint8_t, 256> kLoopGroups = MakeLoopGroups();
+
+// The class pass: every operation in the group that passes over all but its own.
+constexpr std::array<uint8_t, 256> MakeClassPassGroups()
+{
+    std::array<uint8_t, 256> groups{};
+    for (uint8_t& group : groups)
+        group = G_CLASSPASS;
+    return groups;
+}
+
+constexpr std::array<uint8_t, 256> kClassPassGroups = MakeClassPassGroups();
+
+inline const uint8_t* LoopGroupsFor(_ZUEXPR_EXECTYPE mode) noexcept
+{
+    return mode == ZUEXPR_EXEC_CLASSPASS ? kClassPassGroups.data() : kLoopGroups.data();
+}
+
+bool IsNumberValue(const Zu_Variant& v) noexcept
+{
+    return v.GetType() == ZU_VT_INT32 || v.GetType() == ZU_VT_DOUBLE;
+}
+
+// Operations FoldedNumberStep may take: a comparison, shift or arithmetic with a literal right
+// operand whose value is used or decides a jump.
+inline bool IsFoldedNumberStep(const Zu_ExprOp& op) noexcept
+{
+    const int family = ZuExprOpFamily(uint16_t(op.opcode));
+    return (family == 0x3300 || family == 0x3400) && (op.op_idx == 2 || op.op_idx == 6);
+}
+
+// Such an operation on value, when value and the literal are both numbers: 1 when out (value's
+// slot) received the result, 2 for a compare-and-jump that goes on, -1 for one that takes its
+// jump; 0 (out untouched) when the operation needs the general steps.
+int32_t FoldedNumberStep(const Zu_ExprOp& op, const Zu_Variant& value, Zu_Variant& out)
+{
+    const int code = uint16_t(op.opcode);
+    const Zu_Variant& literal = op.op_val;
+    if (!IsNumberValue(value) || !IsNumberValue(literal))
+        return 0;
+    if (ZuExprOpFamily(code) == 0x3400)
+        return op.op_idx == 2 && NumberArith(code, value, literal, out) ? 1 : 0;
+    if (op.op_idx == 6)
+        return NumberCompare(code, value, literal) ? 2 : -1;
+    out.AssignBoolean(NumberCompare(code, value, literal));
+    return 1;
 }
 
 }  // namespace
@@ -383,6 +468,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;
+    const uint8_t* groups = LoopGroupsFor(mode);
     int32_t pc = 0;
     int32_t pageStart = 0;  // the first operation of the current page
     const Zu_ExprOp* page = m_opList.GetItem(0);
@@ -402,19 +488,21 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         const Zu_ExprOp& op = page[pc - pageStart];
         const int code = uint16_t(op.opcode);
-        if (mode == ZUEXPR_EXEC_CLASSPASS && code != ZUEXPR_RV_CLASS && code != ZUEXPR_RV_LINEMARK)
-            [[unlikely]] {
-            ++pc;
-            continue;
-        }
         StepOutcome outcome = STEP_NEXT;
         int32_t& sp = frame->m_sp;
 
-        switch (code >> 8) {  // the family (ZuExprOpFamily) by its high byte
+        switch (groups[code >> 8]) {  // by the family (ZuExprOpFamily), its high byte
+        case G_CLASSPASS:
+            // The class pass runs the class declarations and the line marks only.
+            if (code == ZUEXPR_RV_CLASS)
+                goto statement;
+            if (code == ZUEXPR_RV_LINEMARK)
+                goto jump;
+            ++pc;
+            continue;
+
         // ---- operands ----
-        case 0x11:
-        case 0x12:
-        case 0x13: {
+        case G_OPERAND: {
             if (code == ZUEXPR_OP_ARRAYATOM && sp > 0) {
                 // A pattern's element (1) stays a target; a call's value (2) is loaded below;
                 // any other element of a literal (3) is read where it stands.
@@ -528,8 +616,22 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
             case ZUEXPR_OP_LOCALVAR:
             case ZUEXPR_OP_BLOCKVAR: {
-                const Zu_XString& name = op.op_val.m_val.strVal;
                 const int32_t n = op.op_pos;
+                if ((locals || code == ZUEXPR_OP_BLOCKVAR) && frame->m_scopes.empty()) [[likely]] {
+                    // No with scope can hold the name: the slot itself.
+                    Zu_Variant* target = nullptr;
+                    if (code == ZUEXPR_OP_LOCALVAR) {
+                        Zu_Variable* item = locals->GetAt(n);
+                        target = item ? &item->m_value : nullptr;
+                    } else if (n >= 0 && n < frame->m_blockCount) {
+                        target = &frame->m_blockValues[n];
+                    }
+                    if (target) {
+                        frame->PushRef(target, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
+                        break;
+                    }
+                }
+                const Zu_XString& name = op.op_val.m_val.strVal;
                 Zu_Variant& slot = values[sp];
                 Zu_RefCell& cell = cells[sp];
                 int r = -1;
@@ -839,9 +941,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
 
         // ---- brackets ----
-        case 0x20:
+        case G_OPEN:
             break;
-        case 0x21:
+        case G_CLOSE:
             if (code != ZUEXPR_OP_POPBRACE) {
                 run.status = ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
@@ -853,11 +955,12 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             break;
 
         // ---- conditional operator: its jumps did the work ----
-        case 0x37:
+        case G_CONDITIONAL:
             break;
 
         // ---- statements: jumps, stack and line marks ----
-        case 0x53:
+        case G_JUMP:
+        jump:
             switch (code) {
             case ZUEXPR_RV_JUMP:
                 if (op.op_pos <= pc)
@@ -953,7 +1056,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
             break;
 
-        case 0x56:
+        case G_MARK:
             if (code == ZUEXPR_RV_SET_MARK && sp > 0) {
                 Zu_RefCell& cell = cells[sp - 1];
                 if (cell.flags == ZU_REF_CALL || cell.flags == ZU_REF_ARRAYLIT)
@@ -970,12 +1073,20 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             break;
 
         // ---- operators on the top slots (prepared: R made a value unless NOEVAL) ----
-        case 0x32:
-        case 0x33:
-        case 0x34:
-        case 0x35:
-        case 0x36:
-        case 0x39: {
+        case G_OPERATOR: {
+            if (IsFoldedNumberStep(op) && sp > 0 && (cells[sp - 1].flags & ZU_REF_VALUE)) {
+                // A number and a literal (`n - 1`, `n < 2`): the value, or the jump, at once.
+                Zu_Variant& top = values[sp - 1];
+                if (const int32_t step = FoldedNumberStep(op, top.Deref(), top)) {
+                    if (step == 1)
+                        run.PlainCell(sp - 1);
+                    else
+                        run.Finish(sp - 1, sp - 1);
+                    if (step == -1)
+                        pc = op.op_pos - 1;
+                    break;
+                }
+            }
             const bool folded = (op.op_idx & 2) != 0;
             if (code == ZUEXPR_OP_BNOT && folded) {
                 // ~literal: a new slot.
@@ -1281,7 +1392,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
 
         // ---- unary sign ----
-        case 0x3A: {
+        case G_SIGN: {
             if (sp < 1) {
                 run.status = ZU_E_NOTAVAILABLE;
                 outcome = STEP_LEAVE;
@@ -1320,15 +1431,13 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
 
         // ---- increment and decrement ----
-        case 0x3B:
+        case G_INCREMENT:
             outcome = run.Increment(op, code);
             break;
 
         // ---- statements ----
-        case 0x50:
-        case 0x52:
-        case 0x58:
-        case 0x5F:
+        case G_STATEMENT:
+        statement:
             if (watch) {
                 run.status = ZU_E_SYNTAX;
                 outcome = STEP_LEAVE;
@@ -1339,18 +1448,21 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 outcome = run.Statement(op, code, next);
                 pc = next;
                 mode = run.mode;  // the class pass enters and leaves class bodies
+                groups = LoopGroupsFor(mode);
             }
             if (outcome == STEP_NEXT && run.returned)
                 outcome = STEP_LEAVE;  // a return ended the run
             break;
 
-        default:
+        case G_OTHER:
             // Operators and the other statements are not in this engine yet; watch runs refuse
             // every statement outside the jump family.
             run.status = watch && ZuExprOpClass(code) == ZU_EXPR_CLASS_STATEMENT ? ZU_E_SYNTAX
                                                                               : ZU_E_NOTAVAILABLE;
             outcome = STEP_LEAVE;
             break;
+        default:
+            __builtin_unreachable();  // every group has its case
         }
 
         if (outcome == STEP_NEXT) {

@@ -117,6 +117,35 @@ INSTANTIATE_TEST_SUITE_P(RemainderOfDoubles, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"var a = Infinity, b = 3 * 1; a % b", 0, "NaN"},
     ScriptRunCase{"var a = 2 * 3, b = Infinity; a % b", 0, "6"}));
 
+// An operator with a literal right operand in a function: the number rules on INT32 and
+// DOUBLE left operands, whatever holds the left one; every other left operand converted.
+INSTANTIATE_TEST_SUITE_P(LiteralRightOperand, ScriptNumbers, ::testing::Values(
+    ScriptRunCase{"function f(n) { return '' + g(n + 1) + g(n - 1) + g(n * 65536) + g(n % 0); }"
+                  " function g(v) { return v + ';'; } f(2147483647) + f(-2147483647 - 1)", 0,
+                  "2147483648;2147483646;140737488289792;NaN;"
+                  "-2147483647;-2147483649;-140737488355328;NaN;"},
+    ScriptRunCase{"function f(n) { return '' + g(n - 0.5) + g(n / 4) + g(n % 3) + g(n << 1) + g(n >>> 0); }"
+                  " function g(v) { return v + ';'; } f(2.5) + f(-1)", 0,
+                  "2;0.625;2.5;4;2;-1.5;-0.25;-1;-2;4294967295;"},
+    ScriptRunCase{"function f(n) { return 1 / (n * 1) + ',' + 1 / (n - 0); } f(-0)", 0,
+                  "-Infinity,-Infinity"},
+    ScriptRunCase{"function f(n) { if (n < 2) return 'l'; if (n >= 3) return 'h'; return 'm'; }"
+                  " f(1) + f(2) + f(1.5) + f(2.5) + f(3) + f(NaN) + f(-Infinity)", 0, "lmlmhml"},
+    ScriptRunCase{"function f(n) { if (n === 2) return 'y'; if (n !== 3) return 'n'; return 't'; }"
+                  " f(2) + f(4 / 2) + f(2.5) + f(3) + f(6 / 2) + f(NaN)", 0, "yynttn"},
+    ScriptRunCase{"function f(n) { return '' + (n < 2) + (n == 2) + (n != 2) + (n > 1.5); }"
+                  " f(2) + ',' + f(1.5) + ',' + f(NaN)", 0,
+                  "falsetruefalsetrue,truefalsetruefalse,falsefalsetruefalse"},
+    ScriptRunCase{"function f(n) { return '' + (n - 1) + (n + 1) + (n < 2) + (n == 5); }"
+                  " f('5') + ',' + f(true) + ',' + f({valueOf: function () { return 7; }}) + ',' + f(null)",
+                  0, "451falsetrue,02truefalse,68falsefalse,-11truefalse"},
+    ScriptRunCase{"function g() { return 4; } function f(o) { return (o.x - 1) * (g() + 1) < 10; }"
+                  " '' + f({x: 3}) + f({x: 2})", 0, "falsetrue"},
+    ScriptRunCase{"function f(o) { var n = 1; with (o) { return n - 1; } } '' + f({n: 5}) + f({})", 0,
+                  "40"},
+    ScriptRunCase{"function f(n) { try { throw n; } catch (e) { return e - 1 + (e < 3); } } f(2)", 0,
+                  "2"}));
+
 INSTANTIATE_TEST_SUITE_P(TruthOfInfinities, ScriptNumbers, ::testing::Values(
     ScriptRunCase{"Boolean(Infinity)", 0, "true"},
     ScriptRunCase{"!!-Infinity", 0, "true"},
