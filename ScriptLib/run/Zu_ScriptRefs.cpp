@@ -723,7 +723,6 @@ bool IsEvalName(const Zu_XString& name) noexcept
     const char* text = name;
     return text && std::strcmp(text, "eval") == 0;
 }
-}  // namespace
 
 // The function a callee slot holds when it is a script function (no bound native).
 inline Zu_JFunctionObject* ScriptFunctionCallee(const Zu_Variant& callee) noexcept
@@ -753,6 +752,7 @@ inline int32_t CallScriptFunction(Zu_JFunctionObject* jf, const Zu_Variant& call
     jf->Release();
     return st;
 }
+}  // namespace
 
 // The load or call itself; failures are not reported here.
 static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCell* cells,
