@@ -233,20 +233,26 @@ int Zu_JObjectObject::ConvToString(Zu_XString& out) const
 void Zu_JObjectObject::ReleaseMembers() noexcept
 {
     Zu_JObjectObject* proto = m_prototype;
-    Zu_JMemberTable* members = m_members;
     m_prototype = nullptr;
+    if (!m_members) {
+        if (proto && proto != this)
+            proto->Release();
+        return;
+    }
+    // The items leave the object's table first: a release that re-enters finds it empty.
+    Zu_JMemberTable members;
+    members.TakeItems(m_table);
     m_members = nullptr;
     // A member that names this object as its parent (a literal's method, which may live on
     // elsewhere) is left without a parent rather than with a link to a freed object.
-    for (int32_t i = 0, n = members && m_parentOfMembers ? members->GetCount() : 0; i < n; ++i) {
-        const Zu_Variant& value = members->GetAt(i)->m_value;
+    for (int32_t i = 0, n = m_parentOfMembers ? members.GetCount() : 0; i < n; ++i) {
+        const Zu_Variant& value = members.GetAt(i)->m_value;
         if (value.GetType() == ZU_VT_OBJECT && value.m_val.objVal &&
             value.m_val.objVal->GetParentObject() == this)
             value.m_val.objVal->SetParentObject(nullptr);
     }
     if (proto && proto != this)
         proto->Release();
-    delete members;
 }
 
 void Zu_JObjectObject::OnDestroy() { ReleaseMembers(); }
@@ -322,7 +328,7 @@ Zu_JMemberTable* Zu_JObjectObject::GetMemberTable()
 {
     EnsureMembers();
     if (!m_members)
-        m_members = new Zu_JMemberTable();
+        m_members = &m_table;
     return m_members;
 }
 
