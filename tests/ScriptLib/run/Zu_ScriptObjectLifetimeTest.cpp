@@ -65,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(FirstStores, ScriptObjectLifetime, ::testing::Values(
                   "function P() { this.x = 1; } P.prototype = new Base(); new P().x", ZU_E_READONLY, nullptr},
     ScriptRunCase{"function P() { this.v = 5; } P.prototype.v = 1; var p = new P();\n"
                   "[p.v, P.prototype.v, p.hasOwnProperty('v')].join()", 0, "5,1,true"},
+    // Members deeper in the chain, an array on it, names Object.prototype has.
+    ScriptRunCase{"Object.prototype.z = 1; function B() {} B.prototype = [7, 8];\n"
+                  "function P() { this.z = 2; this[0] = 9; this.q = 3; } P.prototype = new B(); var p = new P();\n"
+                  "var r = [p.z, Object.prototype.z, p[0], p[1], p.q, typeof B.prototype.q].join();\n"
+                  "delete Object.prototype.z; r", 0, "2,1,9,8,3,undefined"},
+    ScriptRunCase{"function P() { this.toString = function () { return 't'; }; this.hasOwnProperty = 4; }\n"
+                  "var p = new P(); [String(p), p.hasOwnProperty, typeof new P().valueOf].join()",
+                  0, "t,4,function"},
     ScriptRunCase{"function P() { for (var i = 0; i < 12; i++) this['m' + (11 - i)] = i; this.last = 'z'; }\n"
                   "var a = new P(), b = new P(); delete a.m5; a.m5 = 'again'; var s = '';\n"
                   "for (var k in a) s += k + ','; s + a.m0 + b.m5 + b.last",
