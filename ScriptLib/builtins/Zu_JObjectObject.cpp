@@ -1,6 +1,7 @@
 // Zu_JObjectObject: member table, prototype chain walks, for-in order and Object.prototype.
 #include "ScriptLib/builtins/Zu_JObjectObject.h"
 
+#include <atomic>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -292,8 +293,14 @@ int32_t Zu_JObjectObject::SetPrototypeFromConstructor(const Zu_Object* construct
 
 int32_t Zu_JObjectObject::SetPrototypeFromPlainConstructor(const Zu_JObjectObject* constructor)
 {
-    // The constructor's own member, as its chain would give it first.
-    const Zu_Variant* member = constructor ? constructor->FindOwnMember(PrototypeName()) : nullptr;
+    // The constructor's own member, as its chain would give it first; functions made alike keep
+    // it at one position, tried first (only a hint, so threads share it).
+    static std::atomic<int32_t> s_hint{-1};
+    const int32_t tried = s_hint.load(std::memory_order_relaxed);
+    int32_t hint = tried;
+    const Zu_Variant* member = constructor ? constructor->FindOwnMember(PrototypeName(), hint) : nullptr;
+    if (member && hint != tried)
+        s_hint.store(hint, std::memory_order_relaxed);
     if (!member)
         return SetPrototypeFromConstructor(static_cast<const Zu_Object*>(constructor));
     return SetPrototype(AsJObjectObject(member->Deref().ToObject()));

@@ -25,6 +25,11 @@ INSTANTIATE_TEST_SUITE_P(PrototypeLinks, ScriptObjectLifetime, ::testing::Values
                   0, "undefined,undefined"},
     ScriptRunCase{"function F() {} delete F.prototype; var f = new F(); [typeof f.toString, f instanceof F].join()",
                   0, "undefined,false"},
+    // Constructors that keep "prototype" at different positions, used in turn.
+    ScriptRunCase{"function F() {} function G() {} G.a = 1; G.b = 2; G.prototype.k = 'g'; F.prototype.k = 'f';\n"
+                  "var s = ''; for (var i = 0; i < 2; i++) s += new F().k + new G().k;\n"
+                  "delete F.prototype; F.c = 3; F.prototype = {k: 'h'}; s + new F().k + new G().k + new F().k",
+                  0, "fgfghgh"},
     // A replaced prototype stays whole for the instances and names that still hold it.
     ScriptRunCase{"function F() {} F.prototype.v = 3; var a = new F(); var p = F.prototype;\n"
                   "F.prototype = {v: 4}; [a.v, p.v, p.constructor === F, new F().v].join()", 0, "3,3,true,4"},
