@@ -73,7 +73,7 @@ uint32_t Zu_HashArrayBase::Hash(const char* name) const noexcept
 
 Zu_HashArrayBase::Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
     : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_count(0), m_bucketCount(kMinBuckets),
-      m_capacity(0)
+      m_capacity(0), m_joined(false)
 {
 }
 
@@ -186,8 +186,12 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
     if (m_count == INT32_MAX)
         return -1;
     // Everything that can fail comes before the node is linked, so a failure changes nothing.
-    if (!SetItemCapacity(m_count + 1))
+    if (!m_buckets && m_capacity == 0 && m_bucketCount == kMinBuckets) {
+        if (!MakeJoinedTables())
+            return -1;
+    } else if (!SetItemCapacity(m_count + 1)) {
         return -1;
+    }
     if (!m_buckets) {
         m_buckets = AllocTable(m_bucketCount);
         if (!m_buckets)
@@ -224,6 +228,38 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
 
 // ---- capacity and buckets ----
 
+namespace {
+// Item index entries of a joined block: most script objects have no more members.
+constexpr int32_t kJoinedItems = 4;
+}  // namespace
+
+bool Zu_HashArrayBase::MakeJoinedTables() noexcept
+{
+    constexpr size_t entries = size_t(kJoinedItems) + size_t(kMinBuckets);
+    auto* block = static_cast<Zu_HashNode**>(ZuMemAlloc(entries * sizeof(Zu_HashNode*)));
+    if (!block)
+        return false;
+    std::memset(block + kJoinedItems, 0, size_t(kMinBuckets) * sizeof(Zu_HashNode*));
+    m_items = block;
+    m_capacity = kJoinedItems;
+    m_buckets = block + kJoinedItems;
+    m_joined = true;
+    return true;
+}
+
+bool Zu_HashArrayBase::SplitBuckets() noexcept
+{
+    if (!m_joined)
+        return true;
+    Zu_HashNode** table = AllocTable(m_bucketCount);
+    if (!table)
+        return false;
+    std::memcpy(table, m_buckets, size_t(m_bucketCount) * sizeof(Zu_HashNode*));
+    m_buckets = table;
+    m_joined = false;
+    return true;
+}
+
 int32_t Zu_HashArrayBase::SetItemCapacity(int32_t n)
 {
     if (n <= m_capacity)
@@ -234,6 +270,10 @@ int32_t Zu_HashArrayBase::SetItemCapacity(int32_t n)
     Zu_HashNode** items = static_cast<Zu_HashNode**>(ZuMemAlloc(size_t(capacity) * sizeof(Zu_HashNode*)));
     if (!items)
         return 0;
+    if (!SplitBuckets()) {
+        ZuMemFree(items);
+        return 0;
+    }
     for (int32_t i = 0; i < m_count; ++i) {
         items[i] = m_items[i];
         items[i]->m_pos = i;
@@ -263,8 +303,10 @@ void Zu_HashArrayBase::Rehash(int32_t n)
             node->m_next = head;
             head = node;
         }
-        ZuMemFree(m_buckets);
+        if (!m_joined)
+            ZuMemFree(m_buckets);  // joined buckets go with the item index's block
         m_buckets = table;
+        m_joined = false;
     }
     m_bucketCount = n;
 }
@@ -392,7 +434,9 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep)
     // Detach everything first (see RemoveAt), then destroy.
     Zu_HashNode** items = m_items;
     const int32_t count = m_count;
-    ZuMemFree(m_buckets);
+    if (!m_joined)
+        ZuMemFree(m_buckets);
+    m_joined = false;
     m_buckets = nullptr;
     m_items = nullptr;
     m_count = 0;
@@ -408,6 +452,25 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep)
 }
 
 // ---- copying ----
+
+void Zu_HashArrayBase::TakeItems(Zu_HashArrayBase& other) noexcept
+{
+    if (&other == this || m_count > 0 || other.m_ops->itemSize != m_ops->itemSize)
+        return;
+    RemoveAllNodes(false);  // the empty tables
+    m_buckets = other.m_buckets;
+    m_items = other.m_items;
+    m_count = other.m_count;
+    m_bucketCount = other.m_bucketCount;
+    m_capacity = other.m_capacity;
+    m_joined = other.m_joined;
+    other.m_buckets = nullptr;
+    other.m_items = nullptr;
+    other.m_count = 0;
+    other.m_bucketCount = kMinBuckets;
+    other.m_capacity = 0;
+    other.m_joined = false;
+}
 
 void Zu_HashArrayBase::CopyFromBase(const Zu_HashArrayBase* other)
 {

@@ -117,6 +117,9 @@ public:
     // stored hashes in position order. An n beyond the block limit, or an allocation failure,
     // keeps the old table and count.
     void Rehash(int32_t n);
+    // Moves every item of other (same item type) into this empty container, in order, without
+    // copying; other is left empty. Nothing happens when this one holds items.
+    void TakeItems(Zu_HashArrayBase& other) noexcept;
     // Grows the item index to hold n items (twice the capacity, or n rounded up to a multiple
     // of 4 when that is larger). 1 when it holds n, 0 when it cannot grow.
     int32_t SetItemCapacity(int32_t n);
@@ -152,12 +155,18 @@ private:
     void Unlink(Zu_HashNode* node) noexcept;
     void FreeNode(Zu_HashNode* node) noexcept;
 
+    // The first node of an empty container: the item index and the buckets in one block.
+    bool MakeJoinedTables() noexcept;
+    // Gives the buckets a block of their own before the item index's block goes.
+    bool SplitBuckets() noexcept;
+
     const Zu_HashItemOps* m_ops;
     Zu_HashNode** m_buckets;  // null until the first node is created
     Zu_HashNode** m_items;    // the item index; capacity entries
     int32_t m_count;
     int32_t m_bucketCount;
     int32_t m_capacity;
+    bool m_joined;  // the buckets follow the item index in its block (a small table)
 };
 
 // True when items of type ITEM compare names without regard to ASCII case.

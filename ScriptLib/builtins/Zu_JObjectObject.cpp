@@ -1,6 +1,7 @@
 // Zu_JObjectObject: member table, prototype chain walks, for-in order and Object.prototype.
 #include "ScriptLib/builtins/Zu_JObjectObject.h"
 
+#include <atomic>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -233,20 +234,26 @@ int Zu_JObjectObject::ConvToString(Zu_XString& out) const
 void Zu_JObjectObject::ReleaseMembers() noexcept
 {
     Zu_JObjectObject* proto = m_prototype;
-    Zu_JMemberTable* members = m_members;
     m_prototype = nullptr;
+    if (!m_members) {
+        if (proto && proto != this)
+            proto->Release();
+        return;
+    }
+    // The items leave the object's table first: a release that re-enters finds it empty.
+    Zu_JMemberTable members;
+    members.TakeItems(m_table);
     m_members = nullptr;
     // A member that names this object as its parent (a literal's method, which may live on
     // elsewhere) is left without a parent rather than with a link to a freed object.
-    for (int32_t i = 0, n = members && m_parentOfMembers ? members->GetCount() : 0; i < n; ++i) {
-        const Zu_Variant& value = members->GetAt(i)->m_value;
+    for (int32_t i = 0, n = m_parentOfMembers ? members.GetCount() : 0; i < n; ++i) {
+        const Zu_Variant& value = members.GetAt(i)->m_value;
         if (value.GetType() == ZU_VT_OBJECT && value.m_val.objVal &&
             value.m_val.objVal->GetParentObject() == this)
             value.m_val.objVal->SetParentObject(nullptr);
     }
     if (proto && proto != this)
         proto->Release();
-    delete members;
 }
 
 void Zu_JObjectObject::OnDestroy() { ReleaseMembers(); }
@@ -286,8 +293,14 @@ int32_t Zu_JObjectObject::SetPrototypeFromConstructor(const Zu_Object* construct
 
 int32_t Zu_JObjectObject::SetPrototypeFromPlainConstructor(const Zu_JObjectObject* constructor)
 {
-    // The constructor's own member, as its chain would give it first.
-    const Zu_Variant* member = constructor ? constructor->FindOwnMember(PrototypeName()) : nullptr;
+    // The constructor's own member, as its chain would give it first; functions made alike keep
+    // it at one position, tried first (only a hint, so threads share it).
+    static std::atomic<int32_t> s_hint{-1};
+    const int32_t tried = s_hint.load(std::memory_order_relaxed);
+    int32_t hint = tried;
+    const Zu_Variant* member = constructor ? constructor->FindOwnMember(PrototypeName(), hint) : nullptr;
+    if (member && hint != tried)
+        s_hint.store(hint, std::memory_order_relaxed);
     if (!member)
         return SetPrototypeFromConstructor(static_cast<const Zu_Object*>(constructor));
     return SetPrototype(AsJObjectObject(member->Deref().ToObject()));
@@ -322,7 +335,7 @@ Zu_JMemberTable* Zu_JObjectObject::GetMemberTable()
 {
     EnsureMembers();
     if (!m_members)
-        m_members = new Zu_JMemberTable();
+        m_members = &m_table;
     return m_members;
 }
 

@@ -209,7 +209,8 @@ private:
         }
     }
 
-    Zu_JMemberTable* m_members;     // owned; null until the first member is written
+    Zu_JMemberTable* m_members;     // m_table once the first member is written, else null
+    Zu_JMemberTable m_table;        // the member table, in the object to save a block
     Zu_JObjectObject* m_prototype;  // one reference, unless it is the self-link
     Zu_Object* m_runBase;           // not counted
     mutable bool m_pendingMembers = false;

@@ -363,6 +363,22 @@ Zu_Variant* FindHinted(const Zu_JObjectObject* object, const Zu_XString& name,
 }
 }  // namespace
 
+// True when no object of the chain after proto (whose own members lack name) has name, the chain
+// being plain script objects only: the full lookup of name would find nothing.
+static bool ChainLacks(const Zu_JObjectObject* proto, const Zu_XString& name) noexcept
+{
+    if (typeid(*proto) != typeid(Zu_JObjectObject) || proto->FindObjPropInfo(name))
+        return false;
+    int depth = 0;
+    for (const Zu_JObjectObject* link = proto->GetPrototype(); link && link != proto;
+         proto = link, link = link->GetPrototype()) {
+        if (typeid(*link) != typeid(Zu_JObjectObject) || ++depth >= 64 || link->FindObjPropInfo(name) ||
+            link->FindOwnMember(name))
+            return false;
+    }
+    return true;
+}
+
 static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
                      Zu_Variant* value, Zu_RefCell* cell, int depth, bool callee)
 {
@@ -388,6 +404,8 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
             if (Zu_Variant* member = FindHinted(proto, name, s_protoHints[at])) {
                 value->SetReference(member);
                 r = 0x101;
+            } else if (ChainLacks(proto, name)) {
+                r = -1;  // what the full lookup gives (a fresh object's first stores)
             }
         }
     }

@@ -74,8 +74,8 @@ constexpr uint32_t kClassSizes[] = {16,  32,  48,  64,  80,  96,  112, 128, 144,
 constexpr int kClassCount = int(sizeof(kClassSizes) / sizeof(kClassSizes[0]));
 constexpr size_t kMaxSmall = 1024;
 constexpr size_t kChunkBytes = 64 * 1024;
-// A thread's list longer than this gives half of itself to the depot.
-constexpr int32_t kMaxLocalBytes = 256 * 1024;
+// Bytes of one class a thread keeps in its active list, and again in its spare list.
+constexpr int32_t kMaxLocalBytes = 128 * 1024;
 
 // Class index of a size up to kMaxSmall, from its count of 16-byte units; the longest list a
 // thread keeps of each class.
@@ -103,14 +103,21 @@ struct LocalList {
     int32_t count;
 };
 
+// Per class, the active list blocks come from and go to, and a spare full list: a full active
+// list becomes the spare (the old spare goes to the depot), an empty one takes the spare, so
+// that neither a free nor an allocation ever walks a list, and a thread going back and forth
+// around a full list reaches the depot once per list length at most.
 // A thread's lists start out looking full, so that its first free of each class takes the slow
 // path, which registers the flush at thread end.
 struct ThreadLists {
     LocalList list[kClassCount];
-    constexpr ThreadLists() : list()
+    LocalList spare[kClassCount];
+    constexpr ThreadLists() : list(), spare()
     {
         for (LocalList& l : list)
             l = {nullptr, INT32_MAX};
+        for (LocalList& l : spare)
+            l = {nullptr, 0};
     }
 };
 
@@ -150,6 +157,10 @@ void FlushThread()
         if (list.head)
             DepotPut(c, list.head, list.count);
         list = {nullptr, INT32_MAX};  // every later call takes the slow path
+        LocalList& spare = t_threadLists.spare[c];
+        if (spare.head)
+            DepotPut(c, spare.head, spare.count);
+        spare = {nullptr, 0};
     }
 }
 
@@ -216,9 +227,14 @@ __attribute__((noinline)) void* AllocSlow(int c)
         return BlockOf(h);
     }
     (void)&t_threadEnd;  // registers the thread's flush
-    if (!Refill(c))
-        return nullptr;
     LocalList& list = t_threadLists.list[c];
+    LocalList& spare = t_threadLists.spare[c];
+    if (spare.head) {
+        list = spare;
+        spare = {nullptr, 0};
+    } else if (!Refill(c)) {
+        return nullptr;
+    }
     FreeBlock* block = list.head;
     list.head = block->next;
     --list.count;
@@ -235,20 +251,14 @@ __attribute__((noinline)) void FreeSlow(void* block, int c)
     }
     (void)&t_threadEnd;  // registers the thread's flush
     LocalList& list = t_threadLists.list[c];
-    if (!list.head) {  // the thread's first block of the class
-        free->next = nullptr;
-        list = {free, 1};
-        return;
+    if (list.head) {  // full: it becomes the spare, the old spare goes to the depot
+        LocalList& spare = t_threadLists.spare[c];
+        if (spare.head)
+            DepotPut(c, spare.head, spare.count);
+        spare = list;
     }
-    // The list is full: keep its first half, give the rest and the block to the depot.
-    const int32_t keep = list.count / 2;
-    FreeBlock* last = list.head;
-    for (int32_t i = 1; i < keep; ++i)
-        last = last->next;
-    free->next = last->next;
-    last->next = nullptr;
-    DepotPut(c, free, list.count - keep + 1);
-    list.count = keep;
+    free->next = nullptr;
+    list = {free, 1};
 }
 
 inline void* AllocSmall(int c)
@@ -257,8 +267,12 @@ inline void* AllocSmall(int c)
     FreeBlock* block = list.head;
     if (__builtin_expect(!block, 0))  // also whenever the thread is ending
         return AllocSlow(c);
-    list.head = block->next;
+    FreeBlock* next = block->next;
+    list.head = next;
     --list.count;
+    // The next allocation of the class reads that block's link: a list of blocks freed long
+    // ago lies in memory no cache holds.
+    __builtin_prefetch(next);
     return block;
 }
 

@@ -168,6 +168,86 @@ TEST(HashArrayGrowth, RehashAndCapacityDirectly)
     ExpectConsistent(array);
 }
 
+// A small table keeps its buckets and item index in one block until either has to grow or be
+// rebuilt; every way out of that block (and back, once emptied) leaves a table that keeps working.
+enum class SmallTableStep { Rehash, Reserve, RemoveFirst, RemoveAll, Keep };
+
+struct SmallTableCase {
+    int32_t start;         // items added to a new container
+    SmallTableStep step;   // then this
+    int32_t buckets;       // and these counts after it
+    int32_t capacity;
+};
+
+class HashArraySmallTable : public ::testing::TestWithParam<SmallTableCase> {};
+
+TEST_P(HashArraySmallTable, LeavesTheJoinedBlockWhole)
+{
+    const SmallTableCase& c = GetParam();
+    NameArray array;
+    Fill(array, 0, c.start);
+    for (int32_t i = 0; i < c.start; ++i)
+        array.GetAt(i)->m_value = i;
+    int32_t first = 0;
+    switch (c.step) {
+    case SmallTableStep::Rehash: array.Rehash(11); break;
+    case SmallTableStep::Reserve: ASSERT_EQ(1, array.SetItemCapacity(9)); break;
+    case SmallTableStep::RemoveFirst: ASSERT_EQ(1, array.RemoveAt(0, 1)); first = 1; break;
+    case SmallTableStep::RemoveAll: array.RemoveAll(); first = c.start; break;
+    case SmallTableStep::Keep: break;
+    }
+    EXPECT_EQ(c.buckets, array.GetBucketCount());
+    EXPECT_EQ(c.capacity, array.GetCapacity());
+    ExpectConsistent(array);
+    for (int32_t i = first; i < c.start; ++i)
+        EXPECT_EQ(i, array.GetAt(i - first)->m_value) << NameOf(i);
+    // Growth from here on: past the block's item index and its buckets.
+    Fill(array, c.start, c.start + 20);
+    ExpectConsistent(array);
+    for (int32_t i = first; i < c.start; ++i)
+        EXPECT_EQ(i, array.GetItemByName(NameOf(i).c_str()).m_value) << NameOf(i);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HashArraySmallTable, ::testing::Values(
+    SmallTableCase{1, SmallTableStep::Keep, 5, 4},
+    SmallTableCase{4, SmallTableStep::Keep, 5, 4},
+    SmallTableCase{2, SmallTableStep::Rehash, 11, 4},
+    SmallTableCase{4, SmallTableStep::Rehash, 11, 4},
+    SmallTableCase{3, SmallTableStep::Reserve, 5, 12},
+    SmallTableCase{4, SmallTableStep::RemoveFirst, 5, 4},
+    SmallTableCase{4, SmallTableStep::RemoveAll, 5, 0},
+    SmallTableCase{0, SmallTableStep::Rehash, 11, 0}));
+
+// Items taken whole into an empty container: the same nodes in the same order (a reference into
+// a member stays valid), the source left empty and usable; a container that holds items takes none.
+TEST(HashArrayItems, TakeItemsMovesTheNodesAndEmptiesTheSource)
+{
+    for (const int32_t n : {0, 3, 30}) {
+        NameArray source;
+        Fill(source, 0, n);
+        std::vector<const void*> items;
+        for (int32_t i = 0; i < n; ++i)
+            items.push_back(source.GetAt(i));
+        NameArray target;
+        target.TakeItems(source);
+        ASSERT_EQ(n, target.GetCount());
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(items[size_t(i)], target.GetAt(i)) << n;
+        ExpectConsistent(target);
+        EXPECT_EQ(0, source.GetCount());
+        EXPECT_EQ(0, source.GetCapacity());
+        EXPECT_EQ(5, source.GetBucketCount());
+        EXPECT_EQ(-1, source.FindIndex("n0"));
+        Fill(source, 100, 106);
+        ExpectConsistent(source);
+        target.TakeItems(source);  // target holds items when n > 0
+        EXPECT_EQ(n > 0 ? n : 6, target.GetCount());
+        EXPECT_EQ(n > 0 ? 6 : 0, source.GetCount());
+        ExpectConsistent(target);
+        ExpectConsistent(source);
+    }
+}
+
 // ---- order, renumbering, removal ----
 
 TEST(HashArrayOrder, RemovalRenumbersAndKeepsInsertionOrder)

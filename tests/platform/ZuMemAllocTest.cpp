@@ -78,6 +78,49 @@ TEST(ZuMemAlloc, BlocksOfEverySizeKeepTheirBytesThroughRealloc)
         ZuMemFree(block);
 }
 
+// Frees and allocations of one size far past what a thread keeps, all at once and back and forth
+// around the point where its lists fill: no block is ever handed out twice while it is live,
+// and every live block keeps its bytes.
+TEST(ZuMemAlloc, ChurnPastTheThreadListsNeverSharesABlock)
+{
+    constexpr size_t kSize = 40;
+    constexpr int kCount = 30000;  // several times the blocks of one size a thread keeps
+    std::vector<void*> live;
+    auto allocate = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            void* p = ZuMemAlloc(kSize);
+            ASSERT_NE(nullptr, p);
+            Fill(p, kSize, uint8_t(live.size()));
+            live.push_back(p);
+        }
+    };
+    auto release = [&](int n) {
+        for (int i = 0; i < n && !live.empty(); ++i) {
+            ASSERT_TRUE(Holds(live.back(), kSize, uint8_t(live.size() - 1)));
+            ZuMemFree(live.back());
+            live.pop_back();
+        }
+    };
+    auto expectDistinct = [&] {
+        std::vector<void*> sorted(live);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end()));
+    };
+    for (int round = 0; round < 3; ++round) {
+        allocate(kCount);
+        expectDistinct();
+        release(kCount);
+    }
+    // Back and forth: every step frees and takes a few, crossing the full point many times.
+    allocate(kCount);
+    for (int step = 0; step < 4000; ++step) {
+        release(7);
+        allocate(step % 2 ? 5 : 9);
+    }
+    expectDistinct();
+    release(int(live.size()));
+}
+
 TEST(ZuMemAlloc, RefusedSizesFailWithoutDisturbingOtherBlocks)
 {
     void* small = ZuMemAlloc(40);

@@ -25,6 +25,11 @@ INSTANTIATE_TEST_SUITE_P(PrototypeLinks, ScriptObjectLifetime, ::testing::Values
                   0, "undefined,undefined"},
     ScriptRunCase{"function F() {} delete F.prototype; var f = new F(); [typeof f.toString, f instanceof F].join()",
                   0, "undefined,false"},
+    // Constructors that keep "prototype" at different positions, used in turn.
+    ScriptRunCase{"function F() {} function G() {} G.a = 1; G.b = 2; G.prototype.k = 'g'; F.prototype.k = 'f';\n"
+                  "var s = ''; for (var i = 0; i < 2; i++) s += new F().k + new G().k;\n"
+                  "delete F.prototype; F.c = 3; F.prototype = {k: 'h'}; s + new F().k + new G().k + new F().k",
+                  0, "fgfghgh"},
     // A replaced prototype stays whole for the instances and names that still hold it.
     ScriptRunCase{"function F() {} F.prototype.v = 3; var a = new F(); var p = F.prototype;\n"
                   "F.prototype = {v: 4}; [a.v, p.v, p.constructor === F, new F().v].join()", 0, "3,3,true,4"},
@@ -50,6 +55,44 @@ INSTANTIATE_TEST_SUITE_P(MemberTables, ScriptObjectLifetime, ::testing::Values(
                   "s + a.x + a.y + b.x + b.z", 0, "yxxyz5236"},
     ScriptRunCase{"var o = {}; o['a\\0b'] = 1; o.a = 2; o['c\\0'] = 3; var n = 0; for (var k in o) n++;\n"
                   "[n, o.a, o['a\\0b'], o.c].join()", 0, "2,2,2,3"}));
+
+// A constructor's first stores into its fresh object: a plain name becomes an own member, in
+// the order stored, however many there are; a name the prototype chain holds as an accessor or
+// a getter alone goes to it instead; a data member up the chain is shadowed, not written.
+INSTANTIATE_TEST_SUITE_P(FirstStores, ScriptObjectLifetime, ::testing::Values(
+    ScriptRunCase{"function T(l, r) { this.left = l; this.right = r; } var t = new T(1, null);\n"
+                  "var s = ''; for (var k in t) s += k + ','; s + t.left + t.hasOwnProperty('right')",
+                  0, "left,right,1true"},
+    ScriptRunCase{"var log = ''; function P(v) { this.x = v; this.y = 2; }\n"
+                  "P.prototype = {set x(v) { log += v; }, get x() { return 'g'; }}; var p = new P(7);\n"
+                  "[log, p.x, p.hasOwnProperty('x'), p.y].join()", 0, "7,g,false,2"},
+    ScriptRunCase{"function Base() {} Base.prototype = {get x() { return 'g'; }};\n"
+                  "function P() { this.x = 1; } P.prototype = new Base(); new P().x", ZU_E_READONLY, nullptr},
+    ScriptRunCase{"function P() { this.v = 5; } P.prototype.v = 1; var p = new P();\n"
+                  "[p.v, P.prototype.v, p.hasOwnProperty('v')].join()", 0, "5,1,true"},
+    // Members deeper in the chain, an array on it, names Object.prototype has.
+    ScriptRunCase{"Object.prototype.z = 1; function B() {} B.prototype = [7, 8];\n"
+                  "function P() { this.z = 2; this[0] = 9; this.q = 3; } P.prototype = new B(); var p = new P();\n"
+                  "var r = [p.z, Object.prototype.z, p[0], p[1], p.q, typeof B.prototype.q].join();\n"
+                  "delete Object.prototype.z; r", 0, "2,1,9,8,3,undefined"},
+    ScriptRunCase{"function P() { this.toString = function () { return 't'; }; this.hasOwnProperty = 4; }\n"
+                  "var p = new P(); [String(p), p.hasOwnProperty, typeof new P().valueOf].join()",
+                  0, "t,4,function"},
+    ScriptRunCase{"function P() { for (var i = 0; i < 12; i++) this['m' + (11 - i)] = i; this.last = 'z'; }\n"
+                  "var a = new P(), b = new P(); delete a.m5; a.m5 = 'again'; var s = '';\n"
+                  "for (var k in a) s += k + ','; s + a.m0 + b.m5 + b.last",
+                  0, "m11,m10,m9,m8,m7,m6,m4,m3,m2,m1,m0,last,m5,116z"},
+    ScriptRunCase{"function P() { this.a = 1; this.b = 2; delete this.a; this.c = 3; this.a = 4; }\n"
+                  "var p = new P(); var s = ''; for (var k in p) s += k; s + p.a + p.b + p.c", 0, "bca423"}));
+
+// The same stores in a script class's constructor: a declared member is written, a new name added.
+TEST(ScriptObjectLifetimeClass, ConstructorStoresIntoTheInstance)
+{
+    ExpectScriptCase(ScriptRunCase{"class C { var a = 1; function C(v) { this.b = v; this.a = v + 1; } }\n"
+                                   "var c = new C(5); var d = new C(1); [c.a, c.b, d.a, d.b].join()",
+                                   0, "6,5,2,1"},
+                     Hooks::Base, true);
+}
 
 // What only locals, arguments, value-stack temporaries or a constructor's `this` hold lives
 // through the collections that run meanwhile, cycles inside it included.
