@@ -309,6 +309,12 @@ static bool IsUserClassObject(const Zu_Object* object)
     return &typeid(*object) == &typeid(Zu_UserClassObject);
 }
 
+// An object of exactly the plain script object class, by the address of its type_info.
+static bool IsPlainObject(const Zu_Object* object)
+{
+    return &typeid(*object) == &typeid(Zu_JObjectObject);
+}
+
 // The relation of caller to searched (owner: the object searched by name, or null when the
 // object comes from the value); *ownPart as ClassRelation sets it.
 [[gnu::noinline]] static ZU_OBJECT_RELATION CallerRelation(Zu_Object* caller, Zu_Object* owner,
@@ -363,8 +369,23 @@ Zu_Variant* FindHinted(const Zu_JObjectObject* object, const Zu_XString& name,
 }
 }  // namespace
 
+int ZuFindPlainMember(const Zu_JObjectObject* object, const Zu_XString& name,
+                      Zu_Variant*& member) noexcept
+{
+    const uintptr_t at = HintAt(name);
+    if ((member = FindHinted(object, name, s_ownHints[at])))
+        return 1;
+    const Zu_JObjectObject* proto = object->GetPrototype();
+    if (proto && proto != object && !object->FindObjPropInfo(name)) {
+        if ((member = FindHinted(proto, name, s_protoHints[at])))
+            return 0x101;
+    }
+    return 0;
+}
+
 static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
-                     Zu_Variant* value, Zu_RefCell* cell, int depth, bool callee)
+                     Zu_Variant* value, Zu_RefCell* cell, int depth, bool callee,
+                     bool plainMissed = false)
 {
     Zu_Object* searched = owner ? owner : value->Deref().ToObject();
     if (!searched)
@@ -374,22 +395,17 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     row.prop = nullptr;
     // A member of a plain script object or of its prototype, the most common lookups, is what
     // the full lookup below finds first; it is taken directly.
-    if (typeid(*searched) == typeid(Zu_JObjectObject)) {
-        const auto* object = static_cast<Zu_JObjectObject*>(searched);
-        const uintptr_t at = HintAt(name);
+    if (!plainMissed && IsPlainObject(searched)) {
+        Zu_Variant* member = nullptr;
         cell->holder = searched;
-        if (Zu_Variant* member = FindHinted(object, name, s_ownHints[at])) {
+        r = ZuFindPlainMember(static_cast<Zu_JObjectObject*>(searched), name, member);
+        if (r == 1) {
             cell->flags = ZuVariableFlags(*member, false);
             value->SetReference(member);
             return 1;
         }
-        const Zu_JObjectObject* proto = object->GetPrototype();
-        if (proto && proto != object && !object->FindObjPropInfo(name)) {
-            if (Zu_Variant* member = FindHinted(proto, name, s_protoHints[at])) {
-                value->SetReference(member);
-                r = 0x101;
-            }
-        }
+        if (r)
+            value->SetReference(member);
     }
     if (!r) {
         Zu_Object* ownPart = nullptr;
@@ -487,9 +503,9 @@ Zu_Variable* Zu_OuterNameLookup::In(const Zu_ScriptLocalTable& scope) noexcept
 }
 
 int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
-                       Zu_Variant* value, Zu_RefCell* cell, bool callee)
+                       Zu_Variant* value, Zu_RefCell* cell, bool callee, bool plainMissed)
 {
-    return ResolveIn(caller, owner, name, value, cell, 0, callee);
+    return ResolveIn(caller, owner, name, value, cell, 0, callee, plainMissed);
 }
 
 // ---- load and call ----
