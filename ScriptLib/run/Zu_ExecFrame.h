@@ -14,7 +14,6 @@
 #include "platform/Zu_Platform.h"
 #include "value/Zu_Variant.h"
 
-class Zu_JObjectObject;
 class Zu_ScriptCallStackInfo;
 
 // Reference-cell flags: what a value-stack slot stands for.
@@ -270,12 +269,6 @@ inline void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept
 int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
                        Zu_Variant* value, Zu_RefCell* cell, bool callee = false,
                        bool plainMissed = false);
-
-// The member named name of a plain script object (of exactly that class), by the position
-// hints of the name's operation: 1 an own member, 0x101 a member of its prototype (no own
-// member or native property has the name), member receiving it; 0 neither, member null.
-int ZuFindPlainMember(const Zu_JObjectObject* object, const Zu_XString& name,
-                      Zu_Variant*& member) noexcept;
 
 // One name looked up in the scopes a function was made in, innermost first: hashed once, and
 // the position where the same operation found it before tried first in each scope.

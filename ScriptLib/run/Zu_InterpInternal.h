@@ -477,7 +477,14 @@ struct ScriptRun {
     }
 
     // Zu_InterpMembers.cpp: members, assignment, increment, new, literals
-    StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx);
+    StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx)
+    {
+        bool plainMissed = false;
+        return PlainMemberOf(k, name, opIdx, plainMissed) ? STEP_NEXT
+                                                          : AnyMemberOf(k, name, opIdx, plainMissed);
+    }
+    // MemberOf past its common case; plainMissed as PlainMemberOf left it.
+    StepOutcome AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool plainMissed);
     Zu_Variant* UntypedTarget(int32_t t) const noexcept;
     bool PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed);
     bool ElementOf(int32_t k, int32_t index);

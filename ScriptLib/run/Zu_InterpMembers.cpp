@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "ScriptLib/run/Zu_InterpInternal.h"
+#include "ScriptLib/run/Zu_MemberHints.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/builtins/Zu_JObjectObject.h"
@@ -19,11 +20,9 @@ namespace zu_interp {
 
 // Looks name up as a member of the object in slot k (the base), per the member rules of
 // PROPERTY and one-index ARRAYIDX. Returns STEP_NEXT or STEP_FAIL with status set.
-StepOutcome ScriptRun::MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx)
+StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
+                                   bool plainMissed)
 {
-    bool plainMissed = false;
-    if (PlainMemberOf(k, name, opIdx, plainMissed))
-        return STEP_NEXT;
     Zu_Variant* const values = frame->m_values;
     Zu_RefCell* const cells = frame->m_cells;
     Zu_RefCell& cell = cells[k];

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "ScriptLib/run/Zu_ExecFrame.h"
+#include "ScriptLib/run/Zu_MemberHints.h"
 #include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
@@ -343,45 +344,11 @@ static bool IsPlainObject(const Zu_Object* object)
     return outside;
 }
 
-namespace {
-// Member table positions where names were last found, by the address of the name (an
-// operation's operand, so objects of one shape meet the same position): own members and
-// prototype members apart. Only ever a hint, so threads share the tables.
-constexpr uintptr_t kMemberHints = 256;
+namespace zu_hints {
 std::atomic<int32_t> s_ownHints[kMemberHints];
 std::atomic<int32_t> s_protoHints[kMemberHints];
 std::atomic<int32_t> s_scopeHints[kMemberHints];
-
-uintptr_t HintAt(const Zu_XString& name) noexcept
-{
-    return (reinterpret_cast<uintptr_t>(&name) >> 3) % kMemberHints;
-}
-
-Zu_Variant* FindHinted(const Zu_JObjectObject* object, const Zu_XString& name,
-                       std::atomic<int32_t>& slot) noexcept
-{
-    int32_t hint = slot.load(std::memory_order_relaxed);
-    const int32_t tried = hint;
-    Zu_Variant* member = object->FindOwnMember(name, hint);
-    if (member && hint != tried)
-        slot.store(hint, std::memory_order_relaxed);
-    return member;
-}
-}  // namespace
-
-int ZuFindPlainMember(const Zu_JObjectObject* object, const Zu_XString& name,
-                      Zu_Variant*& member) noexcept
-{
-    const uintptr_t at = HintAt(name);
-    if ((member = FindHinted(object, name, s_ownHints[at])))
-        return 1;
-    const Zu_JObjectObject* proto = object->GetPrototype();
-    if (proto && proto != object && !object->FindObjPropInfo(name)) {
-        if ((member = FindHinted(proto, name, s_protoHints[at])))
-            return 0x101;
-    }
-    return 0;
-}
+}  // namespace zu_hints
 
 static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
                      Zu_Variant* value, Zu_RefCell* cell, int depth, bool callee,
@@ -482,7 +449,8 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
 }
 
 Zu_OuterNameLookup::Zu_OuterNameLookup(const Zu_XString& name) noexcept
-    : m_name(name), m_slot(s_scopeHints[HintAt(name)]), m_hint(m_slot.load(std::memory_order_relaxed))
+    : m_name(name), m_slot(zu_hints::s_scopeHints[zu_hints::HintAt(name)]),
+      m_hint(m_slot.load(std::memory_order_relaxed))
 {
 }
 
