@@ -77,11 +77,13 @@ public:
         if (pos < 0 || pos >= m_count || m_ops->noCase)
             return false;
         const Zu_XString& stored = m_items[pos]->GetName();
+        const char* a = stored;
+        const char* b = name;
+        if (a == b)
+            return true;  // one shared text: a name added from the very string looked up
         const int32_t len = name.GetLength();
         if (stored.GetLength() != len)
             return false;
-        const char* a = stored;
-        const char* b = name;
         int32_t i = 0;
         while (i < len && a[i] == b[i])
             ++i;

@@ -613,7 +613,7 @@ int32_t CompileObjectLiteral(Zu_ScriptModule& module, Zu_ParseUtil& pu)
             tok = pu.m_nLastToken;
             len = 1;
         }
-        ZuEmitOp(pu, memberOp, count, 0)->op_val.AssignString(name);
+        ZuEmitOp(pu, memberOp, count, 0)->op_val.AssignString(pu.ShareName(name));
         ++count;
         if (tok == ZUEXPR_RV_COMMA) {
             ZuTakeToken(pu, len);
@@ -872,7 +872,7 @@ int32_t Zu_ScriptModule::CompileExpression(Zu_ParseUtil& pu, int stop)
             Zu_XString name = ZuNameText(pu, nameLen);
             if (zu_nullstrcmp(name, "eval") == 0)
                 return ZU_E_BADEVAL;
-            ZuEmitOp(pu, ZUEXPR_OP_PROPERTY, 0, 0)->op_val.AssignString(name);
+            ZuEmitOp(pu, ZUEXPR_OP_PROPERTY, 0, 0)->op_val.AssignString(pu.ShareName(name));
             ZuTakeToken(pu, nameLen);
             prev = ZUEXPR_OP_VAR;
             continue;

@@ -452,6 +452,13 @@ int Zu_ParseUtil::IdentifierAt(int32_t pos) const
     return offsets[1] > pos ? offsets[1] - pos : 0;
 }
 
+Zu_XString Zu_ParseUtil::ShareName(const Zu_XString& name)
+{
+    const int32_t pos = m_names.AddName(name);
+    const Zu_XString& kept = m_names.GetNameAt(pos);
+    return pos >= 0 && kept.GetLength() == name.GetLength() ? kept : name;
+}
+
 Zu_XString Zu_ParseUtil::DecodeName(const char* text, int length)
 {
     if (!text || length <= 0)

@@ -8,6 +8,7 @@
 #include "ScriptLib/compile/Zu_ExprOpList.h"
 #include "foundation/Zu_Regex.h"
 #include "foundation/Zu_XStrArrayBase.h"
+#include "object/Zu_HashArray.h"
 #include "object/Zu_TypedArray.h"
 #include "platform/Zu_Platform.h"
 
@@ -67,6 +68,10 @@ public:
     // decoded (to UTF-8, a surrogate pair to its one character), the text as it stands when it
     // has none.
     static Zu_XString DecodeName(const char* text, int length);
+    // name as this record first met that text: the member names of one compiled text share
+    // one block per spelling, so member lookups meet the stored name's own text. name itself
+    // when it cannot be kept.
+    Zu_XString ShareName(const Zu_XString& name);
 
     // Bytes before the first malformed UTF-8 sequence (the whole length when there is none):
     // the range to give FindRegExpEnd and FindQuoteEnd at the position.
@@ -129,4 +134,5 @@ private:
     Zu_RegexSubject m_subject;     // the well-formed prefix of the text, checked once
     int32_t m_nValidLength;        // bytes before the first malformed UTF-8 sequence
     Zu_PVOIDArrayBase m_contexts;  // StatementContext*, owned
+    Zu_XStrHashArrayBase m_names;  // the texts ShareName gives
 };

@@ -264,8 +264,11 @@ inline void ZuExecFrameRelease(Zu_ExecFrame* frame) noexcept
 // Resolves name in owner (or, owner null, in the object value holds) on behalf of caller: fills
 // value and cell and returns the member lookup's answer (positive: found; -2 access denied).
 // A callee's plain function found up a prototype chain is given as a function reference.
+// plainMissed: ZuFindPlainMember has just found nothing in the plain script object searched,
+// which is not asked again.
 int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
-                       Zu_Variant* value, Zu_RefCell* cell, bool callee = false);
+                       Zu_Variant* value, Zu_RefCell* cell, bool callee = false,
+                       bool plainMissed = false);
 
 // One name looked up in the scopes a function was made in, innermost first: hashed once, and
 // the position where the same operation found it before tried first in each scope.

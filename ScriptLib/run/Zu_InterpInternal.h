@@ -477,7 +477,16 @@ struct ScriptRun {
     }
 
     // Zu_InterpMembers.cpp: members, assignment, increment, new, literals
-    StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx);
+    StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx)
+    {
+        bool plainMissed = false;
+        return PlainMemberOf(k, name, opIdx, plainMissed) ? STEP_NEXT
+                                                          : AnyMemberOf(k, name, opIdx, plainMissed);
+    }
+    // MemberOf past its common case; plainMissed as PlainMemberOf left it.
+    StepOutcome AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool plainMissed);
+    Zu_Variant* UntypedTarget(int32_t t) const noexcept;
+    bool PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed);
     bool ElementOf(int32_t k, int32_t index);
     void KeepMember(int32_t k, Zu_Object* object, bool counted, int r, uint32_t lowBit, int16_t opIdx);
     StepOutcome Assign(const Zu_ExprOp& op, int code, bool folded, int32_t r, int32_t ti);

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "ScriptLib/run/Zu_InterpInternal.h"
+#include "ScriptLib/run/Zu_MemberHints.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/builtins/Zu_JObjectObject.h"
@@ -19,7 +20,8 @@ namespace zu_interp {
 
 // Looks name up as a member of the object in slot k (the base), per the member rules of
 // PROPERTY and one-index ARRAYIDX. Returns STEP_NEXT or STEP_FAIL with status set.
-StepOutcome ScriptRun::MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx)
+StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
+                                   bool plainMissed)
 {
     Zu_Variant* const values = frame->m_values;
     Zu_RefCell* const cells = frame->m_cells;
@@ -52,7 +54,7 @@ StepOutcome ScriptRun::MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx
     // A callee (op_idx 1) is its function value from here on: replacing or deleting the
     // member while the arguments are evaluated does not change what is called.
     const bool callee = opIdx == 1;
-    int r = ZuResolveNameValue(caller, nullptr, name, &base, &cell, callee);
+    int r = ZuResolveNameValue(caller, nullptr, name, &base, &cell, callee, plainMissed);
     if (callee && (cell.flags & ZU_REF_FUNCTION) && base.IsByRef() && !HoldReferredObject(base))
         TakeValue(base, base);
     if (r == -2) {
@@ -71,6 +73,60 @@ StepOutcome ScriptRun::MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx
     }
     KeepMember(k, object, counted, r, lowBit, opIdx);
     return STEP_NEXT;
+}
+
+// MemberOf's common case, with the same result: a counted plain script object, held by the
+// slot or by the variable it refers to, whose own member is named (or whose prototype holds
+// the function a call takes). A slot holding the object gives its reference to the cell
+// instead of the cell adding one and the slot dropping its own. False, nothing changed, in
+// every other case; missed set when the object has no such member of its own or on its
+// prototype.
+bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed)
+{
+    Zu_Variant& base = frame->m_values[k];
+    const bool direct = base.m_type == ZU_VT_OBJECT;
+    const Zu_Variant& held = base.Deref();
+    if (held.m_type != ZU_VT_OBJECT || (direct && base.m_owned))
+        return false;
+    Zu_Object* const object = held.m_val.objVal;
+    if (!object || &typeid(*object) != &typeid(Zu_JObjectObject) || object->GetRefCount() <= 0)
+        return false;
+    Zu_Variant* member;
+    const int r = ZuFindPlainMember(static_cast<Zu_JObjectObject*>(object), name, member);
+    missed = r == 0;
+    const bool callee = opIdx == 1;
+    uint32_t flags;
+    if (r == 1) {
+        flags = ZuVariableFlags(*member, false);
+    } else if (r == 0x101 && callee && member->m_type == ZU_VT_OBJECT && member->m_val.objVal &&
+               ZuFunctionCellKind(member->m_val.objVal) == ZU_REF_FUNCTION) {
+        flags = ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_FUNCTION;
+    } else {
+        return false;
+    }
+    Zu_RefCell& cell = frame->m_cells[k];
+    const uint32_t lowBit = cell.flags & 0x0001;
+    if (direct) {
+        base.m_type = ZU_VT_EMPTY;  // its reference is the cell's from here on
+        base.m_val.raw = 0;
+    } else {
+        object->AddRef();
+    }
+    base.SetReference(member);
+    if (cell.flags & ZU_REF_OWNED)
+        Zu_Object::Release(cell.holder);
+    cell.holder = object;
+    cell.flags = flags | ZU_REF_OWNED | lowBit | (callee ? ZU_REF_NOEVAL : 0);
+    if (callee && (flags & ZU_REF_FUNCTION)) {
+        if (!HoldReferredObject(base))
+            TakeValue(base, base);
+    } else if (object->GetRefCount() == 1) {
+        // Only the cell holds the object: the member is kept as a value (see KeepMember).
+        Zu_Variant copy(base.Deref());
+        base.SetValue(copy);
+        base.SetAttribute(0);
+    }
+    return true;
 }
 
 // a[i] on a script array that has an element at i: the element, found without the index's
@@ -121,6 +177,18 @@ void ScriptRun::KeepMember(int32_t k, Zu_Object* object, bool counted, int r, ui
     cell.flags |= lowBit;
     if (opIdx == 1)
         cell.flags |= ZU_REF_NOEVAL;
+}
+
+// The variable or member the reference at slot t designates for a plain store: a writable
+// reference to a value without a declared type. Null for every other target.
+Zu_Variant* ScriptRun::UntypedTarget(int32_t t) const noexcept
+{
+    constexpr uint32_t kIgnored = ZU_REF_OWNED | ZU_REF_NOEVAL;
+    Zu_Variant& slot = frame->m_values[t];
+    if ((frame->m_cells[t].flags & ~kIgnored) != (ZU_REF_NAME | ZU_REF_VALUE) || !slot.IsByRef())
+        return nullptr;
+    Zu_Variant* target = slot.m_val.refVal;
+    return target->GetAttribute() & 0xF0 ? nullptr : target;
 }
 
 // Assignment and compound assignment: T at ti (a reference), V at r or in op_val.
@@ -224,7 +292,16 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
     if ((cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME)
         targetText.SetValue(values[ti]);
     int32_t tsp = ti;
-    int32_t st = ZuAccessPropertyValue(context, values, cells, &tsp, n);
+    int32_t st = 0;
+    if (Zu_Variant* target = UntypedTarget(ti); target && !(n.GetAttribute() & 0xF0)) {
+        // The store ZuAccessPropertyValue makes there, in place; a value nobody reads after
+        // the store moves into the variable.
+        if (used || (op.op_idx & ZU_OPIDX_COMPLETION) || !MoveValue(*target, n))
+            target->SetValue(n);
+        frame->ClearSlot(ti);
+    } else {
+        st = ZuAccessPropertyValue(context, values, cells, &tsp, n);
+    }
     if (st == 0) {
         if (used) {
             frame->PopTo(tsp + 1);

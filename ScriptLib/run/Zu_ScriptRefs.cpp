@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "ScriptLib/run/Zu_ExecFrame.h"
+#include "ScriptLib/run/Zu_MemberHints.h"
 #include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
@@ -309,6 +310,12 @@ static bool IsUserClassObject(const Zu_Object* object)
     return &typeid(*object) == &typeid(Zu_UserClassObject);
 }
 
+// An object of exactly the plain script object class, by the address of its type_info.
+static bool IsPlainObject(const Zu_Object* object)
+{
+    return &typeid(*object) == &typeid(Zu_JObjectObject);
+}
+
 // The relation of caller to searched (owner: the object searched by name, or null when the
 // object comes from the value); *ownPart as ClassRelation sets it.
 [[gnu::noinline]] static ZU_OBJECT_RELATION CallerRelation(Zu_Object* caller, Zu_Object* owner,
@@ -337,31 +344,11 @@ static bool IsUserClassObject(const Zu_Object* object)
     return outside;
 }
 
-namespace {
-// Member table positions where names were last found, by the address of the name (an
-// operation's operand, so objects of one shape meet the same position): own members and
-// prototype members apart. Only ever a hint, so threads share the tables.
-constexpr uintptr_t kMemberHints = 256;
+namespace zu_hints {
 std::atomic<int32_t> s_ownHints[kMemberHints];
 std::atomic<int32_t> s_protoHints[kMemberHints];
 std::atomic<int32_t> s_scopeHints[kMemberHints];
-
-uintptr_t HintAt(const Zu_XString& name) noexcept
-{
-    return (reinterpret_cast<uintptr_t>(&name) >> 3) % kMemberHints;
-}
-
-Zu_Variant* FindHinted(const Zu_JObjectObject* object, const Zu_XString& name,
-                       std::atomic<int32_t>& slot) noexcept
-{
-    int32_t hint = slot.load(std::memory_order_relaxed);
-    const int32_t tried = hint;
-    Zu_Variant* member = object->FindOwnMember(name, hint);
-    if (member && hint != tried)
-        slot.store(hint, std::memory_order_relaxed);
-    return member;
-}
-}  // namespace
+}  // namespace zu_hints
 
 // True when no object of the chain after proto (whose own members lack name) has name, the chain
 // being plain script objects only: the full lookup of name would find nothing.
@@ -380,7 +367,8 @@ static bool ChainLacks(const Zu_JObjectObject* proto, const Zu_XString& name) no
 }
 
 static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
-                     Zu_Variant* value, Zu_RefCell* cell, int depth, bool callee)
+                     Zu_Variant* value, Zu_RefCell* cell, int depth, bool callee,
+                     bool plainMissed = false)
 {
     Zu_Object* searched = owner ? owner : value->Deref().ToObject();
     if (!searched)
@@ -390,23 +378,23 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     row.prop = nullptr;
     // A member of a plain script object or of its prototype, the most common lookups, is what
     // the full lookup below finds first; it is taken directly.
-    if (typeid(*searched) == typeid(Zu_JObjectObject)) {
-        const auto* object = static_cast<Zu_JObjectObject*>(searched);
-        const uintptr_t at = HintAt(name);
+    if (IsPlainObject(searched)) {
+        const auto* const object = static_cast<Zu_JObjectObject*>(searched);
+        Zu_Variant* member = nullptr;
         cell->holder = searched;
-        if (Zu_Variant* member = FindHinted(object, name, s_ownHints[at])) {
+        if (!plainMissed)
+            r = ZuFindPlainMember(object, name, member);
+        if (r == 1) {
             cell->flags = ZuVariableFlags(*member, false);
             value->SetReference(member);
             return 1;
         }
-        const Zu_JObjectObject* proto = object->GetPrototype();
-        if (proto && proto != object && !object->FindObjPropInfo(name)) {
-            if (Zu_Variant* member = FindHinted(proto, name, s_protoHints[at])) {
-                value->SetReference(member);
-                r = 0x101;
-            } else if (ChainLacks(proto, name)) {
-                r = -1;  // what the full lookup gives (a fresh object's first stores)
-            }
+        if (r) {
+            value->SetReference(member);
+        } else if (const Zu_JObjectObject* proto = object->GetPrototype();
+                   proto && proto != object && !object->FindObjPropInfo(name) &&
+                   ChainLacks(proto, name)) {
+            r = -1;  // what the full lookup gives (a fresh object's first stores)
         }
     }
     if (!r) {
@@ -484,7 +472,8 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
 }
 
 Zu_OuterNameLookup::Zu_OuterNameLookup(const Zu_XString& name) noexcept
-    : m_name(name), m_slot(s_scopeHints[HintAt(name)]), m_hint(m_slot.load(std::memory_order_relaxed))
+    : m_name(name), m_slot(zu_hints::s_scopeHints[zu_hints::HintAt(name)]),
+      m_hint(m_slot.load(std::memory_order_relaxed))
 {
 }
 
@@ -505,9 +494,9 @@ Zu_Variable* Zu_OuterNameLookup::In(const Zu_ScriptLocalTable& scope) noexcept
 }
 
 int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name,
-                       Zu_Variant* value, Zu_RefCell* cell, bool callee)
+                       Zu_Variant* value, Zu_RefCell* cell, bool callee, bool plainMissed)
 {
-    return ResolveIn(caller, owner, name, value, cell, 0, callee);
+    return ResolveIn(caller, owner, name, value, cell, 0, callee, plainMissed);
 }
 
 // ---- load and call ----

@@ -3,7 +3,9 @@
 // operation found the time before.
 #include <gtest/gtest.h>
 
+#include "ScriptLib/builtins/Zu_JObjectObject.h"
 #include "ScriptLib/run/Zu_ScriptHostTestUtil.h"
+#include "foundation/Zu_Status.h"
 
 namespace {
 
@@ -92,5 +94,62 @@ INSTANTIATE_TEST_SUITE_P(Scopes, MemberLookupCases, ::testing::Values(
                   " var s = '' + g(); delete o.v; s += g(); o.v = 2; s + g()", 0, "102"},
     ScriptRunCase{"function P() {} P.prototype.v = 'p'; var v = 'g'; function g(o) { with (o) {"
                   " return v; } } '' + g(new P()) + g({}) + g({v: 'o'})", 0, "pgo"}));
+
+// Plain members of plain objects are read and written directly; every other kind of member
+// met by the same operations keeps its own rules.
+INSTANTIATE_TEST_SUITE_P(PlainAndOtherMembers, MemberLookupCases, ::testing::Values(
+    // One store, compound store and increment over plain members and an accessor pair.
+    ScriptRunCase{"function put(o, v) { o.x = v; o.x += 1; o.x++; return o.x; } var log = '';"
+                  " var acc = {get x() { return this.y; }, set x(v) { log += v; this.y = v; }, y: 0};"
+                  " '' + put({x: 0}, 1) + put(acc, 1) + put({x: 5}, 1) + log", 0, "333123"},
+    // Stores to a member deleted, added again elsewhere, and deleted again.
+    ScriptRunCase{"function inc(o) { o.n += 1; o.n++; return o.n; } var o = {n: 0, m: 0};"
+                  " var s = '' + inc(o); delete o.n; o.k = 1; o.n = 10; s += inc(o); delete o.n;"
+                  " s + inc(o)", 0, "212NaN"},
+    // Each kind of store to a prototype's plain member makes an own member.
+    ScriptRunCase{"function P() {} P.prototype.n = 5; var a = new P(), b = new P(), c = new P();"
+                  " a.n += 1; b.n++; c.n = c.n * 2; '' + a.n + b.n + c.n + P.prototype.n"
+                  " + a.hasOwnProperty('n') + b.hasOwnProperty('n')", 0, "66105truetrue"},
+    // Names of one length that differ in the last byte, and a longer name sharing the prefix,
+    // at the position another object gave the operation.
+    ScriptRunCase{"function g(o) { return o.ab2; } function h(o) { o.ab2 = 'w'; return o.ab1; }"
+                  " var a = {ab1: 1, ab2: 2}, b = {ab2: 3, ab1: 4}, c = {ab1: 5, ab22: 6};"
+                  " '' + g(a) + g(b) + g(c) + g(a) + h(b) + b.ab2 + h(c) + c.ab22 + c.ab2", 0,
+                  "23undefined24w56w"},
+    // A member named by a text made at run time, and names compiled in another text (eval).
+    ScriptRunCase{"var o = {}; o['to' + 'tal'] = 1; var p = {total: 2}; function g(o) {"
+                  " return o.total; } var s = '' + g(o) + g(p) + o.total; o.total += 5;"
+                  " s + (o.total + eval('o.total + p.total'))", 0, "12114"},
+    // Members of a function and of an array, and of objects only the stack holds.
+    ScriptRunCase{"function f() {} f.k = 1; f.k += 2; var a = [1, 2]; a.k = 3; a.k++;"
+                  " '' + f.k + a.k + a.length", 0, "342"},
+    ScriptRunCase{"var o = {x: 1}; function get() { return o; } get().x = 5; var s = '' + o.x;"
+                  " get().x += 1; s += o.x; get().x++; s += o.x; s + get().x + ({y: 2}).y"
+                  " + new Object().z", 0, "56772undefined"},
+    // A native object's property: read like a member, refused as a store.
+    ScriptRunCase{"function g(o) { return o.PI; } '' + g({PI: 1}) + (g(Math) > 3) + g({PI: 2})",
+                  0, "1true2"},
+    ScriptRunCase{"function put(o) { o.PI = 3; return o.PI; } put({}); put(Math)", ZU_E_READONLY,
+                  nullptr}));
+
+// Members a host gives a plain object: a read-only one ignores stores, a typed one converts
+// them, whatever plain members the same operations wrote before.
+TEST(MemberLookupHostMembers, KeepTheirAttributes)
+{
+    ScriptHost host(Hooks::Recording);
+    auto* o = new Zu_JObjectObject();
+    o->AddRef();
+    ASSERT_EQ(0, o->AddVariable(Zu_XString("ro"), Zu_Variant(int32_t(2)), ZU_ATTR_READONLY));
+    ASSERT_EQ(0, o->AddVariable(Zu_XString("num"), Zu_Variant(int32_t(3)), ZU_DECLTYPE_NUMBER));
+    ASSERT_EQ(0, host.ctx.AddVariable(Zu_XString("h"), Zu_Variant(o), 0));
+    o->Release();
+    Zu_Variant result;
+    ASSERT_EQ(0, host.Run("function put(o, v) { o.ro = v; o.num = v; o.ro += 1; o.num += 1; o.ro++;"
+                          " return [typeof o.ro, o.ro, typeof o.num, o.num].join(); }"
+                          " put({ro: 0, num: 0}, '5') + '|' + put(h, '5')",
+                          result));
+    EXPECT_EQ("number,52,string,51|number,2,number,6", TextOf(result));
+    EXPECT_TRUE(host.ctx.reports.empty());
+}
 
 }  // namespace
