@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
+#include "ScriptLib/builtins/Zu_JObjectObject.h"
 #include "ScriptLib/run/Zu_ExecFrame.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
 #include "ScriptLib/run/Zu_ScriptScope.h"
@@ -40,11 +42,13 @@ const Zu_XString& TypeofText(const Zu_Variant& value);
 // take a variable's declared type.
 inline void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
 {
-    Zu_Variant copy(value.Deref());
+    Zu_Variant copy(value.Deref());  // first: the value may live inside what slot holds
     slot.Reset();
-    slot.SetValue(copy);
-    slot.SetAttribute(0);
-    slot.SetDeclaredClass(0);
+    // The copy's reference moves into the slot.
+    slot.m_type = copy.m_type;
+    slot.m_val.raw = copy.m_val.raw;
+    copy.m_type = 0;
+    copy.m_val.raw = 0;
 }
 
 // dst := src as SetValue makes it (dst's attribute byte and flag kept), src left EMPTY: the
@@ -238,7 +242,7 @@ struct ScriptRun {
     Zu_Variant completion;
     std::vector<Zu_ObjectPtr> classes;  // the class bodies being run by the class pass
     Zu_Object* memberCaller;  // the script class whose code runs, or null: the caller of lookups
-    uint8_t thisType = 0;     // the variant kind of thisObj once PushThis has found it
+    Zu_Variant thisValue;     // this, once PushThis has pushed it
 
     ScriptRun(Zu_ScriptModule* module_, Zu_Object* context_, Zu_Object* thisObj_,
               Zu_JFunctionObject* function_, Zu_ScriptScope* locals_, Zu_ExecFrame* frame_,
@@ -313,24 +317,27 @@ struct ScriptRun {
         completion.SetAttribute(0);
         completed = true;
     }
-    // Pushes this (not null) as a value that stores cannot change; the variant kind of the
-    // object is found once per run.
+    // Pushes this (not null) as a value that stores cannot change: a reference to thisValue,
+    // which holds this once for the run, so that pushes and member reads through it count
+    // nothing.
     void PushThis() noexcept
     {
-        Zu_Variant& slot = frame->m_values[frame->m_sp];
-        if (thisType == 0) {
-            slot.SetObjectValue(thisObj, 0);
-            thisType = slot.m_type;
-        } else {
-            thisObj->AddRef();
-            slot.Clear();
-            slot.m_type = thisType;
-            slot.m_classId = 0;
-            slot.m_val.objVal = thisObj;
+        if (thisValue.m_type == 0) [[unlikely]] {
+            if (typeid(*thisObj) == typeid(Zu_JObjectObject)) {
+                thisObj->AddRef();
+                thisValue.m_type = ZU_VT_OBJECT;
+                thisValue.m_val.objVal = thisObj;
+            } else {
+                thisValue.SetObjectValue(thisObj, 0);
+                thisValue.SetOwnedChild(0);
+            }
         }
-        slot.SetAttribute(0);
-        slot.SetOwnedChild(0);
-        frame->SetCell(frame->m_sp++, ZU_REF_NOASSIGN | ZU_REF_VALUE, thisObj);
+        frame->PushRef(&thisValue, ZU_REF_NOASSIGN | ZU_REF_VALUE, thisObj);
+    }
+    // True when slot refers to thisValue: its object is held for the run.
+    bool RefersToThis(const Zu_Variant& slot) const noexcept
+    {
+        return slot.m_type == ZU_VT_BYREF && slot.m_val.refVal == &thisValue;
     }
     // Makes the top a value when it is pending.
     [[gnu::always_inline]] int32_t ResolveIfPending()

@@ -43,10 +43,25 @@ StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t op
                                                                         : context;
     uint32_t lowBit = cell.flags & 0x0001;
     // The cell keeps a counted object alive while the slot refers to its member; an object
-    // with no count is owned elsewhere (a host's own object) and is not counted here.
-    const bool counted = object->GetRefCount() > 0;
-    if (counted)
-        object->AddRef();
+    // with no count is owned elsewhere (a host's own object) and is not counted here, nor is
+    // this, which the run holds.
+    const bool counted = object->GetRefCount() > 0 && !RefersToThis(base);
+    // A slot that holds the object itself (a call's result, a chained method's this) gives its
+    // count to the cell: the lookup reads the object through lent, which is then emptied.
+    Zu_Variant lent;
+    if (counted) {
+        if (base.m_type == ZU_VT_OBJECT && !base.m_owned) {
+            lent.m_type = ZU_VT_OBJECT;
+            lent.m_val.objVal = object;
+            base.m_type = 0;
+            base.m_attr = 0;
+            base.m_classId = 0;
+            base.m_val.raw = 0;
+            base.SetReference(&lent);
+        } else {
+            object->AddRef();
+        }
+    }
     if (cell.flags & ZU_REF_OWNED)
         Zu_Object::Release(cell.holder);
     cell.flags = 0;
@@ -55,6 +70,17 @@ StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t op
     // member while the arguments are evaluated does not change what is called.
     const bool callee = opIdx == 1;
     int r = ZuResolveNameValue(caller, nullptr, name, &base, &cell, callee, plainMissed);
+    if (lent.m_type != 0) {
+        // The count lent held is now the one this step took; a slot the lookup left on lent
+        // gets its own.
+        if (base.m_type == ZU_VT_BYREF && base.m_val.refVal == &lent) {
+            object->AddRef();
+            base.m_type = ZU_VT_OBJECT;
+            base.m_val.objVal = object;
+        }
+        lent.m_type = 0;
+        lent.m_val.raw = 0;
+    }
     if (callee && (cell.flags & ZU_REF_FUNCTION) && base.IsByRef() && !HoldReferredObject(base))
         TakeValue(base, base);
     if (r == -2) {

@@ -322,7 +322,9 @@ static bool IsPlainObject(const Zu_Object* object)
                                                            Zu_Object* searched, Zu_Object** ownPart)
 {
     const ZU_OBJECT_RELATION outside = owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL;
-    Zu_ClassObjectBase* searchedClass = searched->GetClassObjectBase();
+    // A plain script object has no class.
+    Zu_ClassObjectBase* searchedClass =
+        typeid(*searched) == typeid(Zu_JObjectObject) ? nullptr : searched->GetClassObjectBase();
     if (!caller)
         return outside;
     // Names on an object without a class (a context, a scope) have no levels, except the
