@@ -322,9 +322,7 @@ static bool IsPlainObject(const Zu_Object* object)
                                                            Zu_Object* searched, Zu_Object** ownPart)
 {
     const ZU_OBJECT_RELATION outside = owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL;
-    // A plain script object has no class.
-    Zu_ClassObjectBase* searchedClass =
-        typeid(*searched) == typeid(Zu_JObjectObject) ? nullptr : searched->GetClassObjectBase();
+    Zu_ClassObjectBase* searchedClass = searched->GetClassObjectBase();
     if (!caller)
         return outside;
     // Names on an object without a class (a context, a scope) have no levels, except the
@@ -380,7 +378,8 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     row.prop = nullptr;
     // A member of a plain script object or of its prototype, the most common lookups, is what
     // the full lookup below finds first; it is taken directly.
-    if (IsPlainObject(searched)) {
+    const bool plain = IsPlainObject(searched);
+    if (plain) {
         const auto* const object = static_cast<Zu_JObjectObject*>(searched);
         Zu_Variant* member = nullptr;
         cell->holder = searched;
@@ -401,7 +400,10 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     }
     if (!r) {
         Zu_Object* ownPart = nullptr;
-        const ZU_OBJECT_RELATION relation = CallerRelation(caller, owner, searched, &ownPart);
+        // A plain script object has no class: every caller sees it from outside.
+        const ZU_OBJECT_RELATION relation =
+            plain ? (owner ? ZU_RELATION_OUTSIDE : ZU_RELATION_EXTERNAL)
+                  : CallerRelation(caller, owner, searched, &ownPart);
         cell->holder = searched;
         r = searched->GetObjectByName(name, value, row, relation);
         if (r == -2 && ownPart) {

@@ -53,6 +53,21 @@ INSTANTIATE_TEST_SUITE_P(InstanceMembers, ClassAccess, ::testing::Values(
     ScriptRunCase{ACCESS_CLASSES "var a = new A(); a.peek = function () { return this.prot; }; a.peek()",
                   ZU_E_UNDEFINED, nullptr}));
 
+// Methods that return this or another instance, called in a chain.
+#define CHAIN_CLASSES                                                                           \
+    "class C { private var n = 1; function inc() { this.n = this.n + 1; return this; }"       \
+    " function get() { return this.n; } function other() { return new D(this.n); } }"         \
+    " class D { private var m = 0; function D(v) { this.m = v * 10; }"                         \
+    " function get() { return this.m; } } "
+
+INSTANTIATE_TEST_SUITE_P(ChainedCalls, ClassAccess, ::testing::Values(
+    ScriptRunCase{CHAIN_CLASSES "new C().inc().inc().get()", 0, "3"},
+    ScriptRunCase{CHAIN_CLASSES "new C().inc().other().get()", 0, "20"},
+    ScriptRunCase{CHAIN_CLASSES "var c = new C(); c.inc().inc() === c", 0, "true"},
+    // The private member stays closed to code outside the class on a chained result.
+    ScriptRunCase{CHAIN_CLASSES "new C().inc().n", ZU_E_UNDEFINED, nullptr},
+    ScriptRunCase{CHAIN_CLASSES "new C().other().m", ZU_E_UNDEFINED, nullptr}));
+
 #define STATIC_CLASSES                                                                          \
     "class S { static var pub = 1; protected static var prot = 2; private static var priv = 3;" \
     " static function all() { return S.pub + S.prot + S.priv; }"                               \

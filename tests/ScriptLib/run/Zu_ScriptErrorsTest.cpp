@@ -163,6 +163,15 @@ INSTANTIATE_TEST_SUITE_P(Calls, ScriptErrors, ::testing::Values(
     ErrorCase{Hooks::Recording, "function f(n) {\n f = null;\n return n ? f(n - 1) : 0; }\nf(2);",
               ZU_E_NOTFUNCTION, nullptr, {{int(0x85000102u), 3, "TypeError", nullptr}}}));
 
+// Host methods called from script methods through this, and on the results of chained calls.
+INSTANTIATE_TEST_SUITE_P(HostMethods, ScriptErrors, ::testing::Values(
+    ErrorCase{Hooks::Recording, "var o = {h: h, m: function () { return this.h.fail(0); }};"
+              " o.m() + o.m()", 0, "partialpartial", {}},
+    ErrorCase{Hooks::Recording, "function P() { this.h = h; } P.prototype.self = function () {"
+              " return this; }; new P().self().h.fail(0) + h.fail(0).length", 0, "partial7", {}},
+    ErrorCase{Hooks::Recording, "var o = {h: h, m: function () {\nreturn this.h.fail(-2063597304); }};"
+              "\no.m();", ZU_E_UNRESOLVED, nullptr, {{kUnresolved, 2, "TypeError", "fail"}}}));
+
 INSTANTIATE_TEST_SUITE_P(Catch, ScriptErrors, ::testing::Values(
     // A recording host: the catch variable receives the thrown value.
     ErrorCase{Hooks::Recording, "try { throw 'boom'; } catch (e) { r = e; } r", 0, "boom",

@@ -162,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Operands, ScriptInterpRuns, ::testing::Values(
     RunCase{"g.twice(n);", 0, "14"},
     RunCase{"g.missing;", 0, "undefined"},                   // a missing member reads EMPTY
     RunCase{"this.n;", 0, "7"},
+    RunCase{"this.g.twice(3) + this.n", 0, "13"},   // a native method of a member of this
     RunCase{"g.halt(); 5;", 16, "halted"},          // stop status ends the run with its value
     RunCase{"undeclared;", ZU_E_UNRESOLVED, nullptr},
     RunCase{"n.x;", ZU_E_NOTOBJECT, nullptr},       // member of a plain number (no boxing yet)

@@ -84,6 +84,38 @@ INSTANTIATE_TEST_SUITE_P(MethodCalls, MemberLookupCases, ::testing::Values(
     // A member that is no function fails the call as before, however it was found.
     ScriptRunCase{"function P() {} P.prototype.m = 5; new P().m()", ZU_E_NOTFUNCTION, nullptr}));
 
+// The object a method runs on and the function it runs stay as the call found them for the
+// whole run, whatever the method does to its member, its holder or the variables that held
+// them; a chained call runs on what the call before it returned.
+INSTANTIATE_TEST_SUITE_P(MethodRuns, MemberLookupCases, ::testing::Values(
+    // The method deletes itself and drops the only variable that held its object.
+    ScriptRunCase{"var o = {v: 'o', m: function () { delete o.m; o = null;"
+                  " return this.v + typeof this.m; }}; o.m() + typeof o", 0, "oundefinedobject"},
+    // On an object only the call's result holds, which the method changes.
+    ScriptRunCase{"function mk() { return {v: 1, m: function () { this.m = null;"
+                  " return this.v + typeof this.m; }}; } mk().m() + mk().m()", 0,
+                  "1object1object"},
+    // Replaced during its own run, then called again through the holder.
+    ScriptRunCase{"var q = {m: function (d) { if (d) { q.m = function () { return 'new'; };"
+                  " return this.m() + d; } return 'x'; }}; q.m(1) + q.m()", 0, "new1new"},
+    // Chains through another object, a number, a text, and new objects only the chain holds.
+    ScriptRunCase{"var b = {v: 'b', f: function () { return this.v; }}; var a = {g: function () {"
+                  " return b; }, n: function () { return 5; }, t: function () { return 'ab'; }};"
+                  " function P(v) { this.v = v; } P.prototype.next = function () {"
+                  " return new P(this.v + 1); }; a.g().f() + a.n().toFixed(1) +"
+                  " a.t().toUpperCase().charAt(1) + new P(1).next().next().v", 0, "b5.0B3"},
+    ScriptRunCase{"var o = {m: function () { return null; }}; o.m().x", ZU_E_NOTOBJECT, nullptr},
+    // The prototype's method shadowed on the instance by its own run mid-loop, then uncovered.
+    ScriptRunCase{"function P() { this.k = 0; } P.prototype.m = function () { if (this.k++ == 1)"
+                  " this.m = function () { return 'q'; }; return 'p'; }; var p = new P();"
+                  " var s = ''; for (var i = 0; i < 4; i++) { if (i == 3) delete p.m; s += p.m(); }"
+                  " s", 0, "ppqp"},
+    // this kept in a variable, compared, returned from an array, and the scope of a with.
+    ScriptRunCase{"var o = {v: 2, m: function () { var t = this; o = null; with (this) {"
+                  " return v * 2 + (t === this); } }}; function P() {} P.prototype.self ="
+                  " function () { return [this, this][1]; }; var p = new P();"
+                  " '' + o.m() + (p.self() === p) + (this === this)", 0, "5truetrue"}));
+
 // Names resolved in scopes: a later var made by eval, and with statements over changing objects.
 INSTANTIATE_TEST_SUITE_P(Scopes, MemberLookupCases, ::testing::Values(
     ScriptRunCase{"function mk() { var c = 1; return function (e) { if (e) eval('var c = 5');"
