@@ -323,7 +323,7 @@ struct ScriptRun {
     void PushThis() noexcept
     {
         if (thisValue.m_type == 0) [[unlikely]] {
-            if (typeid(*thisObj) == typeid(Zu_JObjectObject)) {
+            if (&typeid(*thisObj) == &typeid(Zu_JObjectObject)) {
                 thisObj->AddRef();
                 thisValue.m_type = ZU_VT_OBJECT;
                 thisValue.m_val.objVal = thisObj;

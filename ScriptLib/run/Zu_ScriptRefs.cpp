@@ -255,8 +255,8 @@ static bool OnSuperChain(const Zu_Object* object, const Zu_Object* start)
 // are answered without the type walk.
 static bool IsClassObject(const Zu_Object* caller)
 {
-    const std::type_info& type = typeid(*caller);
-    if (type == typeid(Zu_JObjectObject) || type == typeid(Zu_JFunctionObject) || caller->IsContext())
+    const std::type_info* type = &typeid(*caller);
+    if (type == &typeid(Zu_JObjectObject) || type == &typeid(Zu_JFunctionObject) || caller->IsContext())
         return false;
     return caller->IsInstanceOf(Zu_ClassObjectBase::_TypeCode()) != 0;
 }
