@@ -232,6 +232,10 @@ uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept;
     return flags;
 }
 
+// While a method call runs whose calling slot counts the holder: that holder, the call's this
+// (else what an enclosing call set, or null). A run with it as this takes no count of its own.
+extern ZU_HOT_TLS constinit thread_local Zu_Object* t_zuHeldThis;
+
 // One record for a run of the calling thread (from its free list, or new); null without memory.
 inline Zu_ExecFrame* ZuExecFrameAcquire() noexcept
 {

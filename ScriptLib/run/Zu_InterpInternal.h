@@ -243,6 +243,7 @@ struct ScriptRun {
     std::vector<Zu_ObjectPtr> classes;  // the class bodies being run by the class pass
     Zu_Object* memberCaller;  // the script class whose code runs, or null: the caller of lookups
     Zu_Variant thisValue;     // this, once PushThis has pushed it
+    bool thisBorrowed = false;  // thisValue holds no count: the calling slot holds this
 
     ScriptRun(Zu_ScriptModule* module_, Zu_Object* context_, Zu_Object* thisObj_,
               Zu_JFunctionObject* function_, Zu_ScriptScope* locals_, Zu_ExecFrame* frame_,
@@ -252,6 +253,15 @@ struct ScriptRun {
           memberCaller(function_ && function_->IsClassCode() ? ZuClassOfFunction(function_) : nullptr)
     {
     }
+    ~ScriptRun()
+    {
+        if (thisBorrowed) {
+            thisValue.m_type = 0;
+            thisValue.m_val.raw = 0;
+        }
+    }
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
     // Turns the pending reference at slot k (the top) into a value in place. Negative: failure
     // (already reported); 16: stop, scratch holding the value.
     int32_t ResolveTop(int32_t k)
@@ -324,7 +334,10 @@ struct ScriptRun {
     {
         if (thisValue.m_type == 0) [[unlikely]] {
             if (&typeid(*thisObj) == &typeid(Zu_JObjectObject)) {
-                thisObj->AddRef();
+                if (thisObj == t_zuHeldThis)
+                    thisBorrowed = true;
+                else
+                    thisObj->AddRef();
                 thisValue.m_type = ZU_VT_OBJECT;
                 thisValue.m_val.objVal = thisObj;
             } else {

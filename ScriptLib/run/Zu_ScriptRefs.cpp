@@ -793,7 +793,15 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
     if (!method && (cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION))) {
         if (Zu_JFunctionObject* const jf = ScriptFunctionCallee(callee)) {
             Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder : nullptr;
-            return CallScriptFunction(jf, callee, context, callThis, site, args, argCount, result);
+            if (!callThis || !(cell.flags & ZU_REF_OWNED))
+                return CallScriptFunction(jf, callee, context, callThis, site, args, argCount, result);
+            // The cell counts the holder for the whole call: the method's run takes no count
+            // of its this.
+            Zu_Object* const outer = t_zuHeldThis;
+            t_zuHeldThis = callThis;
+            st = CallScriptFunction(jf, callee, context, callThis, site, args, argCount, result);
+            t_zuHeldThis = outer;
+            return st;
         }
     }
     if (method) {
@@ -919,6 +927,8 @@ static int32_t ReportCallFailure(Zu_Object* context, const Zu_ScriptModule* modu
     // A positive status of a host member counts as success with its result.
     return st > 0 ? 0 : st;
 }
+
+ZU_HOT_TLS constinit thread_local Zu_Object* t_zuHeldThis = nullptr;
 
 ZU_HOT_TLS constinit thread_local int32_t t_zuConversionFailure = 0;
 

@@ -95,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(MethodRuns, MemberLookupCases, ::testing::Values(
     ScriptRunCase{"function mk() { return {v: 1, m: function () { this.m = null;"
                   " return this.v + typeof this.m; }}; } mk().m() + mk().m()", 0,
                   "1object1object"},
+    // this passed on to a nested run by call while only the calling slot holds the object.
+    ScriptRunCase{"function f(d) { return this.v + d; } function mk() { return {v: 3,"
+                  " m: function () { o = null; return f.call(this, 1) + this.v; }}; }"
+                  " var o = mk(); var s = '' + o.m(); s + mk().m()", 0, "77"},
     // Replaced during its own run, then called again through the holder.
     ScriptRunCase{"var q = {m: function (d) { if (d) { q.m = function () { return 'new'; };"
                   " return this.m() + d; } return 'x'; }}; q.m(1) + q.m()", 0, "new1new"},
