@@ -114,6 +114,16 @@ INSTANTIATE_TEST_SUITE_P(MethodRuns, MemberLookupCases, ::testing::Values(
                   " this.m = function () { return 'q'; }; return 'p'; }; var p = new P();"
                   " var s = ''; for (var i = 0; i < 4; i++) { if (i == 3) delete p.m; s += p.m(); }"
                   " s", 0, "ppqp"},
+    // this read by for-in, delete, eval, ++ on a member, an index and a store in a with.
+    ScriptRunCase{"var o = {a: 1, b: 2, m: function () { var k, s = ''; for (k in this) s += k;"
+                  " s += typeof this + delete this.a + this.a + eval('this.b') + this.b++ +"
+                  " this['b']; with (this) { b = 10; } return s + this.b; }}; o.m()", 0,
+                  "abmobjecttrueundefined22310"},
+    // An array, a boxed number and a boxed text as this.
+    ScriptRunCase{"function first() { return this[0] + this.length; } String.prototype.twice ="
+                  " function () { return this + this; }; '' + first.call([7, 8]) +"
+                  " (function () { return typeof this; }).call(5) + 'x'.twice().twice()", 0,
+                  "9objectxxxx"},
     // this kept in a variable, compared, returned from an array, and the scope of a with.
     ScriptRunCase{"var o = {v: 2, m: function () { var t = this; o = null; with (this) {"
                   " return v * 2 + (t === this); } }}; function P() {} P.prototype.self ="
