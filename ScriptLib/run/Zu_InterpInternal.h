@@ -508,7 +508,9 @@ struct ScriptRun {
     Zu_Variant* UntypedTarget(int32_t t) const noexcept;
     bool PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed);
     bool ElementOf(int32_t k, int32_t index);
-    void KeepMember(int32_t k, Zu_Object* object, bool counted, int r, uint32_t lowBit, int16_t opIdx);
+    // The common end of MemberOf and ElementOf, inlined into both (defined with them).
+    [[gnu::always_inline]] inline void KeepMember(int32_t k, Zu_Object* object, bool counted, int r,
+                                                  uint32_t lowBit, int16_t opIdx);
     StepOutcome Assign(const Zu_ExprOp& op, int code, bool folded, int32_t r, int32_t ti);
     StepOutcome Increment(const Zu_ExprOp& op, int code);
     StepOutcome Construct(int32_t r);
