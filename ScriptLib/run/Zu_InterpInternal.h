@@ -40,11 +40,13 @@ const Zu_XString& TypeofText(const Zu_Variant& value);
 // take a variable's declared type.
 inline void TakeValue(Zu_Variant& slot, const Zu_Variant& value)
 {
-    Zu_Variant copy(value.Deref());
+    Zu_Variant copy(value.Deref());  // counted before the release: value may live in the slot
     slot.Reset();
-    slot.SetValue(copy);
-    slot.SetAttribute(0);
-    slot.SetDeclaredClass(0);
+    // The copy's reference moves into the slot, which Reset left with no attribute or class.
+    slot.m_type = copy.m_type;
+    slot.m_val.raw = copy.m_val.raw;
+    copy.m_type = 0;
+    copy.m_val.raw = 0;
 }
 
 // dst := src as SetValue makes it (dst's attribute byte and flag kept), src left EMPTY: the
