@@ -232,6 +232,47 @@ TEST(VariantOwnership, SelfAssignmentChangesNothing)
     EXPECT_EQ(1, s.m_val.strVal.GetRefCount());
 }
 
+namespace {
+// An object that keeps a value of its own, so that a source can live inside what a slot holds.
+class ValueHolder : public Zu_Object {
+public:
+    Zu_Variant m_inner;
+};
+}  // namespace
+
+TEST(VariantOwnership, SourceInsideTheHeldObjectOutlivesTheRelease)
+{
+    struct InsideCase {
+        const char* name;
+        std::function<void(Zu_Variant& slot, Zu_Variant& inner)> write;
+    };
+    const InsideCase cases[] = {
+        {"SetValue", [](Zu_Variant& slot, Zu_Variant& inner) { slot.SetValue(inner); }},
+        {"operator=", [](Zu_Variant& slot, Zu_Variant& inner) { slot = inner; }},
+        {"through a reference", [](Zu_Variant& slot, Zu_Variant& inner) {
+             Zu_Variant ref;
+             ref.SetReference(&inner);
+             slot.Set(ref);
+         }},
+    };
+    for (const InsideCase& c : cases) {
+        std::vector<std::string> log;
+        bool deleted = false;
+        HookObject* payload = new HookObject(&log, &deleted);
+        ValueHolder* holder = new ValueHolder;
+        holder->m_inner.SetObjectValue(payload, 0);
+        holder->m_inner.SetDeclaredClass(9);
+        Zu_Variant slot(holder);  // the only reference: the write frees holder and inner
+        c.write(slot, holder->m_inner);
+        EXPECT_EQ(ZU_VT_OBJECT, slot.GetType()) << c.name;
+        EXPECT_EQ(payload, slot.m_val.objVal) << c.name;
+        EXPECT_EQ(9u, slot.GetDeclaredClass()) << c.name;
+        EXPECT_EQ(1, payload->GetRefCount()) << c.name;
+        slot.Reset();
+        EXPECT_TRUE(deleted) << c.name;
+    }
+}
+
 TEST(VariantOwnership, MoveLeavesTheSourceEmptyButCopiesAnOwningSlot)
 {
     std::vector<std::string> log;
