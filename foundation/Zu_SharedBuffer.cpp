@@ -67,18 +67,6 @@ Zu_SharedBuffer* Zu_SharedBuffer::DupSharedBuffer(Zu_SharedBuffer* block, int le
     return copy;
 }
 
-void Zu_SharedBuffer::AddRef(Zu_SharedBuffer* block)
-{
-    if (block)
-        __atomic_add_fetch(&block->m_nRefCount, 1, __ATOMIC_RELAXED);
-}
-
-void Zu_SharedBuffer::Release(Zu_SharedBuffer* block)
-{
-    if (block && __atomic_sub_fetch(&block->m_nRefCount, 1, __ATOMIC_ACQ_REL) < 1)
-        Free(block);
-}
-
 int32_t Zu_SharedBuffer::GetRefCount(const Zu_SharedBuffer* block)
 {
     return block ? __atomic_load_n(&block->m_nRefCount, __ATOMIC_ACQUIRE) : 0;
@@ -96,31 +84,6 @@ static inline void Terminate(Zu_SharedBuffer* block)
     char* data = block->GetData();
     data[block->m_nLength] = 0;
     data[block->m_nLength + 1] = 0;
-}
-
-Zu_SharedBufferObj::Zu_SharedBufferObj(const Zu_SharedBufferObj& other) noexcept : m_pData(other.m_pData)
-{
-    Zu_SharedBuffer::AddRef(GetSharedBuffer());
-}
-
-Zu_SharedBufferObj& Zu_SharedBufferObj::operator=(const Zu_SharedBufferObj& other) noexcept
-{
-    if (m_pData == other.m_pData)
-        return *this;
-    // Take the new reference before letting the old block go: `other` may be owned by it.
-    Zu_SharedBuffer* incoming = other.GetSharedBuffer();
-    Zu_SharedBuffer::AddRef(incoming);
-    Zu_SharedBuffer* old = GetSharedBuffer();
-    m_pData = other.m_pData;
-    Zu_SharedBuffer::Release(old);
-    return *this;
-}
-
-void Zu_SharedBufferObj::Empty() noexcept
-{
-    Zu_SharedBuffer* old = GetSharedBuffer();
-    m_pData = nullptr;
-    Zu_SharedBuffer::Release(old);
 }
 
 void Zu_SharedBufferObj::AttachBlock(Zu_SharedBuffer* block)

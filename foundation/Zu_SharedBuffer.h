@@ -40,8 +40,16 @@ struct ZU_API Zu_SharedBuffer {
     static Zu_SharedBuffer* DupSharedBuffer(Zu_SharedBuffer* block, int len, int cap);
 
     // Atomic count operations. Release frees the block when the count falls below 1.
-    static void AddRef(Zu_SharedBuffer* block);
-    static void Release(Zu_SharedBuffer* block);
+    static void AddRef(Zu_SharedBuffer* block) noexcept
+    {
+        if (block)
+            __atomic_add_fetch(&block->m_nRefCount, 1, __ATOMIC_RELAXED);
+    }
+    static void Release(Zu_SharedBuffer* block) noexcept
+    {
+        if (block && __atomic_sub_fetch(&block->m_nRefCount, 1, __ATOMIC_ACQ_REL) < 1)
+            Free(block);
+    }
     static int32_t GetRefCount(const Zu_SharedBuffer* block);
     // Returns the block to the pool.
     static void Free(Zu_SharedBuffer* block);
@@ -55,12 +63,51 @@ public:
     ZU_POOL_NEW_DELETE
 
     constexpr Zu_SharedBufferObj() noexcept : m_pData(nullptr) {}
-    Zu_SharedBufferObj(const Zu_SharedBufferObj& other) noexcept;
+    Zu_SharedBufferObj(const Zu_SharedBufferObj& other) noexcept : m_pData(other.m_pData)
+    {
+        if (m_pData)
+            Zu_SharedBuffer::AddRef(GetSharedBuffer());
+    }
+    // Takes other's block; other is left null.
+    Zu_SharedBufferObj(Zu_SharedBufferObj&& other) noexcept : m_pData(other.m_pData) { other.m_pData = nullptr; }
     ~Zu_SharedBufferObj() { Empty(); }
-    Zu_SharedBufferObj& operator=(const Zu_SharedBufferObj& other) noexcept;
+    Zu_SharedBufferObj& operator=(const Zu_SharedBufferObj& other) noexcept
+    {
+        // The same block (or both null): nothing to count.
+        if (m_pData == other.m_pData)
+            return *this;
+        // Take the new reference before letting the old block go: `other` may be owned by it.
+        char* incoming = other.m_pData;
+        if (incoming)
+            Zu_SharedBuffer::AddRef(Zu_SharedBuffer::FromData(incoming));
+        char* old = m_pData;
+        m_pData = incoming;
+        if (old)
+            Zu_SharedBuffer::Release(Zu_SharedBuffer::FromData(old));
+        return *this;
+    }
+
+    Zu_SharedBufferObj& operator=(Zu_SharedBufferObj&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        char* old = m_pData;
+        m_pData = other.m_pData;
+        other.m_pData = nullptr;
+        if (old)
+            Zu_SharedBuffer::Release(Zu_SharedBuffer::FromData(old));
+        return *this;
+    }
 
     // Releases the block (freed when the count falls below 1) and leaves null.
-    void Empty() noexcept;
+    void Empty() noexcept
+    {
+        char* old = m_pData;
+        if (!old)
+            return;
+        m_pData = nullptr;
+        Zu_SharedBuffer::Release(Zu_SharedBuffer::FromData(old));
+    }
 
     // The block made private, of length len (negative: the current length) and capacity at least
     // max(len, cap); null when the handle stays null or the size is out of range.

@@ -23,6 +23,7 @@ public:
 
     constexpr Zu_XString() noexcept {}
     Zu_XString(const Zu_XString& other) noexcept : Zu_SharedBufferObj(other) {}
+    Zu_XString(Zu_XString&& other) noexcept : Zu_SharedBufferObj(static_cast<Zu_SharedBufferObj&&>(other)) {}
     Zu_XString(const char* text, int len = -1);
     Zu_XString(const zu_wchar* text, int len = -1);
     // count copies of the UTF-8 form of ch; null when ch is 0 or count is below 1.
@@ -32,6 +33,11 @@ public:
     Zu_XString& operator=(const Zu_XString& other) noexcept
     {
         Zu_SharedBufferObj::operator=(other);
+        return *this;
+    }
+    Zu_XString& operator=(Zu_XString&& other) noexcept
+    {
+        Zu_SharedBufferObj::operator=(static_cast<Zu_SharedBufferObj&&>(other));
         return *this;
     }
 

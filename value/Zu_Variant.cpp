@@ -9,15 +9,6 @@
 
 constinit const Zu_Variant Zu_Variant::_ZuNullVariant;
 
-// A copy never owns: only the slot that holds an owned child tears it down.
-Zu_Variant::Zu_Variant(const Zu_Variant& source) noexcept
-    : m_type(source.m_type), m_attr(source.m_attr), m_owned(0), m_reserved(0),
-      m_classId(source.m_classId)
-{
-    m_val.raw = source.m_val.raw;
-    AddRefHeld();
-}
-
 Zu_Variant::Zu_Variant(const Zu_XString& text) noexcept : Zu_Variant()
 {
     m_type = ZU_VT_STRING;
@@ -54,42 +45,32 @@ void Zu_Variant::ReleaseHeld() noexcept
     m_val.raw = 0;
 }
 
-void Zu_Variant::AddRefHeld() noexcept
-{
-    if (m_type & ZU_VT_SHARED_BLOCK) {
-        if (m_val.blobVal.GetDataPtr())
-            Zu_SharedBuffer::AddRef(m_val.blobVal.GetSharedBuffer());
-    } else if (m_type & ZU_VT_COUNTED_OBJECT) {
-        if (m_val.objVal)
-            m_val.objVal->AddRef();
-    }
-}
-
 void Zu_Variant::CopyFrom(const Zu_Variant& source) noexcept
 {
+    if (&source == this)
+        return;
+    // The payload this variant already holds: a new reference would only replace the old one,
+    // and an owned child stays as it is (as SetObjectValue leaves it).
+    if (source.m_type == m_type && source.m_val.raw == m_val.raw) {
+        m_classId = source.m_classId;
+        return;
+    }
     // Take the new reference before the old one goes: the source may live inside what this
     // variant holds.
     Zu_Variant held;
     held.m_type = source.m_type;
     held.m_val.raw = source.m_val.raw;
     held.AddRefHeld();
+    const uint32_t classId = source.m_classId;
     Clear();
     m_type = held.m_type;
-    m_classId = source.m_classId;
+    m_classId = classId;
     m_val.raw = held.m_val.raw;
     held.m_type = 0;  // ownership moved; nothing to release
     held.m_val.raw = 0;
 }
 
 // ---- raw setters ----
-
-void Zu_Variant::SetValue(const Zu_Variant& source) noexcept
-{
-    const Zu_Variant& from = source.Deref();
-    if (&from == this)
-        return;
-    CopyFrom(from);
-}
 
 void Zu_Variant::SetObjectValue(const Zu_Object* object, int flag) noexcept
 {
@@ -140,9 +121,17 @@ void Zu_Variant::SetObjMethodValue(Zu_Object::_InvokeFuncInfo info) noexcept
 
 void Zu_Variant::AssignString(const Zu_XString& text) noexcept
 {
+    if (m_type == ZU_VT_STRING && m_val.strVal.GetDataPtr() == text.GetDataPtr()) {
+        // The block this variant holds already: the header alone, nothing counted.
+        m_attr = 0;
+        m_owned = 0;
+        m_reserved = 0;
+        m_classId = 0;
+        return;
+    }
     Zu_XString keep(text);  // text may be this variant's own string
     AssignHeader(ZU_VT_STRING);
-    new (&m_val.strVal) Zu_XString(keep);
+    new (&m_val.strVal) Zu_XString(static_cast<Zu_XString&&>(keep));
 }
 
 void Zu_Variant::AssignBlob(const Zu_Buffer& bytes) noexcept
@@ -153,11 +142,6 @@ void Zu_Variant::AssignBlob(const Zu_Buffer& bytes) noexcept
 }
 
 // ---- write-through setters: a BYREF passes the write to its target, the attribute stays ----
-
-void Zu_Variant::Set(const Zu_Variant& source) noexcept
-{
-    Deref().SetValue(source);
-}
 
 void Zu_Variant::Set(const Zu_XString& text) noexcept
 {

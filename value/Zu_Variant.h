@@ -88,7 +88,32 @@ public:
 
     // Construction and release. Constructors other than the copy leave attribute and flag 0.
     constexpr Zu_Variant() noexcept : m_type(0), m_attr(0), m_owned(0), m_reserved(0), m_classId(0) {}
-    Zu_Variant(const Zu_Variant& source) noexcept;  // every field, one more reference
+    // Every field but the owned-child flag (a copy never owns), one more reference.
+    Zu_Variant(const Zu_Variant& source) noexcept
+        : m_type(source.m_type), m_attr(source.m_attr), m_owned(0), m_reserved(0),
+          m_classId(source.m_classId)
+    {
+        m_val.raw = source.m_val.raw;
+        if (m_type & ZU_VT_OWNS_MASK)
+            AddRefHeld();
+    }
+    // Takes the source's reference, leaving it EMPTY; a source that owns its child is copied, so
+    // the child keeps the slot that tears it down.
+    Zu_Variant(Zu_Variant&& source) noexcept
+        : m_type(source.m_type), m_attr(source.m_attr), m_owned(0), m_reserved(0),
+          m_classId(source.m_classId)
+    {
+        m_val.raw = source.m_val.raw;
+        if (!(m_type & ZU_VT_OWNS_MASK))
+            return;
+        if (source.m_owned) {
+            AddRefHeld();
+            return;
+        }
+        source.m_type = 0;
+        source.m_classId = 0;
+        source.m_val.raw = 0;
+    }
     Zu_Variant(int32_t value) noexcept : Zu_Variant() { m_type = ZU_VT_INT32; m_val.intVal = value; }
     Zu_Variant(const Zu_XString& text) noexcept;
     Zu_Variant(const char* text, int length);
@@ -102,6 +127,27 @@ public:
     Zu_Variant& operator=(const Zu_Variant& source) noexcept
     {
         SetValue(source);
+        return *this;
+    }
+    // The same result; the source's reference moves over and the source is left EMPTY, except
+    // where SetValue counts nothing or keeps an owned child (then it is copied).
+    Zu_Variant& operator=(Zu_Variant&& source) noexcept
+    {
+        if (!(source.m_type & ZU_VT_OWNS_MASK) || source.m_owned || &source == this ||
+            (source.m_type == m_type && source.m_val.raw == m_val.raw)) {
+            SetValue(source);
+            return *this;
+        }
+        const uint8_t type = source.m_type;
+        const uint32_t classId = source.m_classId;
+        const uint64_t raw = source.m_val.raw;
+        source.m_type = 0;
+        source.m_classId = 0;
+        source.m_val.raw = 0;
+        Clear();  // after the take: the source may live inside what this variant holds
+        m_type = type;
+        m_classId = classId;
+        m_val.raw = raw;
         return *this;
     }
 
@@ -140,7 +186,18 @@ public:
     void SetOwnedChild(uint8_t owned) noexcept { m_owned = owned; }
 
     // Raw setters: write this variant itself, never through a BYREF.
-    void SetValue(const Zu_Variant& source) noexcept;                    // attr and flag kept
+    void SetValue(const Zu_Variant& source) noexcept                     // attr and flag kept
+    {
+        const Zu_Variant& from = source.Deref();
+        // Neither side holds a counted payload: the words alone.
+        if (!((m_type | from.m_type) & ZU_VT_OWNS_MASK)) {
+            m_type = from.m_type;
+            m_classId = from.m_classId;
+            m_val.raw = from.m_val.raw;
+            return;
+        }
+        CopyFrom(from);
+    }
     void SetObjectValue(const Zu_Object* object, int flag) noexcept;     // attr kept
     void SetReference(const Zu_Variant* target) noexcept                 // attr and flag kept
     {
@@ -160,7 +217,7 @@ public:
     void SetObjMethodValue(Zu_Object::_InvokeFuncInfo info) noexcept;
 
     // Write-through setters: on a BYREF they write the target; the attribute byte stays.
-    void Set(const Zu_Variant& source) noexcept;                         // flag kept
+    void Set(const Zu_Variant& source) noexcept { Deref().SetValue(source); }  // flag kept
     void Set(const Zu_XString& text) noexcept;
     void SetStr(const char* text, int length);
     void SetBoolean(int value) noexcept;
@@ -309,7 +366,16 @@ private:
     // SetParentObject(null). The first word is zeroed before the object's hooks run.
     void ReleaseHeld() noexcept;
     // Adds the reference that a copy of these words holds.
-    void AddRefHeld() noexcept;
+    void AddRefHeld() noexcept
+    {
+        if (m_type & ZU_VT_SHARED_BLOCK) {
+            if (m_val.blobVal.GetDataPtr())
+                Zu_SharedBuffer::AddRef(m_val.blobVal.GetSharedBuffer());
+        } else if (m_type & ZU_VT_COUNTED_OBJECT) {
+            if (m_val.objVal)
+                m_val.objVal->AddRef();
+        }
+    }
     void AssignHeader(uint8_t type) noexcept
     {
         Clear();
@@ -319,7 +385,8 @@ private:
         m_reserved = 0;
         m_classId = 0;
     }
-    // Writes type and value words of `source` (already resolved from a BYREF) over this one.
+    // Writes type and value words of `source` (already resolved from a BYREF) over this one;
+    // SetValue's path for a counted payload on either side.
     void CopyFrom(const Zu_Variant& source) noexcept;
 };
 

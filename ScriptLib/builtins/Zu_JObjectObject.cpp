@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/run/Zu_ScriptTypes.h"
 #include "foundation/Zu_Status.h"
 #include "foundation/Zu_StrUtil.h"
@@ -284,6 +285,13 @@ int32_t Zu_JObjectObject::SetPrototype(Zu_JObjectObject* proto) noexcept
 
 int32_t Zu_JObjectObject::SetPrototypeFromConstructor(const Zu_Object* constructor)
 {
+    // A function object's own member is what its lookup gives first; read in place, no copy
+    // (the member keeps proto alive until it is linked).
+    if (constructor && typeid(*constructor) == typeid(Zu_JFunctionObject)) {
+        const auto* function = static_cast<const Zu_JObjectObject*>(constructor);
+        if (const Zu_Variant* member = function->FindOwnMember(PrototypeName()))
+            return SetPrototype(AsJObjectObject(member->Deref().ToObject()));
+    }
     Zu_JObjectObject* proto = nullptr;
     Zu_Variant value;
     if (constructor && constructor->GetVariable(PrototypeName(), value, 0) == 0)

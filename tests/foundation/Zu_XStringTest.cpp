@@ -130,6 +130,40 @@ TEST(XStringSharing, CopiesShareAndReleaseCounts)
     EXPECT_TRUE(a.IsNull());
 }
 
+// A moved handle hands its reference over: the count stays and the source is left null.
+TEST(XStringSharing, MovesHandOverTheReference)
+{
+    Zu_XString a("shared", -1);
+    {
+        Zu_XString b(a);
+        Zu_XString moved(static_cast<Zu_XString&&>(b));
+        EXPECT_TRUE(b.IsNull());
+        EXPECT_EQ(a.GetDataPtr(), moved.GetDataPtr());
+        EXPECT_EQ(2, a.GetRefCount());
+
+        struct MoveCase {
+            const char* name;
+            const char* before;  // the target's text before the move; null: the shared block
+        };
+        for (const MoveCase& c : {MoveCase{"into null", ""}, MoveCase{"over other text", "other"},
+                                  MoveCase{"over the same block", nullptr}}) {
+            Zu_XString target = c.before ? Zu_XString(c.before, -1) : a;
+            Zu_XString source(a);
+            target = static_cast<Zu_XString&&>(source);
+            EXPECT_TRUE(source.IsNull()) << c.name;
+            EXPECT_EQ(a.GetDataPtr(), target.GetDataPtr()) << c.name;
+            EXPECT_EQ(3, a.GetRefCount()) << c.name;
+        }
+        moved = static_cast<Zu_XString&&>(moved);  // onto itself: kept
+        EXPECT_EQ(a.GetDataPtr(), moved.GetDataPtr());
+        EXPECT_EQ(2, a.GetRefCount());
+        Zu_XString empty;
+        moved = static_cast<Zu_XString&&>(empty);  // a null source empties
+        EXPECT_TRUE(moved.IsNull());
+    }
+    EXPECT_EQ(1, a.GetRefCount());
+}
+
 // Each writer, applied to a copy, unshares it and leaves the original as it was.
 struct WriterCase { const char* name; void (*write)(Zu_XString&); const char* result; };
 

@@ -165,6 +165,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ZU_VT_OBJECT, 1, 1, 1},
         OwnershipCase{"SetNULL", [](Zu_Variant& v, Zu_Object*, const Zu_XString&) { v.SetNULL(); },
                       ZU_VT_NULL, 1, 1, 1},
+        OwnershipCase{"SetValue(copy of the same object)",
+                      [](Zu_Variant& v, Zu_Object*, const Zu_XString&) {
+                          Zu_Variant copy(v);
+                          v.SetValue(copy);
+                      },
+                      ZU_VT_OBJECT, 2, 1, 1},
+        OwnershipCase{"moved copy of the same object",
+                      [](Zu_Variant& v, Zu_Object*, const Zu_XString&) {
+                          Zu_Variant copy(v);
+                          v = static_cast<Zu_Variant&&>(copy);
+                      },
+                      ZU_VT_OBJECT, 2, 1, 1},
+        OwnershipCase{"moved text variant",
+                      [](Zu_Variant& v, Zu_Object*, const Zu_XString& t) {
+                          Zu_Variant src(t);
+                          v = static_cast<Zu_Variant&&>(src);
+                      },
+                      ZU_VT_STRING, 1, 1, 2},
+        OwnershipCase{"moved BYREF copies its target",
+                      [](Zu_Variant& v, Zu_Object* o, const Zu_XString&) {
+                          Zu_Variant target(o);
+                          Zu_Variant ref;
+                          ref.SetReference(&target);
+                          v = static_cast<Zu_Variant&&>(ref);
+                      },
+                      ZU_VT_OBJECT, 1, 2, 1},
+        OwnershipCase{"move-constructed then assigned",
+                      [](Zu_Variant& v, Zu_Object* o, const Zu_XString&) {
+                          Zu_Variant first(o);
+                          Zu_Variant second(static_cast<Zu_Variant&&>(first));
+                          v = second;
+                      },
+                      ZU_VT_OBJECT, 1, 2, 1},
         OwnershipCase{"copy then overwrite copy",
                       [](Zu_Variant& v, Zu_Object* o, const Zu_XString&) {
                           Zu_Variant copy(v);
@@ -197,6 +230,82 @@ TEST(VariantOwnership, SelfAssignmentChangesNothing)
     s.SetStrValue(s.m_val.strVal, -1);
     EXPECT_STREQ("own text", (const char*)s.m_val.strVal);
     EXPECT_EQ(1, s.m_val.strVal.GetRefCount());
+}
+
+namespace {
+// An object that keeps a value of its own, so that a source can live inside what a slot holds.
+class ValueHolder : public Zu_Object {
+public:
+    Zu_Variant m_inner;
+};
+}  // namespace
+
+TEST(VariantOwnership, SourceInsideTheHeldObjectOutlivesTheRelease)
+{
+    struct InsideCase {
+        const char* name;
+        std::function<void(Zu_Variant& slot, Zu_Variant& inner)> write;
+    };
+    const InsideCase cases[] = {
+        {"SetValue", [](Zu_Variant& slot, Zu_Variant& inner) { slot.SetValue(inner); }},
+        {"operator=", [](Zu_Variant& slot, Zu_Variant& inner) { slot = inner; }},
+        {"through a reference", [](Zu_Variant& slot, Zu_Variant& inner) {
+             Zu_Variant ref;
+             ref.SetReference(&inner);
+             slot.Set(ref);
+         }},
+    };
+    for (const InsideCase& c : cases) {
+        std::vector<std::string> log;
+        bool deleted = false;
+        HookObject* payload = new HookObject(&log, &deleted);
+        ValueHolder* holder = new ValueHolder;
+        holder->m_inner.SetObjectValue(payload, 0);
+        holder->m_inner.SetDeclaredClass(9);
+        Zu_Variant slot(holder);  // the only reference: the write frees holder and inner
+        c.write(slot, holder->m_inner);
+        EXPECT_EQ(ZU_VT_OBJECT, slot.GetType()) << c.name;
+        EXPECT_EQ(payload, slot.m_val.objVal) << c.name;
+        EXPECT_EQ(9u, slot.GetDeclaredClass()) << c.name;
+        EXPECT_EQ(1, payload->GetRefCount()) << c.name;
+        slot.Reset();
+        EXPECT_TRUE(deleted) << c.name;
+    }
+}
+
+TEST(VariantOwnership, MoveLeavesTheSourceEmptyButCopiesAnOwningSlot)
+{
+    std::vector<std::string> log;
+    HookObject* obj = new HookObject(&log);
+    obj->AddRef();
+    {
+        Zu_Variant source;
+        source.SetAttribute(ZU_ATTR_READONLY);
+        source.SetObjectValue(obj, 0);
+        source.SetDeclaredClass(7);
+        Zu_Variant moved(static_cast<Zu_Variant&&>(source));
+        EXPECT_EQ(ZU_VT_EMPTY, source.GetType());
+        EXPECT_EQ(nullptr, source.m_val.objVal);
+        EXPECT_EQ(ZU_VT_OBJECT, moved.GetType());
+        EXPECT_EQ(ZU_ATTR_READONLY, moved.GetAttribute());
+        EXPECT_EQ(7u, moved.GetDeclaredClass());
+        EXPECT_EQ(2, obj->GetRefCount());
+
+        // An owning slot keeps its child: moving from it copies.
+        Zu_Variant owner;
+        owner.SetObjectValue(obj, 1);
+        Zu_Variant fromOwner(static_cast<Zu_Variant&&>(owner));
+        Zu_Variant assigned;
+        assigned = static_cast<Zu_Variant&&>(owner);
+        EXPECT_EQ(ZU_VT_OBJECT, owner.GetType());
+        EXPECT_EQ(1, owner.GetOwnedChild());
+        EXPECT_EQ(0, fromOwner.GetOwnedChild());
+        EXPECT_EQ(5, obj->GetRefCount());
+        EXPECT_TRUE(log.empty());
+        owner.SetOwnedChild(0);
+    }
+    EXPECT_EQ(1, obj->GetRefCount());
+    obj->Release();
 }
 
 // ---- write-through setters: the target gets the value, both keep their attribute bytes ----
@@ -351,6 +460,38 @@ TEST(VariantReference, NeverTargetsReferenceOrItself)
     EXPECT_EQ(ZU_VT_INT32, self.GetType());
 }
 
+TEST(VariantReference, OwnReferentAndChains)
+{
+    std::vector<std::string> log;
+    HookObject* obj = new HookObject(&log);
+    {
+        Zu_Variant target(obj);
+        Zu_Variant ref;
+        ref.SetReference(&target);
+        target.SetValue(ref);  // its own value through the reference: nothing changes
+        target = ref;
+        EXPECT_EQ(ZU_VT_OBJECT, target.GetType());
+        EXPECT_EQ(1, obj->GetRefCount());
+
+        Zu_Variant chained;
+        chained.SetReference(&ref);  // one step: the target itself
+        ASSERT_EQ(&target, chained.m_val.refVal);
+        Zu_Variant copy;
+        copy = chained;  // the value behind the chain
+        EXPECT_EQ(ZU_VT_OBJECT, copy.GetType());
+        EXPECT_EQ(2, obj->GetRefCount());
+        chained.Set(int32_t(5));  // writes through to the target
+        EXPECT_EQ(ZU_VT_INT32, target.GetType());
+        EXPECT_EQ(1, obj->GetRefCount());
+
+        ref.SetValue(copy);  // a raw setter replaces the reference itself
+        EXPECT_EQ(ZU_VT_OBJECT, ref.GetType());
+        EXPECT_EQ(ZU_VT_INT32, target.GetType());
+        EXPECT_EQ(2, obj->GetRefCount());
+    }
+    EXPECT_TRUE(log.empty());
+}
+
 TEST(VariantReference, SetObjectThroughReferenceStoresFlagZero)
 {
     std::vector<std::string> log;
@@ -446,6 +587,21 @@ TEST(VariantOwnedChild, KindObjectsGetTheirTypeAndIgnoreTheFlag)
 
 TEST(VariantOwnedChild, SameObjectAgainChangesNothing)
 {
+    // A copy of the very object an owning slot holds leaves the child and the flag alone.
+    {
+        std::vector<std::string> log;
+        HookObject* child = new HookObject(&log);
+        Zu_Variant slot;
+        slot.SetObjectValue(child, 1);
+        Zu_Variant copy(slot);
+        slot.SetValue(copy);
+        slot = copy;
+        slot = Zu_Variant(copy);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(1, slot.GetOwnedChild());
+        EXPECT_EQ(2, child->GetRefCount());
+    }
+
     std::vector<std::string> log;
     HookObject* obj = new HookObject(&log);
     Zu_Variant v;
