@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "ScriptLib/run/Zu_ScriptModule.h"
@@ -217,6 +218,15 @@ bool ZuIsCollection(const Zu_Object* object) noexcept;
 // What a held object makes of a name's cell: 0 for no function, ZU_REF_FUNCTION for a function,
 // ZU_REF_PROPERTY for a getter, setter or getter-and-setter function.
 uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept;
+
+// True when object's dynamic type is T, told by the type record's address: the classes asked
+// about have their record in this library. False may also mean that the record is a copy;
+// callers then take their general path.
+template <class T>
+inline bool ZuIsExactly(const Zu_Object* object) noexcept
+{
+    return &typeid(*object) == &typeid(T);
+}
 // The cell flags of a name found as a variable holding stored: a value reference, a function
 // reference when it holds a function, an accessor member (read and written through the
 // accessor) when it holds one, read-only when readOnly or its attribute says so.

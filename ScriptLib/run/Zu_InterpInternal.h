@@ -333,7 +333,7 @@ struct ScriptRun {
     void PushThis() noexcept
     {
         if (thisValue.m_type == 0) [[unlikely]] {
-            if (&typeid(*thisObj) == &typeid(Zu_JObjectObject)) {
+            if (ZuIsExactly<Zu_JObjectObject>(thisObj)) {
                 if (thisObj == t_zuHeldThis)
                     thisBorrowed = true;
                 else

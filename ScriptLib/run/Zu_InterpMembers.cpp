@@ -115,7 +115,7 @@ bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, 
     if (held.m_type != ZU_VT_OBJECT || (direct && base.m_owned))
         return false;
     Zu_Object* const object = held.m_val.objVal;
-    if (!object || &typeid(*object) != &typeid(Zu_JObjectObject) || object->GetRefCount() <= 0)
+    if (!object || !ZuIsExactly<Zu_JObjectObject>(object) || object->GetRefCount() <= 0)
         return false;
     Zu_Variant* member;
     const int r = ZuFindPlainMember(static_cast<Zu_JObjectObject*>(object), name, member);

@@ -255,8 +255,8 @@ static bool OnSuperChain(const Zu_Object* object, const Zu_Object* start)
 // are answered without the type walk.
 static bool IsClassObject(const Zu_Object* caller)
 {
-    const std::type_info* type = &typeid(*caller);
-    if (type == &typeid(Zu_JObjectObject) || type == &typeid(Zu_JFunctionObject) || caller->IsContext())
+    if (ZuIsExactly<Zu_JObjectObject>(caller) || ZuIsExactly<Zu_JFunctionObject>(caller) ||
+        caller->IsContext())
         return false;
     return caller->IsInstanceOf(Zu_ClassObjectBase::_TypeCode()) != 0;
 }
@@ -307,13 +307,7 @@ static bool IsScriptClass(const Zu_ClassObjectBase* cls)
 // the library's own, made once with its virtual table), so contexts pay no name compare.
 static bool IsUserClassObject(const Zu_Object* object)
 {
-    return &typeid(*object) == &typeid(Zu_UserClassObject);
-}
-
-// An object of exactly the plain script object class, by the address of its type_info.
-static bool IsPlainObject(const Zu_Object* object)
-{
-    return &typeid(*object) == &typeid(Zu_JObjectObject);
+    return ZuIsExactly<Zu_UserClassObject>(object);
 }
 
 // The relation of caller to searched (owner: the object searched by name, or null when the
@@ -354,13 +348,13 @@ std::atomic<int32_t> s_scopeHints[kMemberHints];
 // being plain script objects only: the full lookup of name would find nothing.
 static bool ChainLacks(const Zu_JObjectObject* proto, const Zu_XString& name) noexcept
 {
-    if (typeid(*proto) != typeid(Zu_JObjectObject) || proto->FindObjPropInfo(name))
+    if (!ZuIsExactly<Zu_JObjectObject>(proto) || proto->FindObjPropInfo(name))
         return false;
     int depth = 0;
     for (const Zu_JObjectObject* link = proto->GetPrototype(); link && link != proto;
          proto = link, link = link->GetPrototype()) {
-        if (typeid(*link) != typeid(Zu_JObjectObject) || ++depth >= 64 || link->FindObjPropInfo(name) ||
-            link->FindOwnMember(name))
+        if (!ZuIsExactly<Zu_JObjectObject>(link) || ++depth >= 64 ||
+            link->FindObjPropInfo(name) || link->FindOwnMember(name))
             return false;
     }
     return true;
@@ -378,7 +372,7 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
     row.prop = nullptr;
     // A member of a plain script object or of its prototype, the most common lookups, is what
     // the full lookup below finds first; it is taken directly.
-    const bool plain = IsPlainObject(searched);
+    const bool plain = ZuIsExactly<Zu_JObjectObject>(searched);
     if (plain) {
         const auto* const object = static_cast<Zu_JObjectObject*>(searched);
         Zu_Variant* member = nullptr;
@@ -670,25 +664,14 @@ static int32_t BuildArrayLiteral(Zu_Object* context, Zu_Variant* values, Zu_RefC
     return 0;
 }
 
-namespace {
-// True when object's dynamic type is T, told by the type record's address: the classes asked
-// about here have their record in this library. False may also mean that the record is a copy;
-// callers then take their general path.
-template <class T>
-inline bool IsExactly(const Zu_Object* object) noexcept
-{
-    return &typeid(*object) == &typeid(T);
-}
-}  // namespace
-
 Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept
 {
     if (!object)
         return nullptr;
     // The classes most names hold are answered by their exact type.
-    if (IsExactly<Zu_JFunctionObject>(object))
+    if (ZuIsExactly<Zu_JFunctionObject>(object))
         return static_cast<Zu_JFunctionObject*>(const_cast<Zu_Object*>(object));
-    if (IsExactly<Zu_JObjectObject>(object) || IsExactly<Zu_JArrayObject>(object))
+    if (ZuIsExactly<Zu_JObjectObject>(object) || ZuIsExactly<Zu_JArrayObject>(object))
         return nullptr;
     return Zu_ScriptFunction::AsScriptFunction(object);
 }
@@ -697,9 +680,9 @@ uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept
 {
     // As ZuScriptFunctionOf: the classes most names hold answered by their exact type.
     int kind;
-    if (IsExactly<Zu_JFunctionObject>(object)) {
+    if (ZuIsExactly<Zu_JFunctionObject>(object)) {
         kind = static_cast<const Zu_JFunctionObject*>(object)->Zu_JFunctionObject::GetFunctionKind();
-    } else if (IsExactly<Zu_JObjectObject>(object) || IsExactly<Zu_JArrayObject>(object) ||
+    } else if (ZuIsExactly<Zu_JObjectObject>(object) || ZuIsExactly<Zu_JArrayObject>(object) ||
                !Zu_ScriptFunction::AsScriptFunction(object)) {
         return 0;
     } else if (const Zu_JFunctionObject* jf = Zu_JFunctionObject::AsJFunctionObject(object)) {
@@ -714,8 +697,8 @@ bool ZuIsCollection(const Zu_Object* object) noexcept
 {
     if (!object)
         return false;
-    if (IsExactly<Zu_JObjectObject>(object) || IsExactly<Zu_JArrayObject>(object) ||
-        IsExactly<Zu_JFunctionObject>(object))
+    if (ZuIsExactly<Zu_JObjectObject>(object) || ZuIsExactly<Zu_JArrayObject>(object) ||
+        ZuIsExactly<Zu_JFunctionObject>(object))
         return false;
     return object->IsInstanceOf(Zu_ArrayObject::_TypeCode()) != 0;
 }
@@ -740,7 +723,7 @@ inline Zu_JFunctionObject* ScriptFunctionCallee(const Zu_Variant& callee) noexce
 {
     const Zu_Variant& value = callee.Deref();
     Zu_Object* const object = value.GetType() == ZU_VT_OBJECT ? value.m_val.objVal : nullptr;
-    if (!object || !IsExactly<Zu_JFunctionObject>(object))
+    if (!object || !ZuIsExactly<Zu_JFunctionObject>(object))
         return nullptr;
     auto* const jf = static_cast<Zu_JFunctionObject*>(object);
     const int kind = jf->Zu_JFunctionObject::GetFunctionKind();
