@@ -144,6 +144,15 @@ bool LowerUnit(const Zu_ExprOpList& ops, int32_t pc, LoweredList& out, Unit& uni
             unit.end = i + 1;
             break;
         }
+        if (code == ZUEXPR_RV_RETURN) {
+            // `return;` or the return of a number operand.
+            if (op.op_idx != depth || depth > 1)
+                return fail();
+            out.steps.push_back(Step{S_RETURN, 0, int16_t(depth), 0, depth ? stack[0] : Operand{}, {}});
+            depth = 0;
+            unit.next = unit.end = i + 1;
+            break;
+        }
         if (code == ZUEXPR_OP_NUMBER) {
             if (!IsNumber(op.op_val) || !push(constant(op.op_val)))
                 return fail();
@@ -422,6 +431,21 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
             case S_JUMP:
                 ok = frame->m_tries.empty();
                 break;
+            case S_RETURN: {
+                // Without a try statement or a return-check block around it, the run ends.
+                const Zu_Variant* value = step->code ? number(step->a) : nullptr;
+                ok = (value || !step->code) && state.function && frame->m_tries.empty() &&
+                     frame->m_returnPoint < 0;
+                if (!ok)
+                    break;
+                Zu_Variant& returned = frame->m_returnValue;
+                returned.Reset();
+                if (value)
+                    SetNumberValue(returned, *value);
+                frame->PopTo(0);
+                state.returned = true;
+                return pc;
+            }
             }
         }
         if (!ok) {

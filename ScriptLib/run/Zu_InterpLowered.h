@@ -29,6 +29,7 @@ enum StepKind : uint8_t {
     S_COMPOUND,  // a := a code b
     S_INCREMENT, // a := a + 1 or a - 1 (code ADD or MIN)
     S_JUMP,      // to target
+    S_RETURN,    // the run returns a (code 1) or nothing (code 0)
 };
 
 struct Step {

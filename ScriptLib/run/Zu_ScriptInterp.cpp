@@ -464,7 +464,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         ((m_pLowered && m_pLowered->opCount == opCount) || ZuLowerOps(m_pLowered, m_opList)) &&
         !m_pLowered->units.empty();
     LoweredState lowering{locals, frame, nameCache, contextSerial,
-                          nameCache && !function && (!thisObj || thisObj == context), -1};
+                          nameCache && !function && (!thisObj || thisObj == context), -1,
+                          function != nullptr};
 
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;
@@ -1040,6 +1041,11 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     if (pc != lowering.plainAt && LoweredUnitAt(*m_pLowered, pc) >= 0 &&
                         frame->m_scopes.empty() && frame->m_scopeRanges.empty()) {
                         const int32_t next = RunLowered(pc, lowering);
+                        if (lowering.returned) {
+                            run.returned = true;
+                            outcome = STEP_LEAVE;
+                            break;
+                        }
                         if (next != pc) {
                             pc = next - 1;
                             break;

@@ -221,6 +221,69 @@ INSTANTIATE_TEST_SUITE_P(OperandsThatAreNoNumbers, LoweredStatements, ::testing:
                   "} f()",
                   0, "4"}));
 
+// A return of a number, or of nothing, ends the run with it; one inside a try statement runs
+// the finally part, a typed function converts the value, and a value that is no number takes
+// the general path.
+INSTANTIATE_TEST_SUITE_P(Returns, LoweredStatements, ::testing::Values(
+    ScriptRunCase{"function fib(n) {\n"
+                  "if (n < 2)\n"
+                  "return n;\n"
+                  "return fib(n - 1) + fib(n - 2);\n"
+                  "} fib(15)",
+                  0, "610"},
+    ScriptRunCase{"function f(n) {\n"
+                  "var h = n / 2;\n"
+                  "return -h * 3;\n"
+                  "} f(5) + ',' + 1 / f(0)",
+                  0, "-7.5,-Infinity"},
+    ScriptRunCase{"function f(n) {\n"
+                  "if (n > 0)\n"
+                  "return;\n"
+                  "return n;\n"
+                  "} typeof f(1) + ',' + f(-1)",
+                  0, "undefined,-1"},
+    ScriptRunCase{"var log = '';\n"
+                  "function f(n) {\n"
+                  "try {\n"
+                  "return n;\n"
+                  "} finally {\n"
+                  "log += 'f' + n;\n"
+                  "} } f(1) + f(2) + log",
+                  0, "3f1f2"},
+    ScriptRunCase{"function f(n) {\n"
+                  "try {\n"
+                  "return n;\n"
+                  "} finally {\n"
+                  "return n + 10;\n"
+                  "} } f(1)",
+                  0, "11"},
+    ScriptRunCase{"function f(n) : int {\n"
+                  "var h = n / 2;\n"
+                  "return h;\n"
+                  "} f(7)",
+                  0, "3"},
+    ScriptRunCase{"function f(n) {\n"
+                  "var s = n;\n"
+                  "if (n == 2) s = 'two';\n"
+                  "return s;\n"
+                  "} var t = '';\n"
+                  "for (var i = 0; i < 100; i++) t = f(i % 3);\n"
+                  "f(0) + f(2) + t",
+                  0, "0two0"},
+    ScriptRunCase{"function f(o) {\n"
+                  "for (var k in o) {\n"
+                  "var n = o[k];\n"
+                  "if (n > 1)\n"
+                  "return n;\n"
+                  "} return -1;\n"
+                  "} f({a: 1, b: 2, c: 3}) + ',' + f({})",
+                  0, "2,-1"},
+    ScriptRunCase{"function f(o, n) {\n"
+                  "with (o) {\n"
+                  "return n;\n"
+                  "} } f({n: 'in o'}, 1) + ',' + f({}, 2)",
+                  0, "in o,2"}));
+
 // Declared types convert what is stored.
 INSTANTIATE_TEST_SUITE_P(TypedVariables, LoweredStatements, ::testing::Values(
     ScriptRunCase{"function f() {\n"
