@@ -366,29 +366,6 @@ int32_t Zu_JFunctionObject::CompileBody(Zu_Object* context, Zu_ScriptModule* bod
     return status;
 }
 
-inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* context,
-                                           Zu_Object* thisObject, Zu_Object* caller,
-                                           const Zu_Variant* args, int count,
-                                           Zu_Variant& result, bool held)
-{
-    // The body may drop the last outside reference to this (unless the caller holds one). The
-    // body itself is held by this function: a body replaced while the function runs waits on
-    // the retired list until the outermost run ends.
-    if (!held)
-        AddRef();
-    // A nested call of this function gives the outer call's caller back when it returns.
-    Zu_Object* const outerCaller = m_pCaller;
-    m_pCaller = caller;
-    int32_t status = body->ExecuteScript(context, thisObject, this, args, count, result,
-                                         ZUEXPR_EXEC_NORMAL);
-    m_pCaller = outerCaller;
-    if (m_pRetired && m_nRunning == 0) [[unlikely]]
-        ReleaseRetiredBodies();
-    if (!held)
-        Release();
-    return status;
-}
-
 inline int32_t Zu_JFunctionObject::CallBody(Zu_ScriptModule* body, int32_t reportLine,
                                             bool hasLocals, int contextKind, Zu_Object* context,
                                             Zu_Object* thisObject, Zu_Object* caller,
@@ -445,9 +422,9 @@ int32_t Zu_JFunctionObject::CallMethod(Zu_Object* context, Zu_Object* thisObject
     return Call(context, thisObject, caller, args, count, result, false);
 }
 
-int32_t Zu_JFunctionObject::CallHeld(Zu_Object* context, Zu_Object* thisObject,
-                                     Zu_Object* caller, const Zu_Variant* args, int count,
-                                     Zu_Variant& result)
+int32_t Zu_JFunctionObject::CallHeldGeneral(Zu_Object* context, Zu_Object* thisObject,
+                                            Zu_Object* caller, const Zu_Variant* args, int count,
+                                            Zu_Variant& result)
 {
     return Call(context, thisObject, caller, args, count, result, true);
 }

@@ -76,8 +76,8 @@ public:
     int32_t CallMethod(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                        const Zu_Variant* args, int count, Zu_Variant& result) override;
     // CallMethod for a caller that holds a reference to this function until the call returns.
-    int32_t CallHeld(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
-                     const Zu_Variant* args, int count, Zu_Variant& result);
+    inline int32_t CallHeld(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                            const Zu_Variant* args, int count, Zu_Variant& result);
     // Calls the setter body (kinds 4 and 5; 0x85000114 otherwise).
     int32_t CallMethod2(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                         const Zu_Variant* args, int count, Zu_Variant& result) override;
@@ -232,6 +232,9 @@ private:
     inline int32_t RunBody(Zu_ScriptModule* body, Zu_Object* context, Zu_Object* thisObject,
                            Zu_Object* caller, const Zu_Variant* args, int count,
                            Zu_Variant& result, bool held);
+    // CallHeld past its common case (a script function whose main body is compiled).
+    int32_t CallHeldGeneral(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
+                            const Zu_Variant* args, int count, Zu_Variant& result);
     // CallMethod and CallHeld.
     inline int32_t Call(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                         const Zu_Variant* args, int count, Zu_Variant& result, bool held);
@@ -271,6 +274,46 @@ private:
     Zu_JObjectObject* m_pPendingObjectProto = nullptr;  // one reference while members are pending
     bool m_classCode = false;
 };
+
+inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* context,
+                                           Zu_Object* thisObject, Zu_Object* caller,
+                                           const Zu_Variant* args, int count,
+                                           Zu_Variant& result, bool held)
+{
+    // The body may drop the last outside reference to this (unless the caller holds one). The
+    // body itself is held by this function: a body replaced while the function runs waits on
+    // the retired list until the outermost run ends.
+    if (!held)
+        AddRef();
+    // A nested call of this function gives the outer call's caller back when it returns.
+    Zu_Object* const outerCaller = m_pCaller;
+    m_pCaller = caller;
+    int32_t status = body->ExecuteScript(context, thisObject, this, args, count, result,
+                                         ZUEXPR_EXEC_NORMAL);
+    m_pCaller = outerCaller;
+    if (m_pRetired && m_nRunning == 0) [[unlikely]]
+        ReleaseRetiredBodies();
+    if (!held)
+        Release();
+    return status;
+}
+
+inline int32_t Zu_JFunctionObject::CallHeld(Zu_Object* context, Zu_Object* thisObject,
+                                            Zu_Object* caller, const Zu_Variant* args, int count,
+                                            Zu_Variant& result)
+{
+    // A script function whose main body is compiled and has its locals runs it at once.
+    if (m_nKind != ZU_JFUNC_NATIVE_METHOD && m_nKind != ZU_JFUNC_NATIVE_STATIC && m_pMainLocals &&
+        m_pMainBody && m_pMainBody->IsParsed()) [[likely]] {
+        if (!args || count <= 0) {
+            args = nullptr;
+            count = 0;
+        }
+        return RunBody(m_pMainBody, context, thisObject ? thisObject : m_pParent, caller, args,
+                       count, result, true);
+    }
+    return CallHeldGeneral(context, thisObject, caller, args, count, result);
+}
 
 // Registers function under its name in module's local-name table: a getter meeting a setter of
 // the same name (or the reverse) merges into the existing object (kind 5); otherwise the slot's

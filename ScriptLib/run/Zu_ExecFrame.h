@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
 #include "object/Zu_ScriptFunction.h"
 #include "foundation/Zu_XString.h"
@@ -215,10 +216,6 @@ Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept;
 // True for a host collection (an "ArrayBase" instance), whose item getter and setter serve
 // indexed reads and stores; the script objects most values hold are answered by exact type.
 bool ZuIsCollection(const Zu_Object* object) noexcept;
-// What a held object makes of a name's cell: 0 for no function, ZU_REF_FUNCTION for a function,
-// ZU_REF_PROPERTY for a getter, setter or getter-and-setter function.
-uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept;
-
 // True when object's dynamic type is T, told by the type record's address: the classes asked
 // about have their record in this library. False may also mean that the record is a copy;
 // callers then take their general path.
@@ -226,6 +223,22 @@ template <class T>
 inline bool ZuIsExactly(const Zu_Object* object) noexcept
 {
     return &typeid(*object) == &typeid(T);
+}
+// ZuFunctionCellKind past the script functions and plain objects.
+uint32_t ZuOtherFunctionCellKind(const Zu_Object* object) noexcept;
+// What a held object makes of a name's cell: 0 for no function, ZU_REF_FUNCTION for a function,
+// ZU_REF_PROPERTY for a getter, setter or getter-and-setter function.
+[[gnu::always_inline]] inline uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept
+{
+    // The classes most names hold are answered by their exact type.
+    if (ZuIsExactly<Zu_JFunctionObject>(object)) {
+        const int kind =
+            static_cast<const Zu_JFunctionObject*>(object)->Zu_JFunctionObject::GetFunctionKind();
+        return kind >= ZU_JFUNC_GETTER ? ZU_REF_PROPERTY : ZU_REF_FUNCTION;
+    }
+    if (ZuIsExactly<Zu_JObjectObject>(object))
+        return 0;
+    return ZuOtherFunctionCellKind(object);
 }
 // The cell flags of a name found as a variable holding stored: a value reference, a function
 // reference when it holds a function, an accessor member (read and written through the
@@ -308,6 +321,10 @@ private:
 int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
                            Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
                            int32_t* sp, Zu_Variant& result, int32_t line);
+// The end ZuInvokeScriptCall gives a call of callee made elsewhere with status st: a conversion
+// failure left pending taken into it, a failure reported. 0, 16 or a status.
+int32_t ZuEndScriptCall(Zu_ScriptModule* module, Zu_Object* context, int32_t line, int32_t st,
+                        const Zu_Variant& callee, Zu_Variant& result);
 
 // eval(text) called from caller (the running module): compiles the text against the caller's
 // local names and runs it on the calling activation; result receives the text's value. 0, 16 or

@@ -11,6 +11,7 @@
 #include "ScriptLib/run/Zu_ExecFrame.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
 #include "ScriptLib/run/Zu_ScriptScope.h"
+#include "ScriptLib/run/Zu_ScriptTypes.h"
 #include "ScriptLib/run/Zu_UserClassObject.h"
 #include "object/Zu_ObjectPtr.h"
 #include "value/Zu_Variant.h"
@@ -195,6 +196,57 @@ inline bool NumberCompare(int code, const Zu_Variant& a, const Zu_Variant& b)
     }
 }
 
+// The function a callee slot holds when it is a script function (no bound native).
+inline Zu_JFunctionObject* ScriptFunctionCallee(const Zu_Variant& callee) noexcept
+{
+    const Zu_Variant& value = callee.Deref();
+    Zu_Object* const object = value.GetType() == ZU_VT_OBJECT ? value.m_val.objVal : nullptr;
+    if (!object || !ZuIsExactly<Zu_JFunctionObject>(object))
+        return nullptr;
+    auto* const jf = static_cast<Zu_JFunctionObject*>(object);
+    const int kind = jf->Zu_JFunctionObject::GetFunctionKind();
+    return kind != ZU_JFUNC_NATIVE_METHOD && kind != ZU_JFUNC_NATIVE_STATIC ? jf : nullptr;
+}
+
+// Calls jf, read from the callee slot, with no copy of the slot; running is the calling
+// activation's function (null at module level).
+inline int32_t CallScriptFunction(Zu_JFunctionObject* jf, const Zu_Variant& callee,
+                                  Zu_Object* context, Zu_Object* callThis,
+                                  Zu_JFunctionObject* running, const Zu_Variant* args,
+                                  int32_t argCount, Zu_Variant& result)
+{
+    // The function must live until the call returns. A value slot holds it: the callee runs
+    // on its own frame, and the slot goes after the call. A reference slot does not (the call
+    // may rebind the variable it names) unless the function calls itself: the running
+    // activation is held for its whole length.
+    if (!callee.IsByRef() || jf == running)
+        return jf->CallHeld(context, callThis, running, args, argCount, result);
+    jf->AddRef();
+    const int32_t st = jf->CallHeld(context, callThis, running, args, argCount, result);
+    jf->Release();
+    return st;
+}
+
+// The script function that the call marker at slot k calls when it is read by name or made as
+// a value, without this (no member holder to lend the context to), or null; calleeIndex := its
+// slot.
+inline Zu_JFunctionObject* DirectCallee(const Zu_Variant* values, const Zu_RefCell* cells,
+                                        int32_t k, const Zu_Object* context,
+                                        int32_t& calleeIndex) noexcept
+{
+    if ((cells[k].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT)) != ZU_REF_CALL)
+        return nullptr;
+    const int32_t argCount = values[k].m_val.intVal;
+    if (argCount < 0 || argCount >= k)
+        return nullptr;
+    calleeIndex = k - argCount - 1;
+    const Zu_RefCell& cell = cells[calleeIndex];
+    if (!(cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION)) || (cell.flags & ZU_REF_METHOD) ||
+        (cell.holder && cell.holder != context))
+        return nullptr;
+    return ScriptFunctionCallee(values[calleeIndex]);
+}
+
 // Zu_InterpLowered.cpp
 // Makes list the lowered form of ops (its plain statements as register steps) unless it is
 // already; false without memory.
@@ -270,8 +322,7 @@ struct ScriptRun {
         Zu_RefCell* const cells = frame->m_cells;
         uint32_t lowBit = cells[k].flags & 0x0001;
         int32_t low = k;
-        int32_t rc = ZuInvokeScriptCall(module, context, thisObj, function, values, cells, &low,
-                                        scratch, frame->m_line);
+        int32_t rc = Invoke(&low, scratch);
         frame->PopTo(low);
         if (rc < 0 || rc == 16)
             return rc;
@@ -381,14 +432,32 @@ struct ScriptRun {
             frame->ClearSlot(i);
         frame->m_sp = newSp;
     }
-    // Loads the pending reference at slot k into out (the slot stays). 0, 16 or a status.
-    int32_t LoadInto(int32_t k, Zu_Variant& out)
+    // ZuInvokeScriptCall on this run's stack; a call of a script function read by name or made
+    // as a value, without this, is made here.
+    [[gnu::always_inline]] int32_t Invoke(int32_t* low, Zu_Variant& out)
     {
         Zu_Variant* const values = frame->m_values;
         Zu_RefCell* const cells = frame->m_cells;
+        int32_t calleeIndex;
+        Zu_JFunctionObject* const jf = DirectCallee(values, cells, *low, context, calleeIndex);
+        if (!jf)
+            return ZuInvokeScriptCall(module, context, thisObj, function, values, cells, low, out,
+                                      frame->m_line);
+        const int32_t argCount = *low - calleeIndex - 1;
+        *low = calleeIndex;
+        out.Reset();
+        const int32_t st = CallScriptFunction(jf, values[calleeIndex], context, nullptr, function,
+                                              argCount ? &values[calleeIndex + 1] : nullptr,
+                                              argCount, out);
+        if (st == 0 && !ZuHasConversionFailure()) [[likely]]
+            return 0;
+        return ZuEndScriptCall(module, context, frame->m_line, st, values[calleeIndex], out);
+    }
+    // Loads the pending reference at slot k into out (the slot stays). 0, 16 or a status.
+    int32_t LoadInto(int32_t k, Zu_Variant& out)
+    {
         int32_t low = k;
-        return ZuInvokeScriptCall(module, context, thisObj, function, values, cells, &low, out,
-                                  frame->m_line);
+        return Invoke(&low, out);
     }
     // loadInto as a step: STEP_NEXT when loaded; a stop keeps the loaded value as the result.
     StepOutcome LoadStep(int32_t k, Zu_Variant& out)

@@ -694,8 +694,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 if (!(op.op_idx & 1))
                     break;
                 int32_t low = sp - 1;
-                int32_t rc = ZuInvokeScriptCall(this, context, thisObj, function, values, cells,
-                                                &low, run.scratch, frame->m_line);
+                int32_t rc = run.Invoke(&low, run.scratch);
                 frame->PopTo(low);
                 if (rc < 0 || rc == 16) {
                     run.status = rc;
@@ -1444,6 +1443,24 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         // ---- statements ----
         case G_STATEMENT:
         statement:
+            if (code == ZUEXPR_RV_RETURN && op.op_idx == 1 && sp > 0 && function && !watch &&
+                frame->m_returnPoint < 0 && frame->m_tries.empty() &&
+                (cells[sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL))) {
+                // The return of a number outside try statements: its bits end the run.
+                const Zu_Variant& value = values[sp - 1].Deref();
+                if (const uint8_t type = value.m_type;
+                    type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN) {
+                    Zu_Variant& returned = frame->m_returnValue;
+                    const uint64_t raw = value.m_val.raw;
+                    returned.Reset();
+                    returned.m_type = type;
+                    returned.m_val.raw = raw;
+                    frame->PopTo(0);
+                    run.returned = true;
+                    outcome = STEP_LEAVE;
+                    break;
+                }
+            }
             if (watch) {
                 run.status = ZU_E_SYNTAX;
                 outcome = STEP_LEAVE;

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "ScriptLib/run/Zu_ExecFrame.h"
+#include "ScriptLib/run/Zu_InterpInternal.h"
 #include "ScriptLib/run/Zu_MemberHints.h"
 #include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
@@ -22,6 +23,10 @@
 #include "object/Zu_ScriptFunction.h"
 #include "platform/heap/ZuMemAlloc.h"
 #include "value/Zu_VariantArray.h"
+
+using zu_interp::CallScriptFunction;
+using zu_interp::DirectCallee;
+using zu_interp::ScriptFunctionCallee;
 
 // ---- activation record ----
 
@@ -676,20 +681,15 @@ Zu_ScriptFunction* ZuScriptFunctionOf(const Zu_Object* object) noexcept
     return Zu_ScriptFunction::AsScriptFunction(object);
 }
 
-uint32_t ZuFunctionCellKind(const Zu_Object* object) noexcept
+uint32_t ZuOtherFunctionCellKind(const Zu_Object* object) noexcept
 {
-    // As ZuScriptFunctionOf: the classes most names hold answered by their exact type.
     int kind;
-    if (ZuIsExactly<Zu_JFunctionObject>(object)) {
-        kind = static_cast<const Zu_JFunctionObject*>(object)->Zu_JFunctionObject::GetFunctionKind();
-    } else if (ZuIsExactly<Zu_JObjectObject>(object) || ZuIsExactly<Zu_JArrayObject>(object) ||
-               !Zu_ScriptFunction::AsScriptFunction(object)) {
+    if (ZuIsExactly<Zu_JArrayObject>(object) || !Zu_ScriptFunction::AsScriptFunction(object))
         return 0;
-    } else if (const Zu_JFunctionObject* jf = Zu_JFunctionObject::AsJFunctionObject(object)) {
+    if (const Zu_JFunctionObject* jf = Zu_JFunctionObject::AsJFunctionObject(object))
         kind = jf->GetFunctionKind();
-    } else {
+    else
         return ZU_REF_FUNCTION;  // a host's function class
-    }
     return kind >= ZU_JFUNC_GETTER ? ZU_REF_PROPERTY : ZU_REF_FUNCTION;
 }
 
@@ -718,34 +718,6 @@ bool IsEvalName(const Zu_XString& name) noexcept
     return text && std::strcmp(text, "eval") == 0;
 }
 
-// The function a callee slot holds when it is a script function (no bound native).
-inline Zu_JFunctionObject* ScriptFunctionCallee(const Zu_Variant& callee) noexcept
-{
-    const Zu_Variant& value = callee.Deref();
-    Zu_Object* const object = value.GetType() == ZU_VT_OBJECT ? value.m_val.objVal : nullptr;
-    if (!object || !ZuIsExactly<Zu_JFunctionObject>(object))
-        return nullptr;
-    auto* const jf = static_cast<Zu_JFunctionObject*>(object);
-    const int kind = jf->Zu_JFunctionObject::GetFunctionKind();
-    return kind != ZU_JFUNC_NATIVE_METHOD && kind != ZU_JFUNC_NATIVE_STATIC ? jf : nullptr;
-}
-
-// Calls jf, read from the callee slot, with no copy of the slot.
-inline int32_t CallScriptFunction(Zu_JFunctionObject* jf, const Zu_Variant& callee,
-                                  Zu_Object* context, Zu_Object* callThis, const CallSite& site,
-                                  const Zu_Variant* args, int32_t argCount, Zu_Variant& result)
-{
-    // The function must live until the call returns. A value slot holds it: the callee runs
-    // on its own frame, and the slot goes after the call. A reference slot does not (the call
-    // may rebind the variable it names) unless the function calls itself: the running
-    // activation is held for its whole length.
-    if (!callee.IsByRef() || jf == site.function)
-        return jf->CallHeld(context, callThis, site.function, args, argCount, result);
-    jf->AddRef();
-    const int32_t st = jf->CallHeld(context, callThis, site.function, args, argCount, result);
-    jf->Release();
-    return st;
-}
 }  // namespace
 
 // The load or call itself; failures are not reported here.
@@ -777,12 +749,14 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
         if (Zu_JFunctionObject* const jf = ScriptFunctionCallee(callee)) {
             Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder : nullptr;
             if (!callThis || !(cell.flags & ZU_REF_OWNED))
-                return CallScriptFunction(jf, callee, context, callThis, site, args, argCount, result);
+                return CallScriptFunction(jf, callee, context, callThis, site.function, args,
+                                          argCount, result);
             // The cell counts the holder for the whole call: the method's run takes no count
             // of its this.
             Zu_Object* const outer = t_zuHeldThis;
             t_zuHeldThis = callThis;
-            st = CallScriptFunction(jf, callee, context, callThis, site, args, argCount, result);
+            st = CallScriptFunction(jf, callee, context, callThis, site.function, args, argCount,
+                                    result);
             t_zuHeldThis = outer;
             return st;
         }
@@ -929,36 +903,9 @@ int32_t ZuTakeConversionFailure() noexcept
 }
 
 
-int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
-                           Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
-                           int32_t* sp, Zu_Variant& result, int32_t line)
+int32_t ZuEndScriptCall(Zu_ScriptModule* module, Zu_Object* context, int32_t line, int32_t st,
+                        const Zu_Variant& callee, Zu_Variant& result)
 {
-    const CallSite site{module, thisObj, function, line};
-    int32_t st;
-    bool called = false;
-    // The call of a script function read by name or made as a value, without this: no member
-    // holder to lend the context to.
-    const int32_t k = *sp;
-    if ((cells[k].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT)) == ZU_REF_CALL) {
-        const int32_t argCount = values[k].m_val.intVal;
-        const int32_t calleeIndex = argCount >= 0 && argCount < k ? k - argCount - 1 : -1;
-        const Zu_RefCell* const cell = calleeIndex >= 0 ? &cells[calleeIndex] : nullptr;
-        Zu_JFunctionObject* const jf =
-            cell && (cell->flags & (ZU_REF_VALUE | ZU_REF_FUNCTION)) &&
-                    !(cell->flags & ZU_REF_METHOD) && (!cell->holder || cell->holder == context)
-                ? ScriptFunctionCallee(values[calleeIndex])
-                : nullptr;
-        if (jf) {
-            *sp = calleeIndex;
-            result.Reset();
-            st = CallScriptFunction(jf, values[calleeIndex], context, nullptr, site,
-                                    argCount ? &values[calleeIndex + 1] : nullptr, argCount,
-                                    result);
-            called = true;
-        }
-    }
-    if (!called)
-        st = InvokeUnreported(context, values, cells, sp, result, site);
     // A native that converted a script object whose valueOf or toString failed fails with it.
     if (t_zuConversionFailure != 0) [[unlikely]] {
         const int32_t pending = ZuTakeConversionFailure();
@@ -969,7 +916,26 @@ int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Objec
     }
     if (st == 0 || st == 16)
         return st;
-    return ReportCallFailure(context, module, line, st, values[*sp], result);
+    return ReportCallFailure(context, module, line, st, callee, result);
+}
+
+int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
+                           Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
+                           int32_t* sp, Zu_Variant& result, int32_t line)
+{
+    int32_t st;
+    int32_t calleeIndex;
+    if (Zu_JFunctionObject* const jf = DirectCallee(values, cells, *sp, context, calleeIndex)) {
+        const int32_t argCount = *sp - calleeIndex - 1;
+        *sp = calleeIndex;
+        result.Reset();
+        st = CallScriptFunction(jf, values[calleeIndex], context, nullptr, function,
+                                argCount ? &values[calleeIndex + 1] : nullptr, argCount, result);
+    } else {
+        const CallSite site{module, thisObj, function, line};
+        st = InvokeUnreported(context, values, cells, sp, result, site);
+    }
+    return ZuEndScriptCall(module, context, line, st, values[*sp], result);
 }
 
 // ---- store ----
