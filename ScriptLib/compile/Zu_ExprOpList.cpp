@@ -153,6 +153,8 @@ bool Zu_ExprOpList::MakePages(int32_t page)
             ZuMemFree(block);  // default records hold nothing
             return false;
         }
+        if (m_nPageCount == 0)
+            m_pFirstPage = records;
         ++m_nPageCount;
     }
     return true;
@@ -202,6 +204,7 @@ void Zu_ExprOpList::Clear()
     Zu_PVOIDArray pages = m_pages;
     const int32_t pageCount = m_nPageCount;
     m_pages = Zu_PVOIDArray();
+    m_pFirstPage = nullptr;
     m_nPageCount = 0;
     m_nOpCount = 0;
     for (int32_t p = 0; p < pageCount; ++p) {
@@ -232,6 +235,8 @@ Zu_ExprOpList& Zu_ExprOpList::operator=(const Zu_ExprOpList& other)
             ZuMemFree(block);
             break;
         }
+        if (m_nPageCount == 0)
+            m_pFirstPage = records;
         ++m_nPageCount;
     }
     // A copy cut short by an exhausted pool keeps what it could make.

@@ -35,6 +35,8 @@ public:
     // at or beyond the op count are not part of the list.
     Zu_ExprOp* GetItem(int32_t i) const
     {
+        if (uint32_t(i) < uint32_t(kPageSize) && m_pFirstPage) [[likely]]
+            return m_pFirstPage + i;
         if (i < 0 || (i >> kPageShift) >= m_nPageCount)
             return nullptr;
         return static_cast<Zu_ExprOp*>(m_pages.GetAt(i >> kPageShift)) + (i & (kPageSize - 1));
@@ -57,6 +59,7 @@ private:
     bool MakePages(int32_t page);
 
     Zu_PVOIDArray m_pages;  // page pointers; the array object is made with the first page
+    Zu_ExprOp* m_pFirstPage = nullptr;  // page 0 once made, read without the page array
     int32_t m_nPageCount;
     int32_t m_nOpCount;
 };

@@ -321,6 +321,10 @@ private:
 int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
                            Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
                            int32_t* sp, Zu_Variant& result, int32_t line);
+// ZuInvokeScriptCall for a load, or a call that DirectCallee does not take.
+int32_t ZuInvokeOtherCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
+                          Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
+                          int32_t* sp, Zu_Variant& result, int32_t line);
 // The end ZuInvokeScriptCall gives a call of callee made elsewhere with status st: a conversion
 // failure left pending taken into it, a failure reported. 0, 16 or a status.
 int32_t ZuEndScriptCall(Zu_ScriptModule* module, Zu_Object* context, int32_t line, int32_t st,

@@ -441,8 +441,8 @@ struct ScriptRun {
         int32_t calleeIndex;
         Zu_JFunctionObject* const jf = DirectCallee(values, cells, *low, context, calleeIndex);
         if (!jf)
-            return ZuInvokeScriptCall(module, context, thisObj, function, values, cells, low, out,
-                                      frame->m_line);
+            return ZuInvokeOtherCall(module, context, thisObj, function, values, cells, low, out,
+                                     frame->m_line);
         const int32_t argCount = *low - calleeIndex - 1;
         *low = calleeIndex;
         out.Reset();

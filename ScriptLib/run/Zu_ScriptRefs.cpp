@@ -923,18 +923,25 @@ int32_t ZuInvokeScriptCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Objec
                            Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
                            int32_t* sp, Zu_Variant& result, int32_t line)
 {
-    int32_t st;
     int32_t calleeIndex;
     if (Zu_JFunctionObject* const jf = DirectCallee(values, cells, *sp, context, calleeIndex)) {
         const int32_t argCount = *sp - calleeIndex - 1;
         *sp = calleeIndex;
         result.Reset();
-        st = CallScriptFunction(jf, values[calleeIndex], context, nullptr, function,
-                                argCount ? &values[calleeIndex + 1] : nullptr, argCount, result);
-    } else {
-        const CallSite site{module, thisObj, function, line};
-        st = InvokeUnreported(context, values, cells, sp, result, site);
+        const int32_t st =
+            CallScriptFunction(jf, values[calleeIndex], context, nullptr, function,
+                               argCount ? &values[calleeIndex + 1] : nullptr, argCount, result);
+        return ZuEndScriptCall(module, context, line, st, values[*sp], result);
     }
+    return ZuInvokeOtherCall(module, context, thisObj, function, values, cells, sp, result, line);
+}
+
+int32_t ZuInvokeOtherCall(Zu_ScriptModule* module, Zu_Object* context, Zu_Object* thisObj,
+                          Zu_JFunctionObject* function, Zu_Variant* values, Zu_RefCell* cells,
+                          int32_t* sp, Zu_Variant& result, int32_t line)
+{
+    const CallSite site{module, thisObj, function, line};
+    const int32_t st = InvokeUnreported(context, values, cells, sp, result, site);
     return ZuEndScriptCall(module, context, line, st, values[*sp], result);
 }
 
