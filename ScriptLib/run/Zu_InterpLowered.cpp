@@ -338,8 +338,18 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
 
     for (;;) {
         const int32_t u = LoweredUnitAt(list, pc);
-        if (u < 0)
+        if (u < 0) {
+            // A line mark the plain list would take next, unless a debugger wants it, is taken
+            // here: its line set, the plain statement after it run from the list.
+            const Zu_ExprOp* mark = pc != state.plainAt ? m_opList.GetItem(pc) : nullptr;
+            if (mark && pc < list.opCount && uint16_t(mark->opcode) == ZUEXPR_RV_LINEMARK &&
+                !Zu_ScriptDebugContext::GetDebugContext()) {
+                frame->m_line = mark->op_pos + 1;
+                state.plainAt = -1;
+                return pc + 1;
+            }
             return pc;
+        }
         Unit& unit = list.units[size_t(u)];
         if (unit.line >= 0)
             frame->m_line = unit.line;

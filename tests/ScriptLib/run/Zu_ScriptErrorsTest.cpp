@@ -108,6 +108,13 @@ constexpr int kUnresolved = int(0x85000108u);
 INSTANTIATE_TEST_SUITE_P(Reports, ScriptErrors, ::testing::Values(
     ErrorCase{Hooks::Recording, "x = 1;\nthrow x;", ZU_E_THROWN, nullptr,
               {{kThrown, 2, "ThrownError", "1"}}},
+    // The line of a statement that a plain statement (an if, a loop) runs on to.
+    ErrorCase{Hooks::Recording, "function f(n) {\nif (n < 2)\nreturn n;\nthrow n;\n}\nf(5);",
+              ZU_E_THROWN, nullptr, {{kThrown, 4, "ThrownError", "5"}}},
+    ErrorCase{Hooks::Recording, "var n = 0;\nfor (var i = 0; i < 3; i++) n = n + 1;\nthrow n;",
+              ZU_E_THROWN, nullptr, {{kThrown, 3, "ThrownError", "3"}}},
+    ErrorCase{Hooks::Recording, "function f(n) {\nvar m = n * 2;\nthrow m;\n}\nf(5);",
+              ZU_E_THROWN, nullptr, {{kThrown, 3, "ThrownError", "10"}}},
     ErrorCase{Hooks::Recording, "x = 1;\ny;", ZU_E_UNRESOLVED, nullptr,
               {{kUnresolved, 2, "TypeError", "y"}}},
     ErrorCase{Hooks::Recording, "a = null;\n\na.b", ZU_E_NOTOBJECT, nullptr,
