@@ -441,7 +441,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
             case S_JUMP:
                 ok = frame->m_tries.empty();
                 break;
-            case S_RETURN: {
+            case S_RETURN: [[unlikely]] {
                 // Without a try statement or a return-check block around it, the run ends.
                 const Zu_Variant* value = step->code ? number(step->a) : nullptr;
                 ok = (value || !step->code) && state.function && frame->m_tries.empty() &&
