@@ -23,6 +23,8 @@ namespace zu_interp {
 StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
                                    bool plainMissed)
 {
+    if (plainMissed && opIdx != 1 && AbsentMemberOf(k, name))
+        return STEP_NEXT;
     Zu_Variant* const values = frame->m_values;
     Zu_RefCell* const cells = frame->m_cells;
     Zu_RefCell& cell = cells[k];
@@ -152,6 +154,38 @@ bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, 
         base.SetValue(copy);
         base.SetAttribute(0);
     }
+    return true;
+}
+
+// AnyMemberOf's result for the object PlainMemberOf missed the name on (not a callee) when
+// nothing along its chain has the name either (a constructor's first stores into its fresh
+// object): the slot names the member to add, the cell counting the object as KeepMember would.
+// False, nothing changed, when the chain needs the full lookup.
+bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name)
+{
+    Zu_Variant& base = frame->m_values[k];
+    auto* const object = static_cast<Zu_JObjectObject*>(base.Deref().m_val.objVal);
+    const Zu_JObjectObject* const proto = object->GetPrototype();
+    if (!proto || proto == object || object->FindObjPropInfo(name) || !ZuChainLacks(proto, name))
+        return false;
+    Zu_RefCell& cell = frame->m_cells[k];
+    // this is held by the run; any other object gets the cell's count, a slot that holds the
+    // object itself giving its own.
+    const bool counted = !RefersToThis(base);
+    if (counted) {
+        if (base.m_type == ZU_VT_OBJECT) {
+            base.m_type = ZU_VT_EMPTY;
+            base.m_val.raw = 0;
+        } else {
+            object->AddRef();
+        }
+    }
+    const uint32_t lowBit = cell.flags & 0x0001;
+    if (cell.flags & ZU_REF_OWNED)
+        Zu_Object::Release(cell.holder);
+    base.AssignString(name);
+    cell.holder = object;
+    cell.flags = ZU_REF_NAME | ZU_REF_VOID | (counted ? ZU_REF_OWNED : 0) | lowBit;
     return true;
 }
 
@@ -313,9 +347,13 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
         frame->ClearSlot(r);
         frame->m_sp = r;
     }
-    // The name of an unresolved target, for the report when it cannot be created.
+    // The name of an unresolved target, for the report when it cannot be created. A slot that
+    // holds the name is left as it is by a failed store, so it is read only then.
     Zu_Variant targetText;
-    if ((cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME)
+    const bool named = (cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME;
+    const bool nameKept = named && !(cells[ti].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT)) &&
+                          values[ti].GetType() == ZU_VT_STRING;
+    if (named && !nameKept)
         targetText.SetValue(values[ti]);
     int32_t tsp = ti;
     int32_t st = 0;
@@ -342,7 +380,8 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
         return STEP_NEXT;
     }
     if (st == ZU_E_UNRESOLVED)
-        ZuReportScriptError(context, module, frame->m_line, st, TypeErrorKind(), targetText);
+        ZuReportScriptError(context, module, frame->m_line, st, TypeErrorKind(),
+                            nameKept ? values[ti] : targetText);
     else
         ZuReportScriptErrorV(context, module, frame->m_line, st, KindText(2));
     status = st;
@@ -442,12 +481,15 @@ StepOutcome ScriptRun::Construct(int32_t r)
             return STEP_LEAVE;
         }
     }
+    // ctor holds the constructor until the construction ends (the slot's own reference moves
+    // into it when the slot holds the function itself).
     Zu_Variant ctor;
     const uint32_t f = cells[c].flags;
     int32_t rc = 0;
-    if ((f & ZU_REF_VALUE) || (c == r && (f & ZU_REF_NOEVAL)))
-        TakeValue(ctor, values[c]);
-    else
+    if ((f & ZU_REF_VALUE) || (c == r && (f & ZU_REF_NOEVAL))) {
+        if (!MoveValue(ctor, values[c]))
+            TakeValue(ctor, values[c]);
+    } else
         rc = LoadInto(c, ctor);
     if (rc == 16) {
         scratch.SetValue(ctor);
@@ -463,23 +505,11 @@ StepOutcome ScriptRun::Construct(int32_t r)
     } else {
         Zu_Object* object = ctor.Deref().ToObject();
         Zu_Object* const base = thisObj && thisObj->IsContext() ? thisObj : context;
-        // Plain copies of the arguments, on the stack for the usual few.
+        // The arguments are read in their slots, as a call reads them.
         const int32_t n = c == r ? 0 : r - c - 1;
-        constexpr int32_t kStackArgs = 8;
-        Zu_Variant stackArgs[kStackArgs];
-        Zu_VariantArray args;
-        const Zu_Variant* argv = nullptr;
-        if (n > 0 && n <= kStackArgs) {
-            for (int32_t i = 0; i < n; ++i)
-                stackArgs[i].SetValue(values[c + 1 + i].Deref());
-            argv = stackArgs;
-        } else if (n > 0) {
-            for (int32_t i = 0; i < n; ++i)
-                args.Add(values[c + 1 + i].Deref());
-            argv = args.GetAt(0);
-        }
+        const Zu_Variant* argv = n > 0 ? values + c + 1 : nullptr;
         if (Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(object)) {
-            st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made);
+            st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made, true, &t_zuHeldThis);
             if (st == 16)
                 st = 0;
         } else if (object->IsInstanceOf("ClassObjectBase")) {
