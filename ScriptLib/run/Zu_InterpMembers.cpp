@@ -508,7 +508,9 @@ StepOutcome ScriptRun::Construct(int32_t r)
         // The arguments are read in their slots, as a call reads them.
         const int32_t n = c == r ? 0 : r - c - 1;
         const Zu_Variant* argv = n > 0 ? values + c + 1 : nullptr;
-        if (Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(object)) {
+        if (Zu_JFunctionObject* fn = ZuIsExactly<Zu_JFunctionObject>(object)
+                                         ? static_cast<Zu_JFunctionObject*>(object)
+                                         : Zu_JFunctionObject::AsJFunctionObject(object)) {
             st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made, true, &t_zuHeldThis);
             if (st == 16)
                 st = 0;
@@ -554,7 +556,8 @@ StepOutcome ScriptRun::Construct(int32_t r)
     if (st >= 0) {
         Finish(c + 1, r);
         PlainCell(c);
-        values[c].SetValue(made.Deref());
+        if (!MoveValue(values[c], made))
+            values[c].SetValue(made.Deref());
         frame->m_sp = c + 1;
         return STEP_NEXT;
     }
