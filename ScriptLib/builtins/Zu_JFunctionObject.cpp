@@ -488,7 +488,7 @@ int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisO
         return ZU_E_NOTAVAILABLE;
     // The one reference made here goes to result, or is dropped when the constructor gives an
     // object of its own or fails.
-    created->AddRef();
+    created->AddFirstRef();
     created->SetPrototypeFromPlainConstructor(this);  // no override of member reads here
     Zu_Object* const outer = heldThis ? *heldThis : nullptr;
     if (heldThis)

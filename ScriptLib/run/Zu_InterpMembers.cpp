@@ -578,7 +578,7 @@ bool ScriptRun::NewLiteral()
     auto* object = new Zu_JObjectObject();
     if (!object)
         return false;
-    object->AddRef();
+    object->AddFirstRef();
     object->SetPrototypeFromConstructor(ctor.Deref().ToObject());
     frame->m_literals.push_back(object);
     return true;
