@@ -350,7 +350,8 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
     // The name of an unresolved target, for the report when it cannot be created. A slot that
     // holds the name is left as it is by a failed store, so it is read only then.
     Zu_Variant targetText;
-    const bool named = (cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME;
+    const bool named =
+        (cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME;
     const bool nameKept = named && !(cells[ti].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT)) &&
                           values[ti].GetType() == ZU_VT_STRING;
     if (named && !nameKept)
