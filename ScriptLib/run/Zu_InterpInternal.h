@@ -506,6 +506,7 @@ struct ScriptRun {
     // MemberOf past its common case; plainMissed as PlainMemberOf left it.
     StepOutcome AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool plainMissed);
     Zu_Variant* UntypedTarget(int32_t t) const noexcept;
+    bool AddsPlainMember(int32_t t, Zu_Variant& value);
     bool PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed);
     bool AbsentMemberOf(int32_t k, const Zu_XString& name);
     bool ElementOf(int32_t k, int32_t index);

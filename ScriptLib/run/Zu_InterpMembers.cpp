@@ -251,6 +251,24 @@ Zu_Variant* ScriptRun::UntypedTarget(int32_t t) const noexcept
     return target->GetAttribute() & 0xF0 ? nullptr : target;
 }
 
+// The store ZuAccessPropertyValue makes for a name the plain script object at slot t is to
+// take as a new member (a constructor's first stores), value moving into it. False, nothing
+// changed, for every other target and when the member cannot be made.
+bool ScriptRun::AddsPlainMember(int32_t t, Zu_Variant& value)
+{
+    constexpr uint32_t kIgnored = ZU_REF_OWNED | ZU_REF_NOEVAL;
+    const Zu_RefCell& cell = frame->m_cells[t];
+    const Zu_Variant& slot = frame->m_values[t];
+    if ((cell.flags & ~kIgnored) != (ZU_REF_NAME | ZU_REF_VOID) ||
+        slot.m_type != ZU_VT_STRING || !cell.holder || !ZuIsExactly<Zu_JObjectObject>(cell.holder))
+        return false;
+    auto* const object = static_cast<Zu_JObjectObject*>(cell.holder);
+    if (object->AddMovedMember(slot.m_val.strVal, value) != 0)
+        return false;
+    frame->ClearSlot(t);
+    return true;
+}
+
 // Assignment and compound assignment: T at ti (a reference), V at r or in op_val.
 StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_t r, int32_t ti)
 {
@@ -364,7 +382,7 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
         if (used || (op.op_idx & ZU_OPIDX_COMPLETION) || !MoveValue(*target, n))
             target->SetValue(n);
         frame->ClearSlot(ti);
-    } else {
+    } else if (used || (op.op_idx & ZU_OPIDX_COMPLETION) || !AddsPlainMember(ti, n)) {
         st = ZuAccessPropertyValue(context, values, cells, &tsp, n);
     }
     if (st == 0) {

@@ -123,7 +123,13 @@ INSTANTIATE_TEST_SUITE_P(FirstStores, ScriptObjectLifetime, ::testing::Values(
     ScriptRunCase{"function P() {} var p = new P(); p.z = 1; var o = {i: new P()}; o.i.w = 2;\n"
                   "function mk() { return o.i; } mk().v = 3; new P().u = 4; (function () { return {}; })().t = 5;\n"
                   "[p.z, o.i.w, o.i.v, typeof p.none, typeof mk().none, P.prototype.hasOwnProperty('v')].join()",
-                  0, "1,2,3,undefined,undefined,false"}));
+                  0, "1,2,3,undefined,undefined,false"},
+    // A stored value another name still holds; a name the value's own expression adds first; a
+    // store whose value is read on.
+    ScriptRunCase{"var o = {k: 1}; function setB(t, v) { t.b = v; return o; }\n"
+                  "function P(v) { this.a = o; this.b = setB(this, v); this.c = this.d = v; }\n"
+                  "var p = new P(o); o.k = 2; var s = ''; for (var n in p) s += n;\n"
+                  "[s, p.a.k, p.b === o, p.c === o, p.d.k, o.k].join()", 0, "abdc,2,true,true,2,2"}));
 
 // The same stores in a script class's constructor: a declared member is written, a new name added.
 TEST(ScriptObjectLifetimeClass, ConstructorStoresIntoTheInstance)
