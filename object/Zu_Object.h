@@ -65,6 +65,9 @@ public:
     // while this reference still holds it: once the count is down, another thread's release may
     // free the object, so nothing touches it after the decrement.
     int32_t AddRef() const noexcept { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // The creator's first reference, to an object no other code or thread has seen yet (count
+    // 0): a plain store, no locked add.
+    void AddFirstRef() const noexcept { m_refCount.store(1, std::memory_order_relaxed); }
     int32_t Release() const noexcept
     {
         if ((m_gc.load(std::memory_order_relaxed) & (ZU_GC_TRACEABLE | ZU_GC_BUFFERED)) ==

@@ -445,7 +445,8 @@ int32_t Zu_JFunctionObject::CallMethod2(Zu_Object* context, Zu_Object* thisObjec
 
 int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisObject,
                                             Zu_Object* caller, const Zu_Variant* args, int count,
-                                            Zu_Variant& result)
+                                            Zu_Variant& result, bool held,
+                                            Zu_Object** heldThis)
 {
     Zu_Object* global = context ? context->GetGlobalObject() : nullptr;
     if (!global)
@@ -462,13 +463,23 @@ int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisO
     Zu_JObjectObject* created = new Zu_JObjectObject();
     if (!created)
         return ZU_E_NOTAVAILABLE;
-    Zu_ObjectPtr keep(created);
+    // The one reference made here goes to result, or is dropped when the constructor gives an
+    // object of its own or fails.
+    created->AddFirstRef();
     created->SetPrototypeFromPlainConstructor(this);  // no override of member reads here
-    int32_t status = CallMethod(context, created, caller, args, count, result);
-    if (status != 0)
+    Zu_Object* const outer = heldThis ? *heldThis : nullptr;
+    if (heldThis)
+        *heldThis = created;
+    int32_t status = Call(context, created, caller, args, count, result, held);
+    if (heldThis)
+        *heldThis = outer;
+    if (status != 0 || Zu_JObjectObject::AsJObjectObject(result.Deref().ToObject())) {
+        created->Release();
         return status;
-    if (!Zu_JObjectObject::AsJObjectObject(result.Deref().ToObject()))
-        result.SetObjectValue(created, 0);
+    }
+    result.Reset();
+    result.m_type = ZU_VT_OBJECT;  // a plain script object: neither array, decimal nor date
+    result.m_val.objVal = created;
     return 0;
 }
 

@@ -81,9 +81,12 @@ public:
     // Calls the setter body (kinds 4 and 5; 0x85000114 otherwise).
     int32_t CallMethod2(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                         const Zu_Variant* args, int count, Zu_Variant& result) override;
-    // The `new` operation on this function.
+    // The `new` operation on this function; held as for CallHeld. heldThis, when given, is
+    // where the caller marks a this that the run need not count: it names the fresh object,
+    // which this call holds, while the constructor runs.
     int32_t ConstructObject(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
-                            const Zu_Variant* args, int count, Zu_Variant& result);
+                            const Zu_Variant* args, int count, Zu_Variant& result,
+                            bool held = false, Zu_Object** heldThis = nullptr);
 
     // ---- set-up ----
     // Kind 1 (method row) or 2 (static row): bodies released, name := the row's name. 0, or

@@ -465,6 +465,29 @@ int32_t Zu_JObjectObject::AddVariable(const Zu_XString& name, const Zu_Variant& 
     return ZU_S_OK;
 }
 
+int32_t Zu_JObjectObject::AddMovedMember(const Zu_XString& name, Zu_Variant& value)
+{
+    Zu_JMemberTable* table = GetMemberTable();
+    Zu_Variable* member = table ? table->AddItem(name) : nullptr;
+    if (!member)
+        return ZU_E_FAIL;
+    Zu_Variant& stored = member->m_value;
+    // A new member (EMPTY, nothing to release) takes the value's words and its reference.
+    if (stored.m_type != ZU_VT_EMPTY || value.IsByRef() || value.GetOwnedChild()) {
+        StoreAdded(stored, value, 0);
+        return ZU_S_OK;
+    }
+    stored.m_type = value.m_type;
+    stored.m_classId = value.m_classId;
+    stored.m_val.raw = value.m_val.raw;
+    stored.SetAttribute(0);
+    stored.SetOwnedChild(0);
+    value.m_type = ZU_VT_EMPTY;
+    value.m_classId = 0;
+    value.m_val.raw = 0;
+    return ZU_S_OK;
+}
+
 void Zu_JObjectObject::StoreAdded(Zu_Variant& stored, const Zu_Variant& value, int flags)
 {
     stored.SetValue(value);  // releases the old value by its own owned-child flag

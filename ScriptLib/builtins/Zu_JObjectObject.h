@@ -83,6 +83,9 @@ public:
     // stored object an owned child. -1 when the table refuses the name.
     using Zu_Object::AddVariable;
     int32_t AddVariable(const Zu_XString& name, const Zu_Variant& value, int flags) override;
+    // This class's AddVariable(name, value, 0) for a value nobody reads afterwards: value (no
+    // BYREF, no owned child) moves into the member and is left EMPTY.
+    int32_t AddMovedMember(const Zu_XString& name, Zu_Variant& value);
     // 0 removed; -5 no such own member; -1 refused (ZU_ATTR_DONTDELETE).
     int32_t DelVariable(const Zu_XString& name) override;
     Zu_Object* GetRunBaseObject() const override;

@@ -575,7 +575,9 @@ struct ScriptRun {
     // MemberOf past its common case; plainMissed as PlainMemberOf left it.
     StepOutcome AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool plainMissed);
     Zu_Variant* UntypedTarget(int32_t t) const noexcept;
+    bool AddsPlainMember(int32_t t, Zu_Variant& value);
     bool PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed);
+    bool AbsentMemberOf(int32_t k, const Zu_XString& name);
     bool ElementOf(int32_t k, int32_t index);
     // The common end of MemberOf and ElementOf, inlined into both (defined with them).
     [[gnu::always_inline]] inline void KeepMember(int32_t k, Zu_Object* object, bool counted, int r,

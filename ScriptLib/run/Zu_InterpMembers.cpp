@@ -23,6 +23,8 @@ namespace zu_interp {
 StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
                                    bool plainMissed)
 {
+    if (plainMissed && opIdx != 1 && AbsentMemberOf(k, name))
+        return STEP_NEXT;
     Zu_Variant* const values = frame->m_values;
     Zu_RefCell* const cells = frame->m_cells;
     Zu_RefCell& cell = cells[k];
@@ -155,6 +157,38 @@ bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, 
     return true;
 }
 
+// AnyMemberOf's result for the object PlainMemberOf missed the name on (not a callee) when
+// nothing along its chain has the name either (a constructor's first stores into its fresh
+// object): the slot names the member to add, the cell counting the object as KeepMember would.
+// False, nothing changed, when the chain needs the full lookup.
+bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name)
+{
+    Zu_Variant& base = frame->m_values[k];
+    auto* const object = static_cast<Zu_JObjectObject*>(base.Deref().m_val.objVal);
+    const Zu_JObjectObject* const proto = object->GetPrototype();
+    if (!proto || proto == object || object->FindObjPropInfo(name) || !ZuChainLacks(proto, name))
+        return false;
+    Zu_RefCell& cell = frame->m_cells[k];
+    // this is held by the run; any other object gets the cell's count, a slot that holds the
+    // object itself giving its own.
+    const bool counted = !RefersToThis(base);
+    if (counted) {
+        if (base.m_type == ZU_VT_OBJECT) {
+            base.m_type = ZU_VT_EMPTY;
+            base.m_val.raw = 0;
+        } else {
+            object->AddRef();
+        }
+    }
+    const uint32_t lowBit = cell.flags & 0x0001;
+    if (cell.flags & ZU_REF_OWNED)
+        Zu_Object::Release(cell.holder);
+    base.AssignString(name);
+    cell.holder = object;
+    cell.flags = ZU_REF_NAME | ZU_REF_VOID | (counted ? ZU_REF_OWNED : 0) | lowBit;
+    return true;
+}
+
 // a[i] on a script array that has an element at i: the element, found without the index's
 // text (the name lookup of MemberOf finds this same own member first). False, nothing
 // changed, in every other case.
@@ -215,6 +249,24 @@ Zu_Variant* ScriptRun::UntypedTarget(int32_t t) const noexcept
         return nullptr;
     Zu_Variant* target = slot.m_val.refVal;
     return target->GetAttribute() & 0xF0 ? nullptr : target;
+}
+
+// The store ZuAccessPropertyValue makes for a name the plain script object at slot t is to
+// take as a new member (a constructor's first stores), value moving into it. False, nothing
+// changed, for every other target and when the member cannot be made.
+bool ScriptRun::AddsPlainMember(int32_t t, Zu_Variant& value)
+{
+    constexpr uint32_t kIgnored = ZU_REF_OWNED | ZU_REF_NOEVAL;
+    const Zu_RefCell& cell = frame->m_cells[t];
+    const Zu_Variant& slot = frame->m_values[t];
+    if ((cell.flags & ~kIgnored) != (ZU_REF_NAME | ZU_REF_VOID) ||
+        slot.m_type != ZU_VT_STRING || !cell.holder || !ZuIsExactly<Zu_JObjectObject>(cell.holder))
+        return false;
+    auto* const object = static_cast<Zu_JObjectObject*>(cell.holder);
+    if (object->AddMovedMember(slot.m_val.strVal, value) != 0)
+        return false;
+    frame->ClearSlot(t);
+    return true;
 }
 
 // Assignment and compound assignment: T at ti (a reference), V at r or in op_val.
@@ -313,9 +365,14 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
         frame->ClearSlot(r);
         frame->m_sp = r;
     }
-    // The name of an unresolved target, for the report when it cannot be created.
+    // The name of an unresolved target, for the report when it cannot be created. A slot that
+    // holds the name is left as it is by a failed store, so it is read only then.
     Zu_Variant targetText;
-    if ((cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME)
+    const bool named =
+        (cells[ti].flags & (ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_BYNAME)) == ZU_REF_NAME;
+    const bool nameKept = named && !(cells[ti].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT)) &&
+                          values[ti].GetType() == ZU_VT_STRING;
+    if (named && !nameKept)
         targetText.SetValue(values[ti]);
     int32_t tsp = ti;
     int32_t st = 0;
@@ -325,7 +382,7 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
         if (used || (op.op_idx & ZU_OPIDX_COMPLETION) || !MoveValue(*target, n))
             target->SetValue(n);
         frame->ClearSlot(ti);
-    } else {
+    } else if (used || (op.op_idx & ZU_OPIDX_COMPLETION) || !AddsPlainMember(ti, n)) {
         st = ZuAccessPropertyValue(context, values, cells, &tsp, n);
     }
     if (st == 0) {
@@ -342,7 +399,8 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
         return STEP_NEXT;
     }
     if (st == ZU_E_UNRESOLVED)
-        ZuReportScriptError(context, module, frame->m_line, st, TypeErrorKind(), targetText);
+        ZuReportScriptError(context, module, frame->m_line, st, TypeErrorKind(),
+                            nameKept ? values[ti] : targetText);
     else
         ZuReportScriptErrorV(context, module, frame->m_line, st, KindText(2));
     status = st;
@@ -442,12 +500,15 @@ StepOutcome ScriptRun::Construct(int32_t r)
             return STEP_LEAVE;
         }
     }
+    // ctor holds the constructor until the construction ends (the slot's own reference moves
+    // into it when the slot holds the function itself).
     Zu_Variant ctor;
     const uint32_t f = cells[c].flags;
     int32_t rc = 0;
-    if ((f & ZU_REF_VALUE) || (c == r && (f & ZU_REF_NOEVAL)))
-        TakeValue(ctor, values[c]);
-    else
+    if ((f & ZU_REF_VALUE) || (c == r && (f & ZU_REF_NOEVAL))) {
+        if (!MoveValue(ctor, values[c]))
+            TakeValue(ctor, values[c]);
+    } else
         rc = LoadInto(c, ctor);
     if (rc == 16) {
         scratch.SetValue(ctor);
@@ -463,23 +524,13 @@ StepOutcome ScriptRun::Construct(int32_t r)
     } else {
         Zu_Object* object = ctor.Deref().ToObject();
         Zu_Object* const base = thisObj && thisObj->IsContext() ? thisObj : context;
-        // Plain copies of the arguments, on the stack for the usual few.
+        // The arguments are read in their slots, as a call reads them.
         const int32_t n = c == r ? 0 : r - c - 1;
-        constexpr int32_t kStackArgs = 8;
-        Zu_Variant stackArgs[kStackArgs];
-        Zu_VariantArray args;
-        const Zu_Variant* argv = nullptr;
-        if (n > 0 && n <= kStackArgs) {
-            for (int32_t i = 0; i < n; ++i)
-                stackArgs[i].SetValue(values[c + 1 + i].Deref());
-            argv = stackArgs;
-        } else if (n > 0) {
-            for (int32_t i = 0; i < n; ++i)
-                args.Add(values[c + 1 + i].Deref());
-            argv = args.GetAt(0);
-        }
-        if (Zu_JFunctionObject* fn = Zu_JFunctionObject::AsJFunctionObject(object)) {
-            st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made);
+        const Zu_Variant* argv = n > 0 ? values + c + 1 : nullptr;
+        if (Zu_JFunctionObject* fn = ZuIsExactly<Zu_JFunctionObject>(object)
+                                         ? static_cast<Zu_JFunctionObject*>(object)
+                                         : Zu_JFunctionObject::AsJFunctionObject(object)) {
+            st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made, true, &t_zuHeldThis);
             if (st == 16)
                 st = 0;
         } else if (object->IsInstanceOf("ClassObjectBase")) {
@@ -524,7 +575,8 @@ StepOutcome ScriptRun::Construct(int32_t r)
     if (st >= 0) {
         Finish(c + 1, r);
         PlainCell(c);
-        values[c].SetValue(made.Deref());
+        if (!MoveValue(values[c], made))
+            values[c].SetValue(made.Deref());
         frame->m_sp = c + 1;
         return STEP_NEXT;
     }
@@ -545,7 +597,7 @@ bool ScriptRun::NewLiteral()
     auto* object = new Zu_JObjectObject();
     if (!object)
         return false;
-    object->AddRef();
+    object->AddFirstRef();
     object->SetPrototypeFromConstructor(ctor.Deref().ToObject());
     frame->m_literals.push_back(object);
     return true;

@@ -35,6 +35,10 @@ inline Zu_Variant* FindHinted(const Zu_JObjectObject* object, const Zu_XString& 
 }
 }  // namespace zu_hints
 
+// True when no object of the chain after proto (whose own members lack name) has name, the chain
+// being plain script objects only: the full lookup of name would find nothing.
+bool ZuChainLacks(const Zu_JObjectObject* proto, const Zu_XString& name) noexcept;
+
 // The member named name of a plain script object (of exactly that class): 1 an own member,
 // 0x101 a member of its prototype (no own member or native property has the name), member
 // receiving it; 0 neither, member null.

@@ -349,9 +349,7 @@ std::atomic<int32_t> s_protoHints[kMemberHints];
 std::atomic<int32_t> s_scopeHints[kMemberHints];
 }  // namespace zu_hints
 
-// True when no object of the chain after proto (whose own members lack name) has name, the chain
-// being plain script objects only: the full lookup of name would find nothing.
-static bool ChainLacks(const Zu_JObjectObject* proto, const Zu_XString& name) noexcept
+bool ZuChainLacks(const Zu_JObjectObject* proto, const Zu_XString& name) noexcept
 {
     if (!ZuIsExactly<Zu_JObjectObject>(proto) || proto->FindObjPropInfo(name))
         return false;
@@ -393,7 +391,7 @@ static int ResolveIn(Zu_Object* caller, Zu_Object* owner, const Zu_XString& name
             value->SetReference(member);
         } else if (const Zu_JObjectObject* proto = object->GetPrototype();
                    proto && proto != object && !object->FindObjPropInfo(name) &&
-                   ChainLacks(proto, name)) {
+                   ZuChainLacks(proto, name)) {
             r = -1;  // what the full lookup gives (a fresh object's first stores)
         }
     }
@@ -1149,7 +1147,12 @@ int32_t ZuAccessPropertyValue(Zu_Object* context, Zu_Variant* values, Zu_RefCell
                 st = 0;
         } else {
             Zu_Object* holder = cell.holder ? cell.holder : context;
-            if (!holder || holder->AddVariable(slot.GetString(), newValue.Deref(), 0) < 0)
+            // The slot holds the name (read in place: nothing writes the slot meanwhile).
+            const Zu_XString name =
+                slot.GetType() == ZU_VT_STRING ? Zu_XString() : slot.GetString();
+            if (!holder || holder->AddVariable(slot.GetType() == ZU_VT_STRING ? slot.m_val.strVal
+                                                                               : name,
+                                               newValue.Deref(), 0) < 0)
                 return ZU_E_UNRESOLVED;
         }
     } else {

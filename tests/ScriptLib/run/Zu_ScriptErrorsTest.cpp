@@ -140,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(Reports, ScriptErrors, ::testing::Values(
     // An argument that does not resolve fails before the function value after it is made.
     ErrorCase{Hooks::Recording, "function f(a, b) { return typeof a; }\nf(NoSuchName, function () {})",
               ZU_E_UNRESOLVED, nullptr, {{kUnresolved, 2, "TypeError", "NoSuchName"}}},
+    // A store of a new name into a host object that takes none reports the name.
+    ErrorCase{Hooks::Recording, "var t = 1;\nh.added = t;", ZU_E_UNRESOLVED, nullptr,
+              {{kUnresolved, 2, "TypeError", "added"}}},
     // The hook is called only while the thread has no last error: a root hook records the
     // code, so the second failure passes without a report.
     ErrorCase{Hooks::Root, "try { y; } finally { z; }", ZU_E_UNRESOLVED, nullptr,

@@ -42,6 +42,40 @@ INSTANTIATE_TEST_SUITE_P(PrototypeLinks, ScriptObjectLifetime, ::testing::Values
     ScriptRunCase{"function F() { this.a = 1; } F.prototype = new F(); F.prototype.b = 2; var f = new F();\n"
                   "[f.a, f.b, f instanceof F].join()", 0, "1,2,true"}));
 
+// The result of `new`: the fresh object unless the constructor returns an object of its own;
+// a constructor that drops the last other reference to itself, or replaces its prototype,
+// while it runs; arguments read where the call left them, however many there are.
+INSTANTIATE_TEST_SUITE_P(Construction, ScriptObjectLifetime, ::testing::Values(
+    ScriptRunCase{"function A() { this.a = 1; return {b: 2}; } function B() { this.a = 1; return 'p'; }\n"
+                  "function C() { this.a = 1; return function () { return 3; }; }\n"
+                  "function D() { this.a = 1; return this; } function E() { this.a = 1; return [5]; }\n"
+                  "[new A().b, typeof new A().a, new B().a, new C()(), new D().a, new E()[0]].join()",
+                  0, "2,undefined,1,3,1,5"},
+    ScriptRunCase{"function E() { E = null; this.a = 4; } var o = {F: function () { delete o.F; this.v = 5; }};\n"
+                  "var G = function () { G = 0; this.x = 6; };\n"
+                  "[new E().a, E === null, new o.F().v, typeof o.F, new G().x, G].join()", 0,
+                  "4,true,5,undefined,6,0"},
+    ScriptRunCase{"function K() { K.prototype = {k: 2}; } K.prototype.k = 1; var a = new K(), b = new K();\n"
+                  "var p = K.prototype; K.prototype = 'none'; var c = new K();\n"
+                  "[a.k, b.k, c.k, b instanceof K, a instanceof K, p.isPrototypeOf(c)].join()",
+                  0, "1,2,,false,false,false"},
+    ScriptRunCase{"function H(a, b) { a = 5; this.s = a + b + arguments[1]; } var x = 1, y = 2;\n"
+                  "var m = {v: 1}; function I(a) { m.v = 9; this.a = a; this.b = arguments[0]; }\n"
+                  "var i = new I(m.v); [new H(x, y).s, x, i.a, i.b, m.v].join()", 0, "9,1,1,1,9"},
+    ScriptRunCase{"var q = {v: 7, w: 1}; function P(a) { delete q.v; q.z = 1; q = null; this.a = arguments[0] + a; }\n"
+                  "function J(a, b, c, d, e, f, g, h, i, j) { this.s = a + b + c + d + e + f + g + h + i + j; }\n"
+                  "[new P(q.v).a, new J(1, 2, 3, 4, 5, 6, 7, 8, 9, 10).s, new J().s].join()", 0, "14,55,NaN"},
+    ScriptRunCase{"var N = 3; new N()", ZU_E_NOCONSTRUCTOR, nullptr}));
+
+// A constructor left by a throw: the throw reaches the caller's catch, the fresh object goes.
+TEST(ScriptObjectLifetimeThrow, ConstructorLeftByAThrow)
+{
+    ExpectScriptCase(ScriptRunCase{"function M(v) { this.a = v; if (v) throw 'thrown' + v; }\n"
+                                   "var r = ''; for (var i = 0; i < 3; i++) try { r += new M(i).a; } catch (e) { r += e; } r",
+                                   0, "0thrown1thrown2"},
+                     Hooks::Recording);
+}
+
 // Member tables keep names and insertion order through growth and deletes; a name with a zero
 // inside is named by what precedes the zero.
 INSTANTIATE_TEST_SUITE_P(MemberTables, ScriptObjectLifetime, ::testing::Values(
@@ -83,7 +117,19 @@ INSTANTIATE_TEST_SUITE_P(FirstStores, ScriptObjectLifetime, ::testing::Values(
                   "for (var k in a) s += k + ','; s + a.m0 + b.m5 + b.last",
                   0, "m11,m10,m9,m8,m7,m6,m4,m3,m2,m1,m0,last,m5,116z"},
     ScriptRunCase{"function P() { this.a = 1; this.b = 2; delete this.a; this.c = 3; this.a = 4; }\n"
-                  "var p = new P(); var s = ''; for (var k in p) s += k; s + p.a + p.b + p.c", 0, "bca423"}));
+                  "var p = new P(); var s = ''; for (var k in p) s += k; s + p.a + p.b + p.c", 0, "bca423"},
+    // Names an object lacks, on objects other than this: held by a variable, by a call's
+    // result only, by a member; read as well as stored.
+    ScriptRunCase{"function P() {} var p = new P(); p.z = 1; var o = {i: new P()}; o.i.w = 2;\n"
+                  "function mk() { return o.i; } mk().v = 3; new P().u = 4; (function () { return {}; })().t = 5;\n"
+                  "[p.z, o.i.w, o.i.v, typeof p.none, typeof mk().none, P.prototype.hasOwnProperty('v')].join()",
+                  0, "1,2,3,undefined,undefined,false"},
+    // A stored value another name still holds; a name the value's own expression adds first; a
+    // store whose value is read on.
+    ScriptRunCase{"var o = {k: 1}; function setB(t, v) { t.b = v; return o; }\n"
+                  "function P(v) { this.a = o; this.b = setB(this, v); this.c = this.d = v; }\n"
+                  "var p = new P(o); o.k = 2; var s = ''; for (var n in p) s += n;\n"
+                  "[s, p.a.k, p.b === o, p.c === o, p.d.k, o.k].join()", 0, "abdc,2,true,true,2,2"}));
 
 // The same stores in a script class's constructor: a declared member is written, a new name added.
 TEST(ScriptObjectLifetimeClass, ConstructorStoresIntoTheInstance)
