@@ -728,7 +728,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     outcome = STEP_FAIL;
                     break;
                 }
-                outcome = run.MemberOf(sp - 1, name, op.op_idx);
+                // The next operation on the same page, for a read its operator takes at once.
+                const bool nextOnPage = pc + 1 < opCount && pc + 1 - pageStart < Zu_ExprOpList::kPageSize;
+                outcome = run.MemberOf(sp - 1, name, op.op_idx, nextOnPage ? &op + 1 : nullptr);
                 break;
             }
             case ZUEXPR_OP_ARRAYIDX: {
