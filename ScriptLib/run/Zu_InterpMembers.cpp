@@ -296,12 +296,15 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
     Zu_Variant n;
     const Zu_Variant& a0 = old;
     const Zu_Variant& b0 = v->Deref();
-    if ((code == ZUEXPR_OP_ADDSET || code == ZUEXPR_OP_MINSET) &&
-        a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
-        if (code == ZUEXPR_OP_ADDSET)
-            Var_IntAdd(a0.m_val.intVal, b0.m_val.intVal, n);
-        else
-            Var_IntSub(a0.m_val.intVal, b0.m_val.intVal, n);
+    // Two numbers need no operand conversion: the operator's own arithmetic.
+    const int arith = code == ZUEXPR_OP_SET      ? 0
+                      : code == ZUEXPR_OP_ADDSET ? ZUEXPR_OP_ADD
+                      : code == ZUEXPR_OP_MINSET ? ZUEXPR_OP_MIN
+                      : code == ZUEXPR_OP_MULSET ? ZUEXPR_OP_MUL
+                      : code == ZUEXPR_OP_DIVSET ? ZUEXPR_OP_DIV
+                      : code == ZUEXPR_OP_MODSET ? ZUEXPR_OP_MOD
+                                                 : 0;
+    if (arith && NumberArith(arith, a0, b0, n)) {
     } else {
         switch (code) {
         case ZUEXPR_OP_SET:

@@ -178,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(PlainAndOtherMembers, MemberLookupCases, ::testing::Val
     ScriptRunCase{"function put(o) { o.PI = 3; return o.PI; } put({}); put(Math)", ZU_E_READONLY,
                   nullptr}));
 
-// Member values an operator or sign takes at once, and members read and written through this
-// while nothing else holds the object.
+// Member values an operator or sign takes at once, plain member stores, and members read and
+// written through this while nothing else holds the object.
 INSTANTIATE_TEST_SUITE_P(ValuesTakenAtOnce, MemberLookupCases, ::testing::Values(
     // The left operand's conversion runs first and changes the member the right one names.
     ScriptRunCase{"var p = {x: 1}; var q = {valueOf: function () { p.x = 100; p = null;"
@@ -195,6 +195,19 @@ INSTANTIATE_TEST_SUITE_P(ValuesTakenAtOnce, MemberLookupCases, ::testing::Values
     ScriptRunCase{"function P() {} P.prototype.v = 7; var n = 0; var g = {get x() { return ++n; }},"
                   " pi = new P(); [g.x * 2, g.x + g.x, pi.v + 1, pi.w + 1, typeof (pi.w * 1)].join()",
                   0, "2,5,8,NaN,number"},
+    // Compound stores of numbers at the edges of INT32, by zero and to -0, beside a text and
+    // an object that converts.
+    ScriptRunCase{"var o = {a: 2147483647, b: 1.5, c: 7, d: -7, e: 'x', f: 1, g: 5, h: -2147483648};"
+                  " o.a += 1; o.b *= 2; o.c /= 0; o.d %= 2; o.e += 1; o.f -= {valueOf: function () {"
+                  " return 3; }}; o.g %= 0; o.h -= 1; o.i = 0; o.i /= 0; var z = {m: 0}; z.m *= -1;"
+                  " [o.a, o.b, o.c, o.d, o.e, o.f, o.g, o.h, o.i, 1 / z.m].join()", 0,
+                  "2147483648,3,Infinity,-1,x1,-2,NaN,-2147483649,NaN,-Infinity"},
+    // Stores whose right operand drops the base's variable or deletes the member.
+    ScriptRunCase{"var p = {x: 1}; function drop() { p = null; return 5; } var q = p; p.x = drop();"
+                  " var o = {x: 1, y: 0}; function del() { delete o.x; return 2; } o.x = del();"
+                  " var r = {s: 0}; r.s = 'a'; r.s = true; r.b = r.s;"
+                  " '' + q.x + typeof p + typeof o.x + o.hasOwnProperty('x') + r.s + r.b", 0,
+                  "5objectundefinedfalsetruetrue"},
     // The method's object dropped by its only variable, then read, stored, deleted and added
     // again through this.
     ScriptRunCase{"var o = {v: 1, n: 3, m: function () { o = null; this.v = this.v + 1; this.v++;"
