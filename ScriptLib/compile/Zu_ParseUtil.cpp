@@ -14,6 +14,9 @@
 
 namespace {
 
+// The name table of the thread's innermost record (records live on the stack and nest).
+thread_local Zu_XStrHashArrayBase* t_shareNames = nullptr;
+
 // ---- keywords: the rows of the opcode table that carry a word, sorted by (length, text) ----
 
 struct KeywordRow {
@@ -327,8 +330,10 @@ Zu_ParseUtil::Zu_ParseUtil()
     : m_pSource(nullptr), m_nLength(0), m_nPos(-1), m_nLine(-1), m_nLastToken(0),
       m_nNumberKind(0), m_pList(nullptr), m_nEvalFlag(0), m_nUsesEval(0), m_nUsesArguments(0),
       m_nSuperState(-2), m_nPendingLabelPos(-1), m_nMarkedLine(-1), m_subject("", 0),
-      m_nValidLength(0)
+      m_nValidLength(0), m_pNames(t_shareNames ? t_shareNames : &m_names),
+      m_pOuterNames(t_shareNames)
 {
+    t_shareNames = m_pNames;
     m_numberValue.dblVal = 0;
     m_identifier.Compile(kIdentifierPattern, ZU_REGEX_NO_AUTO_CAPTURE);
 }
@@ -337,6 +342,7 @@ Zu_ParseUtil::~Zu_ParseUtil()
 {
     while (GetContextCount() > 0)
         PopContext();
+    t_shareNames = m_pOuterNames;
 }
 
 void Zu_ParseUtil::Attach(const char* source, int length, Zu_ExprOpList* list, int keep)
@@ -454,8 +460,8 @@ int Zu_ParseUtil::IdentifierAt(int32_t pos) const
 
 Zu_XString Zu_ParseUtil::ShareName(const Zu_XString& name)
 {
-    const int32_t pos = m_names.AddName(name);
-    const Zu_XString& kept = m_names.GetNameAt(pos);
+    const int32_t pos = m_pNames->AddName(name);
+    const Zu_XString& kept = m_pNames->GetNameAt(pos);
     return pos >= 0 && kept.GetLength() == name.GetLength() ? kept : name;
 }
 

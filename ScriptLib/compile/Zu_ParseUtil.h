@@ -68,9 +68,10 @@ public:
     // decoded (to UTF-8, a surrogate pair to its one character), the text as it stands when it
     // has none.
     static Zu_XString DecodeName(const char* text, int length);
-    // name as this record first met that text: the member names of one compiled text share
-    // one block per spelling, so member lookups meet the stored name's own text. name itself
-    // when it cannot be kept.
+    // name as this record (or the record whose compile it runs inside) first met that text:
+    // the member names of one compiled text, its function bodies included, share one block per
+    // spelling, so member lookups meet the stored name's own text. name itself when it cannot
+    // be kept.
     Zu_XString ShareName(const Zu_XString& name);
 
     // Bytes before the first malformed UTF-8 sequence (the whole length when there is none):
@@ -135,4 +136,8 @@ private:
     int32_t m_nValidLength;        // bytes before the first malformed UTF-8 sequence
     Zu_PVOIDArrayBase m_contexts;  // StatementContext*, owned
     Zu_XStrHashArrayBase m_names;  // the texts ShareName gives
+    // The table ShareName uses: m_names, or that of the record whose compile this one runs
+    // inside (a function body's), so the bodies of one text share their member names too.
+    Zu_XStrHashArrayBase* m_pNames;
+    Zu_XStrHashArrayBase* m_pOuterNames;  // the thread's table before this record's
 };

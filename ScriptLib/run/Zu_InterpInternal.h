@@ -566,17 +566,21 @@ struct ScriptRun {
     }
 
     // Zu_InterpMembers.cpp: members, assignment, increment, new, literals
-    StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx)
+    // next: the operation after this one, or null when unknown.
+    [[gnu::always_inline]] StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
+                                                const Zu_ExprOp* next = nullptr)
     {
         bool plainMissed = false;
-        return PlainMemberOf(k, name, opIdx, plainMissed) ? STEP_NEXT
-                                                          : AnyMemberOf(k, name, opIdx, plainMissed);
+        return PlainMemberOf(k, name, opIdx, plainMissed, next)
+                   ? STEP_NEXT
+                   : AnyMemberOf(k, name, opIdx, plainMissed);
     }
     // MemberOf past its common case; plainMissed as PlainMemberOf left it.
     StepOutcome AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool plainMissed);
     Zu_Variant* UntypedTarget(int32_t t) const noexcept;
     bool AddsPlainMember(int32_t t, Zu_Variant& value);
-    bool PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed);
+    bool PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed,
+                       const Zu_ExprOp* next);
     bool AbsentMemberOf(int32_t k, const Zu_XString& name);
     bool ElementOf(int32_t k, int32_t index);
     // The common end of MemberOf and ElementOf, inlined into both (defined with them).

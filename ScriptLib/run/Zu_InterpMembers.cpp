@@ -18,6 +18,28 @@
 
 namespace zu_interp {
 
+namespace {
+// True when next takes the value of the top (slot k) before any script code can run: a sign,
+// or a comparison or arithmetic whose other operand is a literal or a primitive below it (an
+// object there may convert by a script method first, which must see the member as it is then).
+inline bool ValueReadNext(const Zu_ExprOp* next, const Zu_Variant* values, int32_t k) noexcept
+{
+    if (!next)
+        return false;
+    const int family = ZuExprOpFamily(uint16_t(next->opcode));
+    if (family == 0x3A00)
+        return true;
+    if (family != 0x3300 && family != 0x3400)
+        return false;
+    if (next->op_idx & 2)
+        return true;  // the literal is the other operand
+    if (k < 1)
+        return false;
+    const uint8_t left = values[k - 1].Deref().m_type;
+    return left != ZU_VT_OBJECT && left != ZU_VT_ARRAY;
+}
+}  // namespace
+
 // Looks name up as a member of the object in slot k (the base), per the member rules of
 // PROPERTY and one-index ARRAYIDX. Returns STEP_NEXT or STEP_FAIL with status set.
 StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
@@ -106,10 +128,13 @@ StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t op
 // MemberOf's common case, with the same result: a counted plain script object, held by the
 // slot or by the variable it refers to, whose own member is named (or whose prototype holds
 // the function a call takes). A slot holding the object gives its reference to the cell
-// instead of the cell adding one and the slot dropping its own. False, nothing changed, in
-// every other case; missed set when the object has no such member of its own or on its
-// prototype.
-bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed)
+// instead of the cell adding one and the slot dropping its own; a reference through this,
+// which the run holds, counts nothing. A number or boolean read at once (ZU_OPIDX_READNOW, or
+// an operator or sign next, whose other operand is below it or a literal) is copied into the
+// slot, nothing counted. False, nothing changed, in every other case; missed set when the
+// object has no such member of its own or on its prototype.
+bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed,
+                              const Zu_ExprOp* next)
 {
     Zu_Variant& base = frame->m_values[k];
     const bool direct = base.m_type == ZU_VT_OBJECT;
@@ -134,17 +159,36 @@ bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, 
     }
     Zu_RefCell& cell = frame->m_cells[k];
     const uint32_t lowBit = cell.flags & 0x0001;
+    if (const uint8_t type = member->m_type;
+        (type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN) && !direct &&
+        !callee && ((opIdx & ZU_OPIDX_READNOW) || ValueReadNext(next, frame->m_values, k))) {
+        // The consumer reads it before any script code runs: nothing holds the object.
+        const uint64_t raw = member->m_val.raw;
+        base.Reset();  // a reference: nothing to release
+        base.m_type = type;
+        base.m_val.raw = raw;
+        if (cell.flags & ZU_REF_OWNED)
+            Zu_Object::Release(cell.holder);
+        cell.holder = nullptr;
+        cell.flags = ZU_REF_PLAIN;
+        return true;
+    }
+    // The run holds this for its length: a reference through it needs no count (a method's
+    // callee keeps its count, which its call lends the method's run as this).
+    const bool owned = direct || callee || !RefersToThis(base);
     if (direct) {
         base.m_type = ZU_VT_EMPTY;  // its reference is the cell's from here on
         base.m_val.raw = 0;
-    } else {
+    } else if (owned) {
         object->AddRef();
     }
     base.SetReference(member);
     if (cell.flags & ZU_REF_OWNED)
         Zu_Object::Release(cell.holder);
     cell.holder = object;
-    cell.flags = flags | ZU_REF_OWNED | lowBit | (callee ? ZU_REF_NOEVAL : 0);
+    cell.flags = flags | (owned ? ZU_REF_OWNED : 0) | lowBit | (callee ? ZU_REF_NOEVAL : 0);
+    if (!owned)
+        return true;
     if (callee && (flags & ZU_REF_FUNCTION)) {
         if (!HoldReferredObject(base))
             TakeValue(base, base);
@@ -304,12 +348,15 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
     Zu_Variant n;
     const Zu_Variant& a0 = old;
     const Zu_Variant& b0 = v->Deref();
-    if ((code == ZUEXPR_OP_ADDSET || code == ZUEXPR_OP_MINSET) &&
-        a0.GetType() == ZU_VT_INT32 && b0.GetType() == ZU_VT_INT32) {
-        if (code == ZUEXPR_OP_ADDSET)
-            Var_IntAdd(a0.m_val.intVal, b0.m_val.intVal, n);
-        else
-            Var_IntSub(a0.m_val.intVal, b0.m_val.intVal, n);
+    // Two numbers need no operand conversion: the operator's own arithmetic.
+    const int arith = code == ZUEXPR_OP_SET      ? 0
+                      : code == ZUEXPR_OP_ADDSET ? ZUEXPR_OP_ADD
+                      : code == ZUEXPR_OP_MINSET ? ZUEXPR_OP_MIN
+                      : code == ZUEXPR_OP_MULSET ? ZUEXPR_OP_MUL
+                      : code == ZUEXPR_OP_DIVSET ? ZUEXPR_OP_DIV
+                      : code == ZUEXPR_OP_MODSET ? ZUEXPR_OP_MOD
+                                                 : 0;
+    if (arith && NumberArith(arith, a0, b0, n)) {
     } else {
         switch (code) {
         case ZUEXPR_OP_SET:

@@ -23,8 +23,10 @@ inline uintptr_t HintAt(const Zu_XString& name) noexcept
     return (reinterpret_cast<uintptr_t>(&name) >> 3) % kMemberHints;
 }
 
-inline Zu_Variant* FindHinted(const Zu_JObjectObject* object, const Zu_XString& name,
-                              std::atomic<int32_t>& slot) noexcept
+// Inlined: every member step runs it, most of them once.
+[[gnu::always_inline]] inline Zu_Variant* FindHinted(const Zu_JObjectObject* object,
+                                                     const Zu_XString& name,
+                                                     std::atomic<int32_t>& slot) noexcept
 {
     int32_t hint = slot.load(std::memory_order_relaxed);
     const int32_t tried = hint;

@@ -728,7 +728,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     outcome = STEP_FAIL;
                     break;
                 }
-                outcome = run.MemberOf(sp - 1, name, op.op_idx);
+                // The next operation on the same page, for a read its operator takes at once.
+                const bool nextOnPage = pc + 1 < opCount && pc + 1 - pageStart < Zu_ExprOpList::kPageSize;
+                outcome = run.MemberOf(sp - 1, name, op.op_idx, nextOnPage ? &op + 1 : nullptr);
                 break;
             }
             case ZUEXPR_OP_ARRAYIDX: {
@@ -1265,10 +1267,12 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
             if (family == 0x3600) {
                 if (code == ZUEXPR_OP_SET && (op.op_idx & (3 | ZU_OPIDX_COMPLETION)) == 1 &&
-                    cells[li].flags == (ZU_REF_NAME | ZU_REF_VALUE) && values[li].IsByRef() &&
+                    (cells[li].flags & ~ZU_REF_OWNED) == (ZU_REF_NAME | ZU_REF_VALUE) &&
+                    values[li].IsByRef() &&
                     !(cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC))) {
-                    // `variable = value;` with an untyped variable and a number, boolean or text:
-                    // the store Assign would make, without its general steps.
+                    // `variable = value;` with an untyped variable (or a plain member, its holder
+                    // counted until the slots are cleared) and a number, boolean or text: the
+                    // store Assign would make, without its general steps.
                     Zu_Variant& target = values[li].Deref();
                     const uint8_t type = values[r].Deref().GetType();
                     if ((target.GetAttribute() & 0xF0) == 0 &&

@@ -178,6 +178,43 @@ INSTANTIATE_TEST_SUITE_P(PlainAndOtherMembers, MemberLookupCases, ::testing::Val
     ScriptRunCase{"function put(o) { o.PI = 3; return o.PI; } put({}); put(Math)", ZU_E_READONLY,
                   nullptr}));
 
+// Member values an operator or sign takes at once, plain member stores, and members read and
+// written through this while nothing else holds the object.
+INSTANTIATE_TEST_SUITE_P(ValuesTakenAtOnce, MemberLookupCases, ::testing::Values(
+    // The left operand's conversion runs first and changes the member the right one names.
+    ScriptRunCase{"var p = {x: 1}; var q = {valueOf: function () { p.x = 100; p = null;"
+                  " return 10; }}; '' + (q + p.x) + typeof p", 0, "110object"},
+    // Numbers and booleans before literals, signs, comparisons and primitives.
+    ScriptRunCase{"var p = {x: 1, f: 2.5, b: true}; [1 + p.x, p.f * 2, -p.f, p.b + 1, p.x < 2,"
+                  " p.x === 1, +p.b, p.x - p.f, p.b && p.x].join()", 0,
+                  "2,5,-2.5,2,true,true,1,-1.5,1"},
+    // The base's variable reassigned by a later operand, or by the base itself.
+    ScriptRunCase{"var p = {x: 1}; function drop() { p = null; return 1; } var s = '' + (p.x + drop());"
+                  " p = {x: 3}; s + ((p = {x: 4}).x * 2 + p.x)", 0, "212"},
+    // A getter, a prototype's member and a missing one before an operator.
+    ScriptRunCase{"function P() {} P.prototype.v = 7; var n = 0; var g = {get x() { return ++n; }},"
+                  " pi = new P(); [g.x * 2, g.x + g.x, pi.v + 1, pi.w + 1, typeof (pi.w * 1)].join()",
+                  0, "2,5,8,NaN,number"},
+    // Compound stores of numbers at the edges of INT32, by zero and to -0, beside a text and
+    // an object that converts.
+    ScriptRunCase{"var o = {a: 2147483647, b: 1.5, c: 7, d: -7, e: 'x', f: 1, g: 5, h: -2147483648};"
+                  " o.a += 1; o.b *= 2; o.c /= 0; o.d %= 2; o.e += 1; o.f -= {valueOf: function () {"
+                  " return 3; }}; o.g %= 0; o.h -= 1; o.i = 0; o.i /= 0; var z = {m: 0}; z.m *= -1;"
+                  " [o.a, o.b, o.c, o.d, o.e, o.f, o.g, o.h, o.i, 1 / z.m].join()", 0,
+                  "2147483648,3,Infinity,-1,x1,-2,NaN,-2147483649,NaN,-Infinity"},
+    // Stores whose right operand drops the base's variable or deletes the member.
+    ScriptRunCase{"var p = {x: 1}; function drop() { p = null; return 5; } var q = p; p.x = drop();"
+                  " var o = {x: 1, y: 0}; function del() { delete o.x; return 2; } o.x = del();"
+                  " var r = {s: 0}; r.s = 'a'; r.s = true; r.b = r.s;"
+                  " '' + q.x + typeof p + typeof o.x + o.hasOwnProperty('x') + r.s + r.b", 0,
+                  "5objectundefinedfalsetruetrue"},
+    // The method's object dropped by its only variable, then read, stored, deleted and added
+    // again through this.
+    ScriptRunCase{"var o = {v: 1, n: 3, m: function () { o = null; this.v = this.v + 1; this.v++;"
+                  " this.v += 2; var s = '' + this.v * 2; delete this.v; s += typeof this.v;"
+                  " this.v = 'a'; return s + this.v + (this.v === 'a') + -this.n; }}; o.m() + typeof o",
+                  0, "10undefinedatrue-3object"}));
+
 // Members a host gives a plain object: a read-only one ignores stores, a typed one converts
 // them, whatever plain members the same operations wrote before.
 TEST(MemberLookupHostMembers, KeepTheirAttributes)
@@ -196,6 +233,23 @@ TEST(MemberLookupHostMembers, KeepTheirAttributes)
                           result));
     EXPECT_EQ("number,52,string,51|number,2,number,6", TextOf(result));
     EXPECT_TRUE(host.ctx.reports.empty());
+}
+
+// The same members read by operators: their values only; the members keep their attributes.
+TEST(MemberLookupHostMembers, ReadByOperatorsKeepTheirAttributes)
+{
+    ScriptHost host(Hooks::Recording);
+    auto* o = new Zu_JObjectObject();
+    o->AddRef();
+    ASSERT_EQ(0, o->AddVariable(Zu_XString("ro"), Zu_Variant(int32_t(2)), ZU_ATTR_READONLY));
+    ASSERT_EQ(0, o->AddVariable(Zu_XString("num"), Zu_Variant(int32_t(3)), ZU_DECLTYPE_NUMBER));
+    ASSERT_EQ(0, host.ctx.AddVariable(Zu_XString("h"), Zu_Variant(o), 0));
+    o->Release();
+    Zu_Variant result;
+    ASSERT_EQ(0, host.Run("var s = [h.ro + 1, h.num * 2, -h.num, h.ro < h.num].join();"
+                          " h.ro = 7; h.num = '8'; s + ',' + h.ro + ',' + typeof h.num",
+                          result));
+    EXPECT_EQ("3,6,-3,true,2,number", TextOf(result));
 }
 
 }  // namespace
