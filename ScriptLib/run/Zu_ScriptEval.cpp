@@ -17,6 +17,7 @@ void Zu_ScriptModule::SetEvalSource(const Zu_XString& text, int baseLine, int ty
     m_nScriptType = type;
     m_nParsed = 0;
     m_nBadIntake = 0;
+    DropRunCaches();
 }
 
 namespace {

@@ -44,8 +44,7 @@ Zu_ScriptModule::Zu_ScriptModule() noexcept
 
 Zu_ScriptModule::~Zu_ScriptModule()
 {
-    ZuMemFree(m_pNameCache);
-    zu_interp::ZuFreeLowered(m_pLowered);
+    DropRunCaches();
     m_opList.Clear();
     ClearLocalVariables();
     m_pContext = nullptr;
@@ -96,12 +95,24 @@ const Zu_XString& Zu_ScriptModule::GetTypeStr(int type)
 
 // ---- intake ----
 
+// The name cache and the lowered form describe the operation list they were made for; new
+// source makes a new list, which may have as many operations as the old one.
+void Zu_ScriptModule::DropRunCaches() noexcept
+{
+    ZuMemFree(m_pNameCache);
+    m_pNameCache = nullptr;
+    m_nNameCacheSize = 0;
+    zu_interp::ZuFreeLowered(m_pLowered);
+    m_pLowered = nullptr;
+}
+
 int32_t Zu_ScriptModule::SetScriptInfo(const Zu_XString& name, const char* text, int length,
                                        int baseLine, int type)
 {
     m_strName = name;
     m_nParsed = 0;
     m_nBadIntake = 0;
+    DropRunCaches();
     if (!text || length < 0)
         length = 0;
     if (length > 0 && text[0] == '<') {

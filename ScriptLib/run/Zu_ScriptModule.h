@@ -194,6 +194,8 @@ private:
     // ParseSource; with completion (a whole script) its expression statements keep the values
     // that may become the run's result.
     int32_t ParseText(Zu_Object* compileContext, int superState, int keep, bool completion);
+    // Frees the name cache and the lowered form (made for the operation list of a run).
+    void DropRunCaches() noexcept;
 
     int32_t m_nScriptType;
     Zu_XString m_strName;

@@ -408,4 +408,35 @@ TEST(LoweredStatementsLong, AStatementOfManyOperatorsGivesItsResult)
     ExpectScriptCase(ScriptRunCase{source.c_str(), 0, expected.c_str()}, Hooks::ErrorObjects);
 }
 
+// A module given new source runs its new operations, though the list has as many as before:
+// what the earlier runs kept about the old list (the lowered form, the names found) is dropped.
+TEST(LoweredStatementsLong, NewSourceOfTheSameLengthRunsAfresh)
+{
+    struct Step {
+        const char* source;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"var a = 2; a = a * 3; a;", "6"},
+        {"var b = 7; b = b - 3; b;", "4"},
+        {"var c = 1; c = c + 9; c;", "10"},
+    };
+    ScriptHost host(Hooks::ErrorObjects);
+    Zu_Variant result;
+    ASSERT_EQ(0, host.Run(steps[0].source, result));
+    Zu_ScriptModule* module = host.ctx.GetScriptModule();
+    const int32_t count = module->GetOpList().GetCount();
+    for (const Step& step : steps) {
+        ASSERT_EQ(0, module->SetScriptInfo(Zu_XString("again"), Zu_XString(step.source), 0));
+        ASSERT_EQ(0, module->ParseScript(&host.ctx)) << step.source;
+        EXPECT_EQ(count, module->GetOpList().GetCount()) << step.source;
+        ASSERT_EQ(0, module->RegisterLocalVariables(&host.ctx)) << step.source;
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(0, module->ExecuteScript(&host.ctx, &host.ctx, nullptr, nullptr, 0, result))
+                << step.source;
+            EXPECT_EQ(step.text, TextOf(result)) << step.source;
+        }
+    }
+}
+
 }  // namespace
