@@ -157,18 +157,28 @@ private:
     void Unlink(Zu_HashNode* node) noexcept;
     void FreeNode(Zu_HashNode* node) noexcept;
 
-    // The first node of an empty container: the item index and the buckets in one block.
+    // The first node of an empty container: the item index, the first nodes and the buckets in
+    // one block.
     bool MakeJoinedTables() noexcept;
-    // Gives the buckets a block of their own before the item index's block goes.
-    bool SplitBuckets() noexcept;
+    // Memory for a new node: a free node of the joined block, else a block of its own.
+    Zu_HashNode* AllocNode() noexcept;
+    // The joined block's node number of node, or -1 for a node in a block of its own.
+    int InlineSlotOf(const Zu_HashNode* node) const noexcept;
+    Zu_HashNode** JoinedBuckets() const noexcept;
 
     const Zu_HashItemOps* m_ops;
     Zu_HashNode** m_buckets;  // null until the first node is created
     Zu_HashNode** m_items;    // the item index; capacity entries
+    // The joined block (null before the first node and after RemoveAll): the first item index
+    // and buckets, until they outgrow it, and the nodes of the first items for the container's
+    // life, so a small table is one block. A node there is never freed on its own.
+    void* m_block;
     int32_t m_count;
     int32_t m_bucketCount;
     int32_t m_capacity;
-    bool m_joined;  // the buckets follow the item index in its block (a small table)
+    uint8_t m_inlineUsed;  // bit i: node i of the joined block holds a constructed item
+    uint8_t m_inlineNodes;  // nodes of a joined block (0 for large items)
+    uint8_t m_nodeStride;   // bytes from one joined-block node to the next
 };
 
 // True when items of type ITEM compare names without regard to ASCII case.
@@ -183,7 +193,8 @@ constexpr bool ZuHashItemNoCase()
 
 // The container for one item type. ITEM is a standard-layout struct whose first field is
 // `Zu_XString m_name`; its default constructor gives the empty item and its copy assignment the
-// item copy (strings shared, variants assigned, counted pointers referenced). An item type that
+// item copy (strings shared, variants assigned, counted pointers referenced). Its fields are
+// handles and plain values: an item may be moved by copying its bytes. An item type that
 // sets `static constexpr bool kNoCaseNames = true` compares names with ASCII case folded; one that
 // has `static const ITEM& NullItem()` can be read by GetItemAt/GetItemByName.
 template <class ITEM>
