@@ -42,8 +42,10 @@ Zu_HashNode** AllocTable(int32_t n)
 
 // Item index entries of a joined block: most script objects have no more members.
 constexpr int32_t kJoinedItems = 4;
-// Nodes in a joined block, for items of at most kInlineItemBytes.
-constexpr int kInlineNodes = 3;
+// Nodes in a joined block, for items of at most kInlineItemBytes: two keep the block of a
+// script object's table in the pool's 160-byte class (a third costs a bigger class for every
+// table, more than the block of its own it saves for tables of three).
+constexpr int kInlineNodes = 2;
 constexpr size_t kInlineItemBytes = 64;
 static_assert(kInlineNodes <= 8, "one bit per node slot");
 
@@ -132,7 +134,8 @@ uint32_t Zu_HashArrayBase::Hash(const char* name) const noexcept
 Zu_HashArrayBase::Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
     : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_count(0),
       m_bucketCount(kMinBuckets), m_capacity(0), m_inlineUsed(0),
-      m_inlineNodes(uint8_t(InlineSlots(ops))), m_nodeStride(uint8_t(NodeStride(ops)))
+      m_inlineNodes(uint8_t(InlineSlots(ops))), m_nodeStride(uint8_t(NodeStride(ops))),
+      m_noCase(ops.noCase)
 {
 }
 

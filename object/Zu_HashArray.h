@@ -55,7 +55,7 @@ public:
     int32_t GetCount() const noexcept { return m_count; }
     int32_t GetBucketCount() const noexcept { return m_bucketCount; }
     int32_t GetCapacity() const noexcept { return m_capacity; }
-    bool IsNoCase() const noexcept { return m_ops->noCase; }
+    bool IsNoCase() const noexcept { return m_noCase; }
 
     // The hash of name under this container's comparison.
     uint32_t Hash(const char* name) const noexcept;
@@ -70,24 +70,39 @@ public:
     {
         return IsNameAt(name, hint) ? hint : FindIndexUnhinted(name);
     }
+    // The node named name, or null; hint as for FindIndexHinted, and it receives the position
+    // of the node found.
+    [[gnu::always_inline]] Zu_HashNode* FindNodeHinted(const Zu_XString& name, int32_t& hint) const noexcept
+    {
+        if (Zu_HashNode* node = NodeNamedAt(name, hint))
+            return node;
+        const int32_t pos = FindIndexUnhinted(name);
+        if (pos < 0)
+            return nullptr;
+        hint = pos;
+        return m_items[pos];
+    }
     // True when the item at pos is named name (a case-sensitive container; pos may be out of
     // range). Neither hashes nor walks a chain.
-    bool IsNameAt(const Zu_XString& name, int32_t pos) const noexcept
+    bool IsNameAt(const Zu_XString& name, int32_t pos) const noexcept { return NodeNamedAt(name, pos); }
+    // The node at pos when IsNameAt(name, pos), else null.
+    [[gnu::always_inline]] Zu_HashNode* NodeNamedAt(const Zu_XString& name, int32_t pos) const noexcept
     {
-        if (pos < 0 || pos >= m_count || m_ops->noCase)
-            return false;
-        const Zu_XString& stored = m_items[pos]->GetName();
+        if (pos < 0 || pos >= m_count || m_noCase)
+            return nullptr;
+        Zu_HashNode* node = m_items[pos];
+        const Zu_XString& stored = node->GetName();
         const char* a = stored;
         const char* b = name;
         if (a == b)
-            return true;  // one shared text: a name added from the very string looked up
+            return node;  // one shared text: a name added from the very string looked up
         const int32_t len = name.GetLength();
         if (stored.GetLength() != len)
-            return false;
+            return nullptr;
         int32_t i = 0;
         while (i < len && a[i] == b[i])
             ++i;
-        return i == len;
+        return i == len ? node : nullptr;
     }
     // Position of the item named name, or -1, with hash its HashName (unused where names fold
     // case): a name looked up in many containers is hashed once.
@@ -179,6 +194,7 @@ private:
     uint8_t m_inlineUsed;  // bit i: node i of the joined block holds a constructed item
     uint8_t m_inlineNodes;  // nodes of a joined block (0 for large items)
     uint8_t m_nodeStride;   // bytes from one joined-block node to the next
+    bool m_noCase;          // the item type's, kept here for the hinted lookup
 };
 
 // True when items of type ITEM compare names without regard to ASCII case.
@@ -208,6 +224,12 @@ public:
 
     // Item at position i, or null outside [0, count).
     [[gnu::always_inline]] ITEM* GetAt(int32_t i) const noexcept { return static_cast<ITEM*>(GetItemPtrAt(i)); }
+    // Item named name, or null; hint as for FindNodeHinted.
+    [[gnu::always_inline]] ITEM* FindHinted(const Zu_XString& name, int32_t& hint) const noexcept
+    {
+        Zu_HashNode* node = FindNodeHinted(name, hint);
+        return node ? static_cast<ITEM*>(node->GetItem()) : nullptr;
+    }
     // Item named name, or null.
     ITEM* Lookup(const char* name) const noexcept { return GetAt(FindIndex(name)); }
     // The item named name, added (empty, carrying the name) when absent; null when it cannot be made.
