@@ -40,28 +40,15 @@ Zu_HashNode** AllocTable(int32_t n)
 
 // ---- the joined block: item index entries, node slots, buckets ----
 
-// Item index entries of a joined block: most script objects have no more members.
-constexpr int32_t kJoinedItems = 4;
-// Nodes in a joined block, for items of at most kInlineItemBytes: two keep the block of a
-// script object's table in the pool's 160-byte class (a third costs a bigger class for every
-// table, more than the block of its own it saves for tables of three).
-constexpr int kInlineNodes = 2;
-constexpr size_t kInlineItemBytes = 64;
+constexpr int32_t kJoinedItems = Zu_HashArrayBase::kJoinedItems;
+constexpr int kInlineNodes = Zu_HashArrayBase::kInlineNodes;
+constexpr size_t kInlineItemBytes = Zu_HashArrayBase::kInlineItemBytes;
 static_assert(kInlineNodes <= 8, "one bit per node slot");
+static_assert(sizeof(Zu_HashNode) + kInlineItemBytes <= 255, "a node stride fits a byte");
 
 constexpr size_t kInlineNodesAt = size_t(kJoinedItems) * sizeof(Zu_HashNode*);
 
-inline size_t NodeStride(const Zu_HashItemOps& ops)
-{
-    return (sizeof(Zu_HashNode) + ops.itemSize + alignof(Zu_HashNode) - 1) &
-           ~(alignof(Zu_HashNode) - 1);
-}
-static_assert(sizeof(Zu_HashNode) + kInlineItemBytes <= 255, "a node stride fits a byte");
-
-inline int InlineSlots(const Zu_HashItemOps& ops)
-{
-    return ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0;
-}
+inline size_t NodeStride(const Zu_HashItemOps& ops) { return Zu_HashArrayBase::NodeStride(ops); }
 
 inline Zu_HashNode* InlineNode(void* block, size_t stride, int slot)
 {
@@ -127,22 +114,6 @@ uint32_t Zu_HashArrayBase::HashNameNoCase(const char* name) noexcept
 uint32_t Zu_HashArrayBase::Hash(const char* name) const noexcept
 {
     return m_ops->noCase ? HashNameNoCase(name) : HashName(name);
-}
-
-// ---- life cycle ----
-
-Zu_HashArrayBase::Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
-    : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_count(0),
-      m_bucketCount(kMinBuckets), m_capacity(0), m_inlineUsed(0),
-      m_inlineNodes(uint8_t(InlineSlots(ops))), m_nodeStride(uint8_t(NodeStride(ops))),
-      m_noCase(ops.noCase)
-{
-}
-
-Zu_HashArrayBase::~Zu_HashArrayBase()
-{
-    // Freed at once: no reference outlives the container that holds its member.
-    RemoveAllNodes(false);
 }
 
 // ---- lookup ----

@@ -41,14 +41,39 @@ public:
     ZU_POOL_NEW_DELETE
 
     static constexpr int32_t kMinBuckets = 5;
+    // Item index entries of a joined block: most script objects have no more members.
+    static constexpr int32_t kJoinedItems = 4;
+    // Nodes in a joined block, for items of at most kInlineItemBytes: two keep the block of a
+    // script object's table in the pool's 160-byte class (a third costs a bigger class for every
+    // table, more than the block of its own it saves for tables of three).
+    static constexpr int kInlineNodes = 2;
+    static constexpr size_t kInlineItemBytes = 64;
+    // Bytes from one node of a joined block to the next.
+    static constexpr size_t NodeStride(const Zu_HashItemOps& ops) noexcept
+    {
+        return (sizeof(Zu_HashNode) + ops.itemSize + alignof(Zu_HashNode) - 1) &
+               ~(alignof(Zu_HashNode) - 1);
+    }
 
     // djb2 over the bytes taken as signed 8-bit values, wrapping at 32 bits; null hashes as "".
     static uint32_t HashName(const char* name) noexcept;
     // The same over the name with ASCII letters folded to lower case.
     static uint32_t HashNameNoCase(const char* name) noexcept;
 
-    explicit Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept;
-    ~Zu_HashArrayBase();
+    // Inline, so that the item type's sizes fold into the fields.
+    explicit Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
+        : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_count(0),
+          m_bucketCount(kMinBuckets), m_capacity(0), m_inlineUsed(0),
+          m_inlineNodes(uint8_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0)),
+          m_nodeStride(uint8_t(NodeStride(ops))), m_noCase(ops.noCase)
+    {
+    }
+    ~Zu_HashArrayBase()
+    {
+        // Freed at once: no reference outlives the container that holds its member.
+        if (m_items || m_buckets)
+            RemoveAllNodes(false);
+    }
     Zu_HashArrayBase(const Zu_HashArrayBase&) = delete;
     Zu_HashArrayBase& operator=(const Zu_HashArrayBase&) = delete;
 
