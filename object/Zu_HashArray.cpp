@@ -38,18 +38,65 @@ Zu_HashNode** AllocTable(int32_t n)
     return static_cast<Zu_HashNode**>(block);
 }
 
+// ---- the joined block: item index entries, node slots, buckets ----
+
+constexpr int32_t kJoinedItems = Zu_HashArrayBase::kJoinedItems;
+constexpr int kInlineNodes = Zu_HashArrayBase::kInlineNodes;
+constexpr size_t kInlineItemBytes = Zu_HashArrayBase::kInlineItemBytes;
+static_assert(kInlineNodes <= 8, "one bit per node slot");
+static_assert(sizeof(Zu_HashNode) + kInlineItemBytes <= 255, "a node stride fits a byte");
+
+constexpr size_t kInlineNodesAt = size_t(kJoinedItems) * sizeof(Zu_HashNode*);
+
+inline size_t NodeStride(const Zu_HashItemOps& ops) { return Zu_HashArrayBase::NodeStride(ops); }
+
+inline Zu_HashNode* InlineNode(void* block, size_t stride, int slot)
+{
+    return reinterpret_cast<Zu_HashNode*>(static_cast<char*>(block) + kInlineNodesAt +
+                                          size_t(slot) * stride);
+}
+
+// The node number of node among the slots nodes of block (stride bytes apart), or -1.
+inline int InlineSlotIn(const void* block, size_t stride, int slots, const Zu_HashNode* node)
+{
+    uintptr_t offset = reinterpret_cast<uintptr_t>(node) -
+                       (reinterpret_cast<uintptr_t>(block) + kInlineNodesAt);
+    if (!block || offset >= size_t(slots) * stride)
+        return -1;
+    int slot = 0;
+    for (; offset >= stride; offset -= stride)
+        ++slot;
+    return slot;
+}
+
+// Destroys the items of the node slots in used, then frees the block.
+void FreeJoinedBlock(void* block, const Zu_HashItemOps& ops, uint32_t used) noexcept
+{
+    const size_t stride = NodeStride(ops);
+    for (int slot = 0; used; ++slot, used >>= 1) {
+        if (used & 1)
+            ops.destroy(InlineNode(block, stride, slot)->GetItem());
+    }
+    ZuMemFree(block);
+}
+
 }  // namespace
 
 // ---- hashing ----
 
-uint32_t Zu_HashArrayBase::HashName(const char* name) noexcept
+// HashName of a text that is not null; len receives its length.
+static inline uint32_t HashMeasured(const char* text, int32_t& len) noexcept
 {
     uint32_t h = 5381;
-    if (name) {
-        for (const char* p = name; *p; ++p)
-            h = h * 33u + uint32_t(int32_t(static_cast<int8_t>(*p)));
-    }
+    for (len = 0; text[len]; ++len)
+        h = h * 33u + uint32_t(int32_t(static_cast<int8_t>(text[len])));
     return h;
+}
+
+uint32_t Zu_HashArrayBase::HashName(const char* name) noexcept
+{
+    int32_t len;
+    return name ? HashMeasured(name, len) : 5381;
 }
 
 uint32_t Zu_HashArrayBase::HashNameNoCase(const char* name) noexcept
@@ -67,20 +114,6 @@ uint32_t Zu_HashArrayBase::HashNameNoCase(const char* name) noexcept
 uint32_t Zu_HashArrayBase::Hash(const char* name) const noexcept
 {
     return m_ops->noCase ? HashNameNoCase(name) : HashName(name);
-}
-
-// ---- life cycle ----
-
-Zu_HashArrayBase::Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
-    : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_count(0), m_bucketCount(kMinBuckets),
-      m_capacity(0), m_joined(false)
-{
-}
-
-Zu_HashArrayBase::~Zu_HashArrayBase()
-{
-    // Freed at once: no reference outlives the container that holds its member.
-    RemoveAllNodes(false);
 }
 
 // ---- lookup ----
@@ -171,12 +204,19 @@ int32_t Zu_HashArrayBase::AddName(const char* name)
 int32_t Zu_HashArrayBase::AddName(const Zu_XString& name)
 {
     const char* text = name;
-    const uint32_t hash = Hash(text);
+    int32_t len;
+    uint32_t hash;
+    if (m_ops->noCase) {
+        hash = HashNameNoCase(text);
+        len = int32_t(std::strlen(text));
+    } else {
+        hash = HashMeasured(text, len);
+    }
     int32_t bucket;
     if (const Zu_HashNode* node = FindBucketNode(hash, text, bucket))
         return node->m_pos;
     // A text with a zero inside is named by what precedes the zero: that part is copied.
-    const bool whole = int(std::strlen(text)) == name.GetLength();
+    const bool whole = len == name.GetLength();
     return NewNode(hash, text, bucket, whole ? &name : nullptr);
 }
 
@@ -201,7 +241,7 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
         Rehash(grown > INT32_MAX ? INT32_MAX : int32_t(grown));
         bucket = int32_t(hash % uint32_t(m_bucketCount));  // a failed rehash keeps the old count
     }
-    Zu_HashNode* node = static_cast<Zu_HashNode*>(ZuMemAlloc(sizeof(Zu_HashNode) + m_ops->itemSize));
+    Zu_HashNode* node = AllocNode();
     if (!node)
         return -1;
     node->m_hash = hash;
@@ -228,36 +268,42 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
 
 // ---- capacity and buckets ----
 
-namespace {
-// Item index entries of a joined block: most script objects have no more members.
-constexpr int32_t kJoinedItems = 4;
-}  // namespace
-
 bool Zu_HashArrayBase::MakeJoinedTables() noexcept
 {
-    constexpr size_t entries = size_t(kJoinedItems) + size_t(kMinBuckets);
-    auto* block = static_cast<Zu_HashNode**>(ZuMemAlloc(entries * sizeof(Zu_HashNode*)));
+    void* block = ZuMemAlloc(kInlineNodesAt + size_t(m_inlineNodes) * m_nodeStride +
+                             size_t(kMinBuckets) * sizeof(Zu_HashNode*));
     if (!block)
         return false;
-    std::memset(block + kJoinedItems, 0, size_t(kMinBuckets) * sizeof(Zu_HashNode*));
-    m_items = block;
+    m_block = block;
+    m_inlineUsed = 0;
+    m_items = static_cast<Zu_HashNode**>(block);
     m_capacity = kJoinedItems;
-    m_buckets = block + kJoinedItems;
-    m_joined = true;
+    m_buckets = JoinedBuckets();
+    std::memset(m_buckets, 0, size_t(kMinBuckets) * sizeof(Zu_HashNode*));
     return true;
 }
 
-bool Zu_HashArrayBase::SplitBuckets() noexcept
+Zu_HashNode* Zu_HashArrayBase::AllocNode() noexcept
 {
-    if (!m_joined)
-        return true;
-    Zu_HashNode** table = AllocTable(m_bucketCount);
-    if (!table)
-        return false;
-    std::memcpy(table, m_buckets, size_t(m_bucketCount) * sizeof(Zu_HashNode*));
-    m_buckets = table;
-    m_joined = false;
-    return true;
+    const uint32_t free = ~uint32_t(m_inlineUsed) & ((1u << m_inlineNodes) - 1);
+    if (m_block && free) {
+        const int slot = __builtin_ctz(free);
+        m_inlineUsed = uint8_t(m_inlineUsed | (1u << slot));
+        return InlineNode(m_block, m_nodeStride, slot);
+    }
+    return static_cast<Zu_HashNode*>(ZuMemAlloc(sizeof(Zu_HashNode) + m_ops->itemSize));
+}
+
+int Zu_HashArrayBase::InlineSlotOf(const Zu_HashNode* node) const noexcept
+{
+    return InlineSlotIn(m_block, m_nodeStride, m_inlineNodes, node);
+}
+
+Zu_HashNode** Zu_HashArrayBase::JoinedBuckets() const noexcept
+{
+    return m_block ? reinterpret_cast<Zu_HashNode**>(static_cast<char*>(m_block) + kInlineNodesAt +
+                                                     size_t(m_inlineNodes) * m_nodeStride)
+                   : nullptr;
 }
 
 int32_t Zu_HashArrayBase::SetItemCapacity(int32_t n)
@@ -270,15 +316,12 @@ int32_t Zu_HashArrayBase::SetItemCapacity(int32_t n)
     Zu_HashNode** items = static_cast<Zu_HashNode**>(ZuMemAlloc(size_t(capacity) * sizeof(Zu_HashNode*)));
     if (!items)
         return 0;
-    if (!SplitBuckets()) {
-        ZuMemFree(items);
-        return 0;
-    }
     for (int32_t i = 0; i < m_count; ++i) {
         items[i] = m_items[i];
         items[i]->m_pos = i;
     }
-    ZuMemFree(m_items);
+    if (m_items != m_block)
+        ZuMemFree(m_items);  // the joined block stays: it holds nodes and maybe the buckets
     m_items = items;
     m_capacity = capacity;
     return 1;
@@ -303,10 +346,9 @@ void Zu_HashArrayBase::Rehash(int32_t n)
             node->m_next = head;
             head = node;
         }
-        if (!m_joined)
-            ZuMemFree(m_buckets);  // joined buckets go with the item index's block
+        if (m_buckets != JoinedBuckets())
+            ZuMemFree(m_buckets);  // joined buckets go with the joined block
         m_buckets = table;
-        m_joined = false;
     }
     m_bucketCount = n;
 }
@@ -326,24 +368,54 @@ void Zu_HashArrayBase::Unlink(Zu_HashNode* node) noexcept
 void Zu_HashArrayBase::FreeNode(Zu_HashNode* node) noexcept
 {
     m_ops->destroy(node->GetItem());
-    ZuMemFree(node);
+    const int slot = InlineSlotOf(node);
+    if (slot >= 0)
+        m_inlineUsed = uint8_t(m_inlineUsed & ~(1u << slot));
+    else
+        ZuMemFree(node);
 }
 
 namespace {
 
-// Nodes kept while a keep scope is open, in blocks.
+// Nodes kept while a keep scope is open, in blocks. An entry is a node of its own (used 0) or
+// a joined block whose node slots in used hold items.
 struct KeptBlock {
     static constexpr int kSize = 63;
     KeptBlock* next;
     int count;
     struct {
-        Zu_HashNode* node;
+        void* memory;
         const Zu_HashItemOps* ops;
+        uint32_t used;
     } kept[kSize];
 };
 
 thread_local int t_keepDepth = 0;
 thread_local KeptBlock* t_kept = nullptr;
+
+// Adds an entry to the thread's kept list; false when no memory is left for it.
+bool Keep(void* memory, const Zu_HashItemOps& ops, uint32_t used) noexcept
+{
+    KeptBlock* block = t_kept;
+    if (!block || block->count == KeptBlock::kSize) {
+        block = static_cast<KeptBlock*>(ZuMemAlloc(sizeof(KeptBlock)));
+        if (!block)
+            return false;
+        block->next = t_kept;
+        block->count = 0;
+        t_kept = block;
+    }
+    block->kept[block->count++] = {memory, &ops, used};
+    return true;
+}
+
+// A joined block the container gives up: kept while a keep scope is open and a node slot
+// still holds an (empty) item a reference may reach, else freed.
+void ReleaseJoinedBlock(void* block, const Zu_HashItemOps& ops, uint32_t used) noexcept
+{
+    if (!used || t_keepDepth <= 0 || !Keep(block, ops, used))
+        FreeJoinedBlock(block, ops, used);
+}
 
 }  // namespace
 
@@ -356,8 +428,13 @@ void Zu_HashArrayBase::CloseKeepScope() noexcept
     while (KeptBlock* block = t_kept) {
         t_kept = block->next;
         for (int i = 0; i < block->count; ++i) {
-            block->kept[i].ops->destroy(block->kept[i].node->GetItem());
-            ZuMemFree(block->kept[i].node);
+            const auto& kept = block->kept[i];
+            if (kept.used) {
+                FreeJoinedBlock(kept.memory, *kept.ops, kept.used);
+                continue;
+            }
+            kept.ops->destroy(static_cast<Zu_HashNode*>(kept.memory)->GetItem());
+            ZuMemFree(kept.memory);
         }
         ZuMemFree(block);
     }
@@ -365,23 +442,11 @@ void Zu_HashArrayBase::CloseKeepScope() noexcept
 
 void Zu_HashArrayBase::DropNode(Zu_HashNode* node) noexcept
 {
-    if (t_keepDepth > 0) {
-        KeptBlock* block = t_kept;
-        if (!block || block->count == KeptBlock::kSize) {
-            block = static_cast<KeptBlock*>(ZuMemAlloc(sizeof(KeptBlock)));
-            if (block) {
-                block->next = t_kept;
-                block->count = 0;
-                t_kept = block;
-            }
-        }
-        if (block) {
-            block->kept[block->count++] = {node, m_ops};
-            // The item is given up now (its value released) and left empty but valid.
-            m_ops->destroy(node->GetItem());
-            m_ops->construct(node->GetItem());
-            return;
-        }
+    if (t_keepDepth > 0 && Keep(node, *m_ops, 0)) {
+        // The item is given up now (its value released) and left empty but valid.
+        m_ops->destroy(node->GetItem());
+        m_ops->construct(node->GetItem());
+        return;
     }
     FreeNode(node);
 }
@@ -397,12 +462,26 @@ int32_t Zu_HashArrayBase::RemoveAt(int32_t index, int32_t n)
 
     // Unlink the run and close the gap first; the items are destroyed only once the container
     // is consistent again, since releasing a value may run code that reaches this container.
+    // Items of joined-block nodes move out first, as that code may free the block: inside a
+    // keep scope such a node stays, empty, until the block goes; else its slot is free again.
+    const Zu_HashItemOps& ops = *m_ops;
+    alignas(16) unsigned char moved[kInlineNodes][kInlineItemBytes];
+    int movedCount = 0;
     Zu_HashNode* removed = nullptr;
     for (int32_t i = index; i < index + n; ++i) {
         Zu_HashNode* node = m_items[i];
         Unlink(node);
-        node->m_next = removed;
-        removed = node;
+        const int slot = InlineSlotOf(node);
+        if (slot < 0) {
+            node->m_next = removed;
+            removed = node;
+            continue;
+        }
+        std::memcpy(moved[movedCount++], node->GetItem(), ops.itemSize);
+        if (t_keepDepth > 0)
+            ops.construct(node->GetItem());
+        else
+            m_inlineUsed = uint8_t(m_inlineUsed & ~(1u << slot));
     }
     for (int32_t i = index + n; i < m_count; ++i) {
         Zu_HashNode* node = m_items[i];
@@ -413,6 +492,8 @@ int32_t Zu_HashArrayBase::RemoveAt(int32_t index, int32_t n)
     if (m_count < m_bucketCount / 4)
         Rehash(m_count);
 
+    for (int i = 0; i < movedCount; ++i)
+        ops.destroy(moved[i]);
     while (removed) {
         Zu_HashNode* next = removed->m_next;
         DropNode(removed);
@@ -434,21 +515,39 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep)
     // Detach everything first (see RemoveAt), then destroy.
     Zu_HashNode** items = m_items;
     const int32_t count = m_count;
-    if (!m_joined)
+    void* block = m_block;
+    uint32_t used = m_inlineUsed;
+    if (m_buckets != JoinedBuckets())
         ZuMemFree(m_buckets);
-    m_joined = false;
+    m_block = nullptr;
+    m_inlineUsed = 0;
     m_buckets = nullptr;
     m_items = nullptr;
     m_count = 0;
     m_capacity = 0;
     m_bucketCount = kMinBuckets;
+    const bool keepInline = keep && t_keepDepth > 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (keep)
-            DropNode(items[i]);
+        Zu_HashNode* node = items[i];
+        const int slot = InlineSlotIn(block, m_nodeStride, m_inlineNodes, node);
+        if (slot < 0) {
+            if (keep)
+                DropNode(node);
+            else
+                FreeNode(node);
+            continue;
+        }
+        // A node of the detached joined block: no per-node free.
+        m_ops->destroy(node->GetItem());
+        if (keepInline)
+            m_ops->construct(node->GetItem());
         else
-            FreeNode(items[i]);
+            used &= ~(1u << slot);
     }
-    ZuMemFree(items);
+    if (items != block)
+        ZuMemFree(items);
+    if (block)
+        ReleaseJoinedBlock(block, *m_ops, used);
 }
 
 // ---- copying ----
@@ -457,19 +556,22 @@ void Zu_HashArrayBase::TakeItems(Zu_HashArrayBase& other) noexcept
 {
     if (&other == this || m_count > 0 || other.m_ops->itemSize != m_ops->itemSize)
         return;
-    RemoveAllNodes(false);  // the empty tables
+    if (m_items || m_buckets || m_block)
+        RemoveAllNodes(false);  // the empty tables
     m_buckets = other.m_buckets;
     m_items = other.m_items;
     m_count = other.m_count;
     m_bucketCount = other.m_bucketCount;
     m_capacity = other.m_capacity;
-    m_joined = other.m_joined;
+    m_block = other.m_block;
+    m_inlineUsed = other.m_inlineUsed;
     other.m_buckets = nullptr;
     other.m_items = nullptr;
+    other.m_block = nullptr;
     other.m_count = 0;
     other.m_bucketCount = kMinBuckets;
     other.m_capacity = 0;
-    other.m_joined = false;
+    other.m_inlineUsed = 0;
 }
 
 void Zu_HashArrayBase::CopyFromBase(const Zu_HashArrayBase* other)

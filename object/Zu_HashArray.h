@@ -41,21 +41,46 @@ public:
     ZU_POOL_NEW_DELETE
 
     static constexpr int32_t kMinBuckets = 5;
+    // Item index entries of a joined block: most script objects have no more members.
+    static constexpr int32_t kJoinedItems = 4;
+    // Nodes in a joined block, for items of at most kInlineItemBytes: two keep the block of a
+    // script object's table in the pool's 160-byte class (a third costs a bigger class for every
+    // table, more than the block of its own it saves for tables of three).
+    static constexpr int kInlineNodes = 2;
+    static constexpr size_t kInlineItemBytes = 64;
+    // Bytes from one node of a joined block to the next.
+    static constexpr size_t NodeStride(const Zu_HashItemOps& ops) noexcept
+    {
+        return (sizeof(Zu_HashNode) + ops.itemSize + alignof(Zu_HashNode) - 1) &
+               ~(alignof(Zu_HashNode) - 1);
+    }
 
     // djb2 over the bytes taken as signed 8-bit values, wrapping at 32 bits; null hashes as "".
     static uint32_t HashName(const char* name) noexcept;
     // The same over the name with ASCII letters folded to lower case.
     static uint32_t HashNameNoCase(const char* name) noexcept;
 
-    explicit Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept;
-    ~Zu_HashArrayBase();
+    // Inline, so that the item type's sizes fold into the fields.
+    explicit Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
+        : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_count(0),
+          m_bucketCount(kMinBuckets), m_capacity(0), m_inlineUsed(0),
+          m_inlineNodes(uint8_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0)),
+          m_nodeStride(uint8_t(NodeStride(ops))), m_noCase(ops.noCase)
+    {
+    }
+    ~Zu_HashArrayBase()
+    {
+        // Freed at once: no reference outlives the container that holds its member.
+        if (m_items || m_buckets)
+            RemoveAllNodes(false);
+    }
     Zu_HashArrayBase(const Zu_HashArrayBase&) = delete;
     Zu_HashArrayBase& operator=(const Zu_HashArrayBase&) = delete;
 
     int32_t GetCount() const noexcept { return m_count; }
     int32_t GetBucketCount() const noexcept { return m_bucketCount; }
     int32_t GetCapacity() const noexcept { return m_capacity; }
-    bool IsNoCase() const noexcept { return m_ops->noCase; }
+    bool IsNoCase() const noexcept { return m_noCase; }
 
     // The hash of name under this container's comparison.
     uint32_t Hash(const char* name) const noexcept;
@@ -70,24 +95,39 @@ public:
     {
         return IsNameAt(name, hint) ? hint : FindIndexUnhinted(name);
     }
+    // The node named name, or null; hint as for FindIndexHinted, and it receives the position
+    // of the node found.
+    [[gnu::always_inline]] Zu_HashNode* FindNodeHinted(const Zu_XString& name, int32_t& hint) const noexcept
+    {
+        if (Zu_HashNode* node = NodeNamedAt(name, hint))
+            return node;
+        const int32_t pos = FindIndexUnhinted(name);
+        if (pos < 0)
+            return nullptr;
+        hint = pos;
+        return m_items[pos];
+    }
     // True when the item at pos is named name (a case-sensitive container; pos may be out of
     // range). Neither hashes nor walks a chain.
-    bool IsNameAt(const Zu_XString& name, int32_t pos) const noexcept
+    bool IsNameAt(const Zu_XString& name, int32_t pos) const noexcept { return NodeNamedAt(name, pos); }
+    // The node at pos when IsNameAt(name, pos), else null.
+    [[gnu::always_inline]] Zu_HashNode* NodeNamedAt(const Zu_XString& name, int32_t pos) const noexcept
     {
-        if (pos < 0 || pos >= m_count || m_ops->noCase)
-            return false;
-        const Zu_XString& stored = m_items[pos]->GetName();
+        if (pos < 0 || pos >= m_count || m_noCase)
+            return nullptr;
+        Zu_HashNode* node = m_items[pos];
+        const Zu_XString& stored = node->GetName();
         const char* a = stored;
         const char* b = name;
         if (a == b)
-            return true;  // one shared text: a name added from the very string looked up
+            return node;  // one shared text: a name added from the very string looked up
         const int32_t len = name.GetLength();
         if (stored.GetLength() != len)
-            return false;
+            return nullptr;
         int32_t i = 0;
         while (i < len && a[i] == b[i])
             ++i;
-        return i == len;
+        return i == len ? node : nullptr;
     }
     // Position of the item named name, or -1, with hash its HashName (unused where names fold
     // case): a name looked up in many containers is hashed once.
@@ -157,18 +197,29 @@ private:
     void Unlink(Zu_HashNode* node) noexcept;
     void FreeNode(Zu_HashNode* node) noexcept;
 
-    // The first node of an empty container: the item index and the buckets in one block.
+    // The first node of an empty container: the item index, the first nodes and the buckets in
+    // one block.
     bool MakeJoinedTables() noexcept;
-    // Gives the buckets a block of their own before the item index's block goes.
-    bool SplitBuckets() noexcept;
+    // Memory for a new node: a free node of the joined block, else a block of its own.
+    Zu_HashNode* AllocNode() noexcept;
+    // The joined block's node number of node, or -1 for a node in a block of its own.
+    int InlineSlotOf(const Zu_HashNode* node) const noexcept;
+    Zu_HashNode** JoinedBuckets() const noexcept;
 
     const Zu_HashItemOps* m_ops;
     Zu_HashNode** m_buckets;  // null until the first node is created
     Zu_HashNode** m_items;    // the item index; capacity entries
+    // The joined block (null before the first node and after RemoveAll): the first item index
+    // and buckets, until they outgrow it, and the nodes of the first items for the container's
+    // life, so a small table is one block. A node there is never freed on its own.
+    void* m_block;
     int32_t m_count;
     int32_t m_bucketCount;
     int32_t m_capacity;
-    bool m_joined;  // the buckets follow the item index in its block (a small table)
+    uint8_t m_inlineUsed;  // bit i: node i of the joined block holds a constructed item
+    uint8_t m_inlineNodes;  // nodes of a joined block (0 for large items)
+    uint8_t m_nodeStride;   // bytes from one joined-block node to the next
+    bool m_noCase;          // the item type's, kept here for the hinted lookup
 };
 
 // True when items of type ITEM compare names without regard to ASCII case.
@@ -183,7 +234,8 @@ constexpr bool ZuHashItemNoCase()
 
 // The container for one item type. ITEM is a standard-layout struct whose first field is
 // `Zu_XString m_name`; its default constructor gives the empty item and its copy assignment the
-// item copy (strings shared, variants assigned, counted pointers referenced). An item type that
+// item copy (strings shared, variants assigned, counted pointers referenced). Its fields are
+// handles and plain values: an item may be moved by copying its bytes. An item type that
 // sets `static constexpr bool kNoCaseNames = true` compares names with ASCII case folded; one that
 // has `static const ITEM& NullItem()` can be read by GetItemAt/GetItemByName.
 template <class ITEM>
@@ -197,6 +249,12 @@ public:
 
     // Item at position i, or null outside [0, count).
     [[gnu::always_inline]] ITEM* GetAt(int32_t i) const noexcept { return static_cast<ITEM*>(GetItemPtrAt(i)); }
+    // Item named name, or null; hint as for FindNodeHinted.
+    [[gnu::always_inline]] ITEM* FindHinted(const Zu_XString& name, int32_t& hint) const noexcept
+    {
+        Zu_HashNode* node = FindNodeHinted(name, hint);
+        return node ? static_cast<ITEM*>(node->GetItem()) : nullptr;
+    }
     // Item named name, or null.
     ITEM* Lookup(const char* name) const noexcept { return GetAt(FindIndex(name)); }
     // The item named name, added (empty, carrying the name) when absent; null when it cannot be made.

@@ -381,11 +381,8 @@ Zu_Variant* Zu_JObjectObject::FindOwnMemberSlow(const Zu_XString& name, int32_t&
     }
     if (!m_members)
         return nullptr;
-    const int32_t pos = m_members->FindIndexHinted(name, hint);
-    if (pos < 0)
-        return nullptr;
-    hint = pos;
-    return &m_members->GetAt(pos)->m_value;
+    Zu_Variable* member = m_members->FindHinted(name, hint);
+    return member ? &member->m_value : nullptr;
 }
 
 Zu_Variant* Zu_JObjectObject::FindTableMember(const char* name) const noexcept

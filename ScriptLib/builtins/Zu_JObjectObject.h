@@ -137,11 +137,8 @@ public:
     {
         if (m_pendingMembers || m_slotMembers || !m_members)
             return FindOwnMemberSlow(name, hint);
-        const int32_t pos = m_members->FindIndexHinted(name, hint);
-        if (pos < 0)
-            return nullptr;
-        hint = pos;
-        return &m_members->GetAt(pos)->m_value;
+        Zu_Variable* member = m_members->FindHinted(name, hint);
+        return member ? &member->m_value : nullptr;
     }
     Zu_Variant* FindOwnMember(const Zu_XString& name) const noexcept
     {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -461,6 +462,230 @@ TEST(HashArrayItems, NamedObjectsHoldOneReferenceUntilRemoved)
     EXPECT_EQ(0, array.GetCapacity());
     EXPECT_EQ(5, array.GetBucketCount());
 }
+
+// The first nodes live in the small table's block; later ones in blocks of their own. Across
+// every count around that boundary, growing and shrinking by removal at either end or inside and
+// re-adding: insertion order holds, an item never moves while it stays (a reference into it
+// stays valid), a re-added name goes last, and lookups by name and by any hint agree.
+enum class Churn { RemoveFirst, RemoveLast, RemoveMiddle, RemoveRun, RemoveEachReAdd };
+
+struct BoundaryCase {
+    int32_t start;  // items added to a new container
+    Churn churn;
+};
+
+class HashArrayInlineBoundary : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(HashArrayInlineBoundary, KeepsOrderAndItemPlaces)
+{
+    const BoundaryCase& c = GetParam();
+    NameArray array;
+    std::vector<std::string> order;   // the expected names, in order
+    std::vector<const void*> places;  // and where their items live
+    auto add = [&](const std::string& name, int32_t value) {
+        Zu_NamedRefItem* item = array.AddItem(name.c_str());
+        ASSERT_NE(nullptr, item);
+        item->m_value = value;
+        order.push_back(name);
+        places.push_back(item);
+    };
+    auto remove = [&](int32_t at, int32_t n) {
+        ASSERT_EQ(1, array.RemoveAt(at, n));
+        order.erase(order.begin() + at, order.begin() + at + n);
+        places.erase(places.begin() + at, places.begin() + at + n);
+    };
+    auto check = [&](const char* when) {
+        ASSERT_EQ(int32_t(order.size()), array.GetCount()) << when;
+        for (int32_t i = 0; i < array.GetCount(); ++i) {
+            EXPECT_STREQ(order[size_t(i)].c_str(), array.GetNameAt(i)) << when;
+            EXPECT_EQ(places[size_t(i)], array.GetAt(i)) << when << " " << order[size_t(i)];
+            EXPECT_EQ(std::atoi(order[size_t(i)].c_str() + 1), array.GetAt(i)->m_value) << when;
+        }
+        ExpectConsistent(array);
+    };
+    for (int32_t i = 0; i < c.start; ++i)
+        add(NameOf(i), i);
+    check("filled");
+    int32_t next = c.start;
+    for (int round = 0; round < 3 && !order.empty(); ++round) {
+        const int32_t count = int32_t(order.size());
+        switch (c.churn) {
+        case Churn::RemoveFirst: remove(0, 1); break;
+        case Churn::RemoveLast: remove(count - 1, 1); break;
+        case Churn::RemoveMiddle: remove(count / 2, 1); break;
+        case Churn::RemoveRun: remove(0, count > 2 ? 2 : count); break;
+        case Churn::RemoveEachReAdd: {
+            // The removed name comes back at once: last in order.
+            const std::string name = order[size_t(round % count)];
+            remove(round % count, 1);
+            add(name, std::atoi(name.c_str() + 1));
+            break;
+        }
+        }
+        check("removed");
+        add(NameOf(next), next);
+        ++next;
+        check("re-added");
+    }
+    for (int32_t i = 0; i < 6; ++i, ++next)
+        add(NameOf(next), next);  // well past the first block
+    check("grown");
+    while (!order.empty())
+        remove(int32_t(order.size()) / 2, 1);
+    check("emptied");
+    add(NameOf(next), next);
+    check("emptied and re-added");
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, HashArrayInlineBoundary, ::testing::Values(
+    BoundaryCase{1, Churn::RemoveFirst}, BoundaryCase{2, Churn::RemoveLast},
+    BoundaryCase{3, Churn::RemoveFirst}, BoundaryCase{3, Churn::RemoveLast},
+    BoundaryCase{3, Churn::RemoveMiddle}, BoundaryCase{3, Churn::RemoveEachReAdd},
+    BoundaryCase{4, Churn::RemoveFirst}, BoundaryCase{4, Churn::RemoveMiddle},
+    BoundaryCase{4, Churn::RemoveRun}, BoundaryCase{4, Churn::RemoveEachReAdd},
+    BoundaryCase{5, Churn::RemoveLast}, BoundaryCase{5, Churn::RemoveRun},
+    BoundaryCase{6, Churn::RemoveEachReAdd}, BoundaryCase{9, Churn::RemoveRun}));
+
+// Rehash and capacity growth after the table has outgrown its first block: items stay where they
+// are, and hints taken before the growth still find their names (or fall back to the name).
+TEST(HashArrayGrowth, RehashAfterGrowthKeepsItemsAndHints)
+{
+    NameArray array;
+    Fill(array, 0, 3);
+    std::vector<const void*> places;
+    for (int32_t i = 0; i < 3; ++i)
+        places.push_back(array.GetAt(i));
+    const Zu_XString first("n0"), third("n2");
+    EXPECT_EQ(2, array.FindIndexHinted(third, 2));
+    Fill(array, 3, 40);
+    ASSERT_EQ(1, array.SetItemCapacity(100));
+    for (const int32_t buckets : {97, 5, 13}) {
+        array.Rehash(buckets);
+        EXPECT_EQ(buckets, array.GetBucketCount());
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(places[size_t(i)], array.GetAt(i)) << buckets;
+        EXPECT_EQ(2, array.FindIndexHinted(third, 2));
+        EXPECT_EQ(0, array.FindIndexHinted(first, 39));
+        ExpectConsistent(array);
+    }
+    // The first item goes: every later one moves up a position, so old hints are stale.
+    ASSERT_EQ(1, array.RemoveAt(0, 1));
+    EXPECT_EQ(1, array.FindIndexHinted(third, 2));
+    EXPECT_EQ(-1, array.FindIndexHinted(first, 0));
+    EXPECT_EQ(places[1], array.GetAt(0));
+    ExpectConsistent(array);
+}
+
+// A value whose release empties the container that held it (what a script object's last
+// reference does to its own table): the container's blocks may go while the item is released.
+class Emptier : public Zu_Object {
+public:
+    Emptier(int* deleted, Zu_HashArrayT<Zu_NamedObject>* target) : m_deleted(deleted), m_target(target) {}
+    ~Emptier() override
+    {
+        ++*m_deleted;
+        m_target->RemoveAll();
+    }
+
+private:
+    int* m_deleted;
+    Zu_HashArrayT<Zu_NamedObject>* m_target;
+};
+
+TEST(HashArrayItems, AReleaseThatEmptiesTheContainerIsSafe)
+{
+    for (const int32_t count : {1, 2, 3, 4, 8}) {
+        for (const bool inScope : {false, true}) {
+            if (inScope)
+                Zu_HashArrayBase::OpenKeepScope();
+            int deleted = 0;
+            {
+                Zu_HashArrayT<Zu_NamedObject> array;
+                for (int32_t i = 0; i < count; ++i)
+                    array.AddItem(NameOf(i).c_str())->m_object = new Probe(&deleted);
+                array.AddItem("last")->m_object = new Emptier(&deleted, &array);
+                // Removing from the front: the emptier and a run of others go at once.
+                ASSERT_EQ(1, array.RemoveAt(count > 1 ? count - 1 : 0, 2));
+                EXPECT_EQ(0, array.GetCount());
+                EXPECT_EQ(count + 1, deleted) << count;
+                array.AddItem("after")->m_object = new Probe(&deleted);
+                ExpectConsistent(array);
+            }
+            EXPECT_EQ(count + 2, deleted);
+            if (inScope)
+                Zu_HashArrayBase::CloseKeepScope();
+        }
+    }
+}
+
+// Inside a keep scope a removed item gives up its value at once but its memory stays writable
+// until the outermost scope closes, wherever it lives: in the small table's block or a block of
+// its own, removed singly, all at once, or with the container destroyed meanwhile. Items added
+// meanwhile never take a kept item's place.
+enum class KeepRemoval { One, All, Destroyed, ReAdded };
+
+struct KeepCase {
+    int32_t count;       // items added
+    int32_t removed;     // the item whose reference is kept
+    KeepRemoval how;
+};
+
+class HashArrayKeepScope : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(HashArrayKeepScope, RemovedItemsStayWritableUntilTheScopeCloses)
+{
+    const KeepCase& c = GetParam();
+    int deleted = 0;
+    Zu_HashArrayBase::OpenKeepScope();
+    Zu_HashArrayBase::OpenKeepScope();  // nested: only the outermost close frees
+    auto* array = new Zu_HashArrayT<Zu_NamedObject>;
+    for (int32_t i = 0; i < c.count; ++i)
+        array->AddItem(NameOf(i).c_str())->m_object = new Probe(&deleted);
+    Zu_NamedObject* kept = array->GetAt(c.removed);
+    switch (c.how) {
+    case KeepRemoval::One: ASSERT_EQ(1, array->RemoveAt(c.removed, 1)); break;
+    case KeepRemoval::All: array->RemoveAll(); break;
+    case KeepRemoval::Destroyed:
+        ASSERT_EQ(1, array->RemoveAt(c.removed, 1));
+        delete array;
+        array = nullptr;
+        break;
+    case KeepRemoval::ReAdded: {
+        const std::string name = NameOf(c.removed);
+        ASSERT_EQ(1, array->RemoveAt(c.removed, 1));
+        for (int32_t i = 0; i < 6; ++i) {
+            Zu_NamedObject* added = array->AddItem(i == 0 ? name.c_str() : NameOf(100 + i).c_str());
+            ASSERT_NE(nullptr, added);
+            EXPECT_NE(static_cast<void*>(kept), static_cast<void*>(added)) << i;
+            added->m_object = new Probe(&deleted);
+        }
+        EXPECT_STREQ(name.c_str(), array->GetNameAt(c.count - 1));  // re-added: last of the old
+        ExpectConsistent(*array);
+        break;
+    }
+    }
+    const bool one = c.how == KeepRemoval::One || c.how == KeepRemoval::ReAdded;
+    EXPECT_EQ(one ? 1 : c.count, deleted);  // removed values are released at once
+    // The kept item is empty and still writes (AddressSanitizer checks the memory).
+    EXPECT_TRUE(kept->m_name.IsEmpty());
+    EXPECT_EQ(nullptr, kept->m_object.GetPtr());
+    kept->m_name = "written";
+    kept->m_object = new Probe(&deleted);
+    Zu_HashArrayBase::CloseKeepScope();
+    kept->m_name = "still";  // the inner close frees nothing
+    Zu_HashArrayBase::CloseKeepScope();
+    // What was written into the kept item goes at the outermost close, or with the container
+    // that still holds its memory; exactly once either way.
+    delete array;
+    EXPECT_EQ(c.how == KeepRemoval::ReAdded ? c.count + 7 : c.count + 1, deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HashArrayKeepScope, ::testing::Values(
+    KeepCase{1, 0, KeepRemoval::One}, KeepCase{3, 1, KeepRemoval::One},
+    KeepCase{3, 2, KeepRemoval::All}, KeepCase{5, 4, KeepRemoval::One},
+    KeepCase{5, 0, KeepRemoval::All}, KeepCase{5, 4, KeepRemoval::All},
+    KeepCase{2, 1, KeepRemoval::Destroyed}, KeepCase{6, 5, KeepRemoval::Destroyed},
+    KeepCase{3, 0, KeepRemoval::ReAdded}, KeepCase{4, 3, KeepRemoval::ReAdded}));
 
 TEST(HashArrayItems, CopyFromSharesStringsKeepsOrderAndEmptiesOnNullOrSelf)
 {

@@ -88,7 +88,30 @@ INSTANTIATE_TEST_SUITE_P(MemberTables, ScriptObjectLifetime, ::testing::Values(
                   "delete a.x; a.x = 5; b.z = 6; var s = ''; for (var k in a) s += k; for (var k in b) s += k;\n"
                   "s + a.x + a.y + b.x + b.z", 0, "yxxyz5236"},
     ScriptRunCase{"var o = {}; o['a\\0b'] = 1; o.a = 2; o['c\\0'] = 3; var n = 0; for (var k in o) n++;\n"
-                  "[n, o.a, o['a\\0b'], o.c].join()", 0, "2,2,2,3"}));
+                  "[n, o.a, o['a\\0b'], o.c].join()", 0, "2,2,2,3"},
+    // Objects of one to six members, around the size a small table holds in one block: the last
+    // and the first member deleted and stored again go last, in the order stored.
+    ScriptRunCase{"function P(n) { for (var i = 0; i < n; i++) this['m' + i] = i; } var out = [];\n"
+                  "for (var n = 1; n <= 6; n++) { var a = new P(n); delete a['m' + (n - 1)]; a.z = 'z';\n"
+                  "  a['m' + (n - 1)] = 'b'; delete a.m0; a.m0 = 'f'; var s = [];\n"
+                  "  for (var k in a) s.push(k + a[k]); out.push(s.join()); }\n"
+                  "out.join(' ')",
+                  0, "zz,m0f zz,m1b,m0f m11,zz,m2b,m0f m11,m22,zz,m3b,m0f m11,m22,m33,zz,m4b,m0f "
+                     "m11,m22,m33,m44,zz,m5b,m0f"},
+    // A member read at one place while its object grows past that size and loses members.
+    ScriptRunCase{"function r(o) { return o.a + '/' + o.c + '/' + o.g; } function M() { this.a = 1; this.b = 2; this.c = 3; }\n"
+                  "var out = []; for (var i = 0; i < 2; i++) { var o = new M(); out.push(r(o));\n"
+                  "  o.d = 4; o.e = 5; o.f = 6; o.g = 7; out.push(r(o)); delete o.a; delete o.b; out.push(r(o));\n"
+                  "  o.a = 'A'; out.push(r(o)); var s = ''; for (var k in o) s += k; out.push(s); }\n"
+                  "out.join(' ')",
+                  0, "1/3/undefined 1/3/7 undefined/3/7 A/3/7 cdefga 1/3/undefined 1/3/7 undefined/3/7 A/3/7 cdefga"},
+    // A compound store whose right side deletes its target (and stores more members): the store
+    // lands in the deleted member, which stays deleted; the object keeps working.
+    ScriptRunCase{"var o = {x: 1, y: 2}; function kill() { delete o.x; return 5; } o.x += kill();\n"
+                  "var p = {a: 1, b: 2, c: 3, d: 4};\n"
+                  "function grow() { delete p.c; p.e = 6; p.f = 7; p.c = 'new'; return 10; } p.c += grow();\n"
+                  "var s = ''; for (var k in p) s += k; [typeof o.x, o.y, s, p.e, p.f, p.c].join()",
+                  0, "undefined,2,abdefc,6,7,new"}));
 
 // A constructor's first stores into its fresh object: a plain name becomes an own member, in
 // the order stored, however many there are; a name the prototype chain holds as an accessor or
