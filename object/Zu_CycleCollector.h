@@ -29,11 +29,10 @@ public:
 private:
     friend class Zu_CycleCollector;
     struct Graph;
-    Zu_ReferenceTracer(Graph& graph, bool marking) noexcept : m_graph(graph), m_marking(marking) {}
+    explicit Zu_ReferenceTracer(Graph& graph) noexcept : m_graph(graph) {}
     void VisitHandle(uintptr_t handle) noexcept;
 
-    Graph& m_graph;
-    bool m_marking;  // false: count the internal references; true: spread liveness
+    Graph& m_graph;  // counts the internal references and records them as edges
 };
 
 // A counted record of the script engine that is no Zu_Object (a scope) but may close cycles.
@@ -154,7 +153,8 @@ private:
     static void DrainDeferred() noexcept;
     static std::atomic<uint32_t>& Word(uintptr_t handle) noexcept;
     static int32_t CountOf(uintptr_t handle) noexcept;
-    static bool TryPin(uintptr_t handle) noexcept;
+    // One more reference when the count is above 0: the count then, else 0.
+    static int32_t Pin(uintptr_t handle) noexcept;
     static void DropPin(uintptr_t handle) noexcept;
     static void Trace(uintptr_t handle, Zu_ReferenceTracer& tracer) noexcept;
     static void Clear(uintptr_t handle) noexcept;
@@ -163,6 +163,8 @@ private:
     // the current collector's slots if it is there.
     static void ForgetLocal(uintptr_t handle, std::atomic<uint32_t>& gc) noexcept;
     static void SetSlot(std::atomic<uint32_t>& gc, int32_t index) noexcept;
+    // Garbage of the running sweep (a root, or no candidate of another collector).
+    static void MarkSwept(std::atomic<uint32_t>& gc, bool root) noexcept;
     static void Unbuffer(std::atomic<uint32_t>& gc) noexcept;
 
     void CollectAtSafePoint() noexcept;
