@@ -417,18 +417,44 @@ bool Zu_CycleCollector::Reserve(int32_t n) noexcept
 
 inline void Zu_CycleCollector::RemoveAt(int32_t index) noexcept
 {
-    const int32_t last = --m_count;
-    if (index == last)
+    // A hole, so that no other candidate is touched; trailing holes go at once, so the last
+    // slot is never one.
+    m_slots[index] = 0;
+    if (index + 1 < m_count) {
+        ++m_holes;
         return;
-    const uintptr_t moved = m_slots[last];
-    m_slots[index] = moved;
-    SetSlot(Word(moved), index);
+    }
+    --m_count;
+    while (m_count > 0 && m_slots[m_count - 1] == 0) {
+        --m_count;
+        --m_holes;
+    }
+}
+
+bool Zu_CycleCollector::MakeRoom() noexcept
+{
+    if (m_holes == 0 || m_holes * 2 < m_count)
+        return Reserve(m_count + 1);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m_count; ++i) {
+        const uintptr_t handle = m_slots[i];
+        if (!handle)
+            continue;
+        if (kept != i) {
+            m_slots[kept] = handle;
+            SetSlot(Word(handle), kept);
+        }
+        ++kept;
+    }
+    m_count = kept;
+    m_holes = 0;
+    return true;
 }
 
 void Zu_CycleCollector::BecomeCandidate(uintptr_t handle, std::atomic<uint32_t>& gc) noexcept
 {
     Zu_CycleCollector* c = t_zuCycleCollector;
-    if (!c || c->m_closed || (c->m_count == c->m_capacity && !c->Reserve(c->m_count + 1)))
+    if (!c || c->m_closed || (c->m_count == c->m_capacity && !c->MakeRoom()))
         return;
     const int32_t index = c->m_count;
     const uint32_t word = ZU_GC_TRACEABLE | ZU_GC_BUFFERED | (uint32_t(index) << ZU_GC_INDEX_SHIFT);
@@ -439,7 +465,7 @@ void Zu_CycleCollector::BecomeCandidate(uintptr_t handle, std::atomic<uint32_t>&
     } while (!gc.compare_exchange_weak(g, word, std::memory_order_acq_rel,
                                        std::memory_order_relaxed));
     c->m_slots[c->m_count++] = handle;
-    if (c->m_count >= c->m_threshold)
+    if (c->m_count - c->m_holes >= c->m_threshold)
         c->m_wanted = true;
 }
 
@@ -517,7 +543,7 @@ int32_t Zu_CycleCollector::Collect() noexcept
     if (m_collecting)
         return 0;
     m_wanted = false;
-    if (m_count == 0)
+    if (m_count == 0)  // else the last slot holds a candidate
         return 0;
     PoolArray<uintptr_t> roots, dead;
     PoolArray<int32_t> counts;  // each root's count, its pin included
@@ -532,6 +558,8 @@ int32_t Zu_CycleCollector::Collect() noexcept
     int32_t kept = 0;
     for (int32_t i = 0; i < m_count; ++i) {
         const uintptr_t handle = m_slots[i];
+        if (!handle)
+            continue;
         std::atomic<uint32_t>& gc = Word(handle);
         if (gc.load(std::memory_order_acquire) & ZU_GC_DEAD) {
             Unbuffer(gc);
@@ -546,6 +574,7 @@ int32_t Zu_CycleCollector::Collect() noexcept
         }
     }
     m_count = kept;
+    m_holes = 0;
     for (int32_t i = 0; i < dead.count; ++i)
         DestroyDeferred(dead.items[i]);
     // Inside a delete (a context going) deletes are queued: they are done before the graph is
@@ -626,7 +655,7 @@ int32_t Zu_CycleCollector::Collect() noexcept
     else if (freed * 2 > roots.count)
         m_threshold = std::max(kInitialThreshold, m_threshold / 2);
     m_collecting = false;
-    m_wanted = m_count >= m_threshold;
+    m_wanted = GetCandidateCount() >= m_threshold;
     return freed + dead.count;
 }
 
@@ -648,9 +677,12 @@ void Zu_CycleCollector::Disown() noexcept
     const int32_t count = m_count;
     m_slots = nullptr;
     m_count = 0;
+    m_holes = 0;
     m_capacity = 0;
     int32_t dead = 0;
     for (int32_t i = 0; i < count; ++i) {
+        if (!slots[i])
+            continue;
         std::atomic<uint32_t>& gc = Word(slots[i]);
         uint32_t g = gc.load(std::memory_order_relaxed);
         while (!gc.compare_exchange_weak(g, g & ZU_GC_TRACEABLE, std::memory_order_acq_rel,

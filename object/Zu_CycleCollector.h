@@ -127,7 +127,7 @@ public:
             c->CollectAtSafePoint();
     }
 
-    int32_t GetCandidateCount() const noexcept { return m_count; }
+    int32_t GetCandidateCount() const noexcept { return m_count - m_holes; }
     int32_t GetThreshold() const noexcept { return m_threshold; }
     // Objects and nodes freed as cycle garbage since the collector was made.
     int64_t GetFreedCount() const noexcept { return m_freed; }
@@ -170,10 +170,13 @@ private:
     void CollectAtSafePoint() noexcept;
     bool Reserve(int32_t n) noexcept;
     void RemoveAt(int32_t index) noexcept;
+    // Room for one more slot: the holes closed up when they are half the slots, else growth.
+    bool MakeRoom() noexcept;
     void Disown() noexcept;
 
-    uintptr_t* m_slots = nullptr;  // pool block of m_capacity handles
-    int32_t m_count = 0;
+    uintptr_t* m_slots = nullptr;  // pool block of m_capacity handles; 0 is a hole
+    int32_t m_count = 0;           // slots in use, holes included
+    int32_t m_holes = 0;
     int32_t m_capacity = 0;
     int32_t m_threshold = kInitialThreshold;
     bool m_wanted = false;      // past the threshold: collect at the next safe point

@@ -386,3 +386,34 @@ TEST_F(CycleCollection, ACycleThroughAnotherCollectorsCandidateIsFreed)
     EXPECT_EQ(1, collector.Collect());
     EXPECT_EQ(0, live);
 }
+
+// Candidates deleted in the middle of the slots leave holes that later candidates close up; the
+// cycles among them are all found however often that happened.
+TEST_F(CycleCollection, SlotsLeftByDeletesAreReusedAndTheCyclesStillFound)
+{
+    Zu_CycleCollector::Current current(&collector);
+    int32_t cycles = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Link*> held;
+        for (int i = 0; i < 3000; ++i) {
+            Link* a = new Link(&live);
+            a->AddRef();
+            a->AddRef();
+            if (i % 3 == 0) {
+                LinkTo(a, a);
+                a->Release();
+                ++cycles;
+            } else {
+                held.push_back(a);
+            }
+            a->Release();  // a candidate
+        }
+        for (Link* a : held)
+            a->Release();  // deleted: its slot is left empty
+        EXPECT_EQ(cycles, collector.GetCandidateCount()) << round;
+        EXPECT_EQ(cycles, live) << round;
+    }
+    EXPECT_EQ(cycles, collector.Collect());
+    EXPECT_EQ(0, live);
+    EXPECT_EQ(0, collector.GetCandidateCount());
+}
