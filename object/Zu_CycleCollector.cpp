@@ -400,6 +400,15 @@ void Zu_CycleCollector::MarkSwept(std::atomic<uint32_t>& gc, bool root) noexcept
     }
 }
 
+void Zu_CycleCollector::Unsweep(std::atomic<uint32_t>& gc) noexcept
+{
+    uint32_t g = gc.load(std::memory_order_relaxed);
+    while ((g & ZU_GC_BUFFERED) && (g >> ZU_GC_INDEX_SHIFT) == kSweptIndex &&
+           !gc.compare_exchange_weak(g, g & ZU_GC_TRACEABLE, std::memory_order_acq_rel,
+                                     std::memory_order_relaxed)) {
+    }
+}
+
 void Zu_CycleCollector::Unbuffer(std::atomic<uint32_t>& gc) noexcept
 {
     uint32_t g = gc.load(std::memory_order_relaxed);
@@ -633,8 +642,12 @@ int32_t Zu_CycleCollector::Collect() noexcept
             }
             for (int32_t i = 0; i < garbage.count; ++i)
                 Clear(garbage.items[i]);
-            for (int32_t i = 0; i < garbage.count; ++i)
+            for (int32_t i = 0; i < garbage.count; ++i) {
+                // One its own OnDestroy left held is an ordinary object again.
+                if (CountOf(garbage.items[i]) > 1)
+                    Unsweep(Word(garbage.items[i]));
                 DropPin(garbage.items[i]);
+            }
             freed = garbage.count;
         }
     }

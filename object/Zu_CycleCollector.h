@@ -11,7 +11,8 @@ class Zu_Object;
 class Zu_Variant;
 class Zu_CycleNode;
 
-// The collector word of a traceable object or node: flags, and the candidate's slot above them.
+// The collector word of a traceable object or node: flags, and the candidate's slot above them
+// (during a collection, the index of its graph entry).
 constexpr uint32_t ZU_GC_TRACEABLE = 1u;  // its references can be enumerated
 constexpr uint32_t ZU_GC_BUFFERED = 2u;   // a candidate of some collector
 constexpr uint32_t ZU_GC_DEAD = 4u;       // its count reached 0 away from its collector
@@ -165,6 +166,7 @@ private:
     static void SetSlot(std::atomic<uint32_t>& gc, int32_t index) noexcept;
     // Garbage of the running sweep (a root, or no candidate of another collector).
     static void MarkSwept(std::atomic<uint32_t>& gc, bool root) noexcept;
+    static void Unsweep(std::atomic<uint32_t>& gc) noexcept;
     static void Unbuffer(std::atomic<uint32_t>& gc) noexcept;
 
     void CollectAtSafePoint() noexcept;

@@ -417,3 +417,45 @@ TEST_F(CycleCollection, SlotsLeftByDeletesAreReusedAndTheCyclesStillFound)
     EXPECT_EQ(0, live);
     EXPECT_EQ(0, collector.GetCandidateCount());
 }
+
+namespace {
+
+// A link whose first OnDestroy puts it into a holder: taken apart as garbage, it lives on.
+class Reviving : public Link {
+public:
+    Reviving(int* live, Zu_Variant* holder) : Link(live), m_holder(holder) {}
+    void OnDestroy() override
+    {
+        Link::OnDestroy();
+        if (m_holder) {
+            Zu_Variant* holder = m_holder;
+            m_holder = nullptr;
+            holder->SetObjectValue(this, 0);
+        }
+    }
+
+private:
+    Zu_Variant* m_holder;
+};
+
+}  // namespace
+
+// Garbage its own OnDestroy kept is an ordinary object after the sweep: a cycle it closes later
+// is found like any other.
+TEST_F(CycleCollection, GarbageThatOutlivesTheSweepCanBeACandidateAgain)
+{
+    Zu_CycleCollector::Current current(&collector);
+    Zu_Variant holder;
+    auto* a = new Reviving(&live, &holder);
+    a->AddRef();
+    LinkTo(a, a);
+    a->Release();
+    EXPECT_EQ(1, collector.Collect());
+    ASSERT_EQ(1, live);
+    ASSERT_EQ(a, holder.ToObject());
+    LinkTo(a, a);
+    holder.Reset();
+    EXPECT_EQ(1, collector.GetCandidateCount());
+    EXPECT_EQ(1, collector.Collect());
+    EXPECT_EQ(0, live);
+}
