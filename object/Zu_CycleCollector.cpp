@@ -12,6 +12,9 @@
 namespace {
 
 constexpr uint32_t kIndexMask = ~((1u << ZU_GC_INDEX_SHIFT) - 1u);
+// The index of garbage the running sweep takes apart: its releases make it no candidate, and its
+// last one deletes it. No slot or graph entry has this index.
+constexpr uint32_t kSweptIndex = kIndexMask >> ZU_GC_INDEX_SHIFT;
 
 // Handles queued behind the delete running on this thread, deleted first in first out (a
 // container's items go in their order); items[head, count) are waiting.
@@ -124,19 +127,27 @@ inline Zu_CycleNode* AsNode(uintptr_t handle) noexcept
 
 ZU_HOT_TLS constinit thread_local Zu_CycleCollector* t_zuCycleCollector = nullptr;
 
-// The nodes of one collection, each with its count less the references found inside the graph,
-// reached from the entry index by an open-addressed table.
+// The nodes of one collection, each with its count less the references found inside the graph.
+// A node's collector word names its entry (a root's slot index is set to its entry index, other
+// nodes get the index written when they enter); the entry's handle confirms it, so a stale index
+// is harmless. Another collector's candidate keeps its slot index: its entry is found by an
+// open-addressed table. Counting records each node's references as entry indices (its edges),
+// so that spreading liveness reads no object again.
 struct Zu_ReferenceTracer::Graph {
     struct Entry {
         uintptr_t handle;
         int32_t scratch;
         int32_t live;
+        int32_t edgeBegin;  // edges[edgeBegin, edgeEnd): the entries it references
+        int32_t edgeEnd;
     };
     PoolArray<Entry> entries;
-    PoolArray<uintptr_t> stack;  // nodes whose references are still to be visited
-    int32_t* table = nullptr;    // entry index + 1; 0 is empty
+    PoolArray<int32_t> edges;
+    PoolArray<int32_t> stack;  // entries whose references are still to be visited
+    int32_t* table = nullptr;  // entry index + 1; 0 is empty
     uint32_t tableMask = 0;
-    bool failed = false;         // memory ran out: the collection frees nothing
+    int32_t tableCount = 0;
+    bool failed = false;       // memory ran out: the collection frees nothing
 
     Graph() noexcept = default;
     ~Graph() { ZuMemFree(table); }
@@ -147,8 +158,11 @@ struct Zu_ReferenceTracer::Graph {
     {
         return uint32_t((uint64_t(handle) * 0x9E3779B97F4A7C15ull) >> 32);
     }
-    int32_t Find(uintptr_t handle) const noexcept
+    int32_t Find(uintptr_t handle, uint32_t word) const noexcept
     {
+        const uint32_t e = word >> ZU_GC_INDEX_SHIFT;
+        if (e < uint32_t(entries.count) && entries.items[e].handle == handle)
+            return int32_t(e);
         if (!table)
             return -1;
         for (uint32_t i = Hash(handle) & tableMask;; i = (i + 1) & tableMask) {
@@ -159,47 +173,47 @@ struct Zu_ReferenceTracer::Graph {
                 return slot - 1;
         }
     }
-    bool Grow() noexcept
+    void Place(int32_t e) noexcept
     {
-        const uint32_t size = table ? (tableMask + 1) * 2 : 1024;
-        if (size > (1u << 30))
-            return false;
-        auto* grown = static_cast<int32_t*>(ZuMemAlloc(sizeof(int32_t) * size));
-        if (!grown)
-            return false;
-        std::fill(grown, grown + size, 0);
-        ZuMemFree(table);
-        table = grown;
-        tableMask = size - 1;
-        for (int32_t e = 0; e < entries.count; ++e) {
-            uint32_t i = Hash(entries.items[e].handle) & tableMask;
-            while (table[i] != 0)
-                i = (i + 1) & tableMask;
-            table[i] = e + 1;
-        }
-        return true;
-    }
-    // A new entry (the handle must be absent); -1 when memory runs out.
-    int32_t Insert(uintptr_t handle, int32_t scratch) noexcept
-    {
-        if ((!table || uint32_t(entries.count) * 2 >= tableMask) && !Grow()) {
-            failed = true;
-            return -1;
-        }
-        if (!entries.Push(Entry{handle, scratch, 0})) {
-            failed = true;
-            return -1;
-        }
-        uint32_t i = Hash(handle) & tableMask;
+        uint32_t i = Hash(entries.items[e].handle) & tableMask;
         while (table[i] != 0)
             i = (i + 1) & tableMask;
-        table[i] = entries.count;
-        return entries.count - 1;
+        table[i] = e + 1;
     }
-    void Push(uintptr_t handle) noexcept
+    // Makes entry e findable by the table.
+    bool Index(int32_t e) noexcept
     {
-        if (!stack.Push(handle))
+        if (!table || uint32_t(tableCount) * 2 >= tableMask) {
+            const uint32_t size = table ? (tableMask + 1) * 2 : 256;
+            auto* grown = size <= (1u << 30)
+                              ? static_cast<int32_t*>(ZuMemAlloc(sizeof(int32_t) * size))
+                              : nullptr;
+            if (!grown)
+                return false;
+            std::fill(grown, grown + size, 0);
+            int32_t* old = table;
+            const uint32_t oldSize = table ? tableMask + 1 : 0;
+            table = grown;
+            tableMask = size - 1;
+            for (uint32_t i = 0; i < oldSize; ++i) {
+                if (old[i] != 0)
+                    Place(old[i] - 1);
+            }
+            ZuMemFree(old);
+        }
+        Place(e);
+        ++tableCount;
+        return true;
+    }
+    // A new entry, queued to be traced; -1 when memory runs out.
+    int32_t Add(uintptr_t handle, int32_t scratch) noexcept
+    {
+        if (entries.count >= int32_t(kSweptIndex) ||
+            !entries.Push(Entry{handle, scratch, 0, 0, 0}) || !stack.Push(entries.count - 1)) {
             failed = true;
+            return -1;
+        }
+        return entries.count - 1;
     }
 };
 
@@ -231,19 +245,29 @@ void Zu_ReferenceTracer::VisitHandle(uintptr_t handle) noexcept
     Graph& g = m_graph;
     if (g.failed)
         return;
-    int32_t e = g.Find(handle);
-    if (m_marking) {
-        if (e >= 0 && !g.entries.items[e].live) {
-            g.entries.items[e].live = 1;
-            g.Push(handle);
-        }
-        return;
-    }
+    std::atomic<uint32_t>& gc = Zu_CycleCollector::Word(handle);
+    uint32_t word = gc.load(std::memory_order_relaxed);
+    int32_t e = g.Find(handle, word);
     if (e < 0) {
-        e = g.Insert(handle, Zu_CycleCollector::CountOf(handle));
+        e = g.Add(handle, Zu_CycleCollector::CountOf(handle));
         if (e < 0)
             return;
-        g.Push(handle);
+        // The index goes into the word of a node that is no candidate (whose index bits are
+        // free); a candidate's slot index stays, and the table finds it.
+        bool named = false;
+        while (!named && !(word & ZU_GC_BUFFERED)) {
+            named = gc.compare_exchange_weak(
+                word, (word & ~kIndexMask) | (uint32_t(e) << ZU_GC_INDEX_SHIFT),
+                std::memory_order_relaxed, std::memory_order_relaxed);
+        }
+        if (!named && !g.Index(e)) {
+            g.failed = true;
+            return;
+        }
+    }
+    if (!g.edges.Push(e)) {
+        g.failed = true;
+        return;
     }
     --g.entries.items[e].scratch;
 }
@@ -305,18 +329,20 @@ int32_t Zu_CycleCollector::CountOf(uintptr_t handle) noexcept
     return AsObject(handle)->m_refCount.load(std::memory_order_acquire);
 }
 
-bool Zu_CycleCollector::TryPin(uintptr_t handle) noexcept
+int32_t Zu_CycleCollector::Pin(uintptr_t handle) noexcept
 {
-    if (IsNode(handle))
-        return AsNode(handle)->TryAddCycleRef();
+    if (IsNode(handle)) {
+        Zu_CycleNode* node = AsNode(handle);
+        return node->TryAddCycleRef() ? node->GetCycleRefCount() : 0;
+    }
     std::atomic<int32_t>& count = AsObject(handle)->m_refCount;
     int32_t n = count.load(std::memory_order_relaxed);
     while (n > 0) {
         if (count.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel,
                                         std::memory_order_relaxed))
-            return true;
+            return n + 1;
     }
-    return false;
+    return 0;
 }
 
 void Zu_CycleCollector::DropPin(uintptr_t handle) noexcept
@@ -363,6 +389,26 @@ void Zu_CycleCollector::SetSlot(std::atomic<uint32_t>& gc, int32_t index) noexce
     }
 }
 
+void Zu_CycleCollector::MarkSwept(std::atomic<uint32_t>& gc, bool root) noexcept
+{
+    // Another collector's candidate keeps its slot (that collector deletes it).
+    uint32_t g = gc.load(std::memory_order_relaxed);
+    while ((root || !(g & ZU_GC_BUFFERED)) &&
+           !gc.compare_exchange_weak(
+               g, (g & ZU_GC_TRACEABLE) | ZU_GC_BUFFERED | (kSweptIndex << ZU_GC_INDEX_SHIFT),
+               std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    }
+}
+
+void Zu_CycleCollector::Unsweep(std::atomic<uint32_t>& gc) noexcept
+{
+    uint32_t g = gc.load(std::memory_order_relaxed);
+    while ((g & ZU_GC_BUFFERED) && (g >> ZU_GC_INDEX_SHIFT) == kSweptIndex &&
+           !gc.compare_exchange_weak(g, g & ZU_GC_TRACEABLE, std::memory_order_acq_rel,
+                                     std::memory_order_relaxed)) {
+    }
+}
+
 void Zu_CycleCollector::Unbuffer(std::atomic<uint32_t>& gc) noexcept
 {
     uint32_t g = gc.load(std::memory_order_relaxed);
@@ -380,18 +426,44 @@ bool Zu_CycleCollector::Reserve(int32_t n) noexcept
 
 inline void Zu_CycleCollector::RemoveAt(int32_t index) noexcept
 {
-    const int32_t last = --m_count;
-    if (index == last)
+    // A hole, so that no other candidate is touched; trailing holes go at once, so the last
+    // slot is never one.
+    m_slots[index] = 0;
+    if (index + 1 < m_count) {
+        ++m_holes;
         return;
-    const uintptr_t moved = m_slots[last];
-    m_slots[index] = moved;
-    SetSlot(Word(moved), index);
+    }
+    --m_count;
+    while (m_count > 0 && m_slots[m_count - 1] == 0) {
+        --m_count;
+        --m_holes;
+    }
+}
+
+bool Zu_CycleCollector::MakeRoom() noexcept
+{
+    if (m_holes == 0 || m_holes * 2 < m_count)
+        return Reserve(m_count + 1);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m_count; ++i) {
+        const uintptr_t handle = m_slots[i];
+        if (!handle)
+            continue;
+        if (kept != i) {
+            m_slots[kept] = handle;
+            SetSlot(Word(handle), kept);
+        }
+        ++kept;
+    }
+    m_count = kept;
+    m_holes = 0;
+    return true;
 }
 
 void Zu_CycleCollector::BecomeCandidate(uintptr_t handle, std::atomic<uint32_t>& gc) noexcept
 {
     Zu_CycleCollector* c = t_zuCycleCollector;
-    if (!c || c->m_closed || (c->m_count == c->m_capacity && !c->Reserve(c->m_count + 1)))
+    if (!c || c->m_closed || (c->m_count == c->m_capacity && !c->MakeRoom()))
         return;
     const int32_t index = c->m_count;
     const uint32_t word = ZU_GC_TRACEABLE | ZU_GC_BUFFERED | (uint32_t(index) << ZU_GC_INDEX_SHIFT);
@@ -402,7 +474,7 @@ void Zu_CycleCollector::BecomeCandidate(uintptr_t handle, std::atomic<uint32_t>&
     } while (!gc.compare_exchange_weak(g, word, std::memory_order_acq_rel,
                                        std::memory_order_relaxed));
     c->m_slots[c->m_count++] = handle;
-    if (c->m_count >= c->m_threshold)
+    if (c->m_count - c->m_holes >= c->m_threshold)
         c->m_wanted = true;
 }
 
@@ -412,6 +484,10 @@ bool Zu_CycleCollector::Forget(uintptr_t handle, std::atomic<uint32_t>& gc) noex
     while (g & ZU_GC_BUFFERED) {
         const int32_t index = int32_t(g >> ZU_GC_INDEX_SHIFT);
         Zu_CycleCollector* c = t_zuCycleCollector;
+        if (uint32_t(index) == kSweptIndex) {
+            gc.store(g & ZU_GC_TRACEABLE, std::memory_order_relaxed);
+            return true;
+        }
         if (c && index < c->m_count && c->m_slots[index] == handle) {
             gc.store(g & ZU_GC_TRACEABLE, std::memory_order_relaxed);
             c->RemoveAt(index);
@@ -476,10 +552,11 @@ int32_t Zu_CycleCollector::Collect() noexcept
     if (m_collecting)
         return 0;
     m_wanted = false;
-    if (m_count == 0)
+    if (m_count == 0)  // else the last slot holds a candidate
         return 0;
     PoolArray<uintptr_t> roots, dead;
-    if (!roots.Reserve(m_count) || !dead.Reserve(m_count))
+    PoolArray<int32_t> counts;  // each root's count, its pin included
+    if (!roots.Reserve(m_count) || !dead.Reserve(m_count) || !counts.Reserve(m_count))
         return 0;
     Current current(this);  // deletes during the sweep find their slots here
     m_collecting = true;
@@ -490,11 +567,15 @@ int32_t Zu_CycleCollector::Collect() noexcept
     int32_t kept = 0;
     for (int32_t i = 0; i < m_count; ++i) {
         const uintptr_t handle = m_slots[i];
+        if (!handle)
+            continue;
         std::atomic<uint32_t>& gc = Word(handle);
         if (gc.load(std::memory_order_acquire) & ZU_GC_DEAD) {
             Unbuffer(gc);
             dead.items[dead.count++] = handle;
-        } else if (TryPin(handle)) {
+        } else if (const int32_t n = Pin(handle)) {
+            SetSlot(gc, roots.count);  // the root's graph entry from here on
+            counts.items[roots.count] = n;
             roots.items[roots.count++] = handle;
         } else {
             m_slots[kept] = handle;
@@ -502,35 +583,50 @@ int32_t Zu_CycleCollector::Collect() noexcept
         }
     }
     m_count = kept;
+    m_holes = 0;
     for (int32_t i = 0; i < dead.count; ++i)
         DestroyDeferred(dead.items[i]);
     // Inside a delete (a context going) deletes are queued: they are done before the graph is
     // read, since a queued object still holds its references, and again after the sweep.
-    DrainDeferred();
+    // Deletes may have dropped references to roots: their counts are read again then.
+    if (dead.count > 0 || t_deferred.head < t_deferred.count) {
+        DrainDeferred();
+        for (int32_t i = 0; i < roots.count; ++i)
+            counts.items[i] = CountOf(roots.items[i]);
+    }
 
     // Trial deletion: each node's count less the references the graph holds to it. What stays
     // above 0 is held from outside; it and everything it reaches live, the rest is garbage.
     Zu_ReferenceTracer::Graph graph;
-    for (int32_t i = 0; i < roots.count && !graph.failed; ++i) {
-        if (graph.Insert(roots.items[i], CountOf(roots.items[i]) - 1) >= 0)
-            graph.Push(roots.items[i]);
+    for (int32_t i = 0; i < roots.count && !graph.failed; ++i)
+        graph.Add(roots.items[i], counts.items[i] - 1);
+    Zu_ReferenceTracer counting(graph);
+    while (!graph.failed && graph.stack.count > 0) {
+        const int32_t e = graph.stack.items[--graph.stack.count];
+        graph.entries.items[e].edgeBegin = graph.edges.count;
+        Trace(graph.entries.items[e].handle, counting);
+        graph.entries.items[e].edgeEnd = graph.edges.count;
     }
-    Zu_ReferenceTracer counting(graph, false);
-    while (!graph.failed && graph.stack.count > 0)
-        Trace(graph.stack.items[--graph.stack.count], counting);
-    Zu_ReferenceTracer marking(graph, true);
-    for (int32_t e = 0; e < graph.entries.count && !graph.failed; ++e) {
-        Zu_ReferenceTracer::Graph::Entry& entry = graph.entries.items[e];
-        if (entry.scratch <= 0 || entry.live)
+    for (int32_t root = 0; root < graph.entries.count && !graph.failed; ++root) {
+        Zu_ReferenceTracer::Graph::Entry* entries = graph.entries.items;
+        if (entries[root].scratch <= 0 || entries[root].live)
             continue;
-        entry.live = 1;
-        graph.Push(entry.handle);
-        while (!graph.failed && graph.stack.count > 0)
-            Trace(graph.stack.items[--graph.stack.count], marking);
+        entries[root].live = 1;
+        graph.stack.items[graph.stack.count++] = root;  // the stack holds every entry at most once
+        while (graph.stack.count > 0) {
+            const Zu_ReferenceTracer::Graph::Entry& entry = entries[graph.stack.items[--graph.stack.count]];
+            for (int32_t k = entry.edgeBegin; k < entry.edgeEnd; ++k) {
+                const int32_t to = graph.edges.items[k];
+                if (!entries[to].live) {
+                    entries[to].live = 1;
+                    graph.stack.items[graph.stack.count++] = to;
+                }
+            }
+        }
     }
 
-    // The sweep: garbage is held, taken apart, then let go, so that each piece is deleted by
-    // its last release whatever order the references are dropped in.
+    // The sweep: garbage is held (a root by its pin), taken apart, then let go, so that each
+    // piece is deleted by its last release whatever order the references are dropped in.
     int32_t freed = 0;
     bool swept = false;
     if (!graph.failed) {
@@ -539,27 +635,28 @@ int32_t Zu_CycleCollector::Collect() noexcept
             swept = true;
             for (int32_t e = 0; e < graph.entries.count; ++e) {
                 const Zu_ReferenceTracer::Graph::Entry& entry = graph.entries.items[e];
-                if (!entry.live && TryPin(entry.handle))
-                    garbage.items[garbage.count++] = entry.handle;
-            }
-            for (int32_t i = 0; i < roots.count; ++i) {
-                if (!graph.entries.items[i].live)
-                    Unbuffer(Word(roots.items[i]));
+                if (entry.live || (e >= roots.count && !Pin(entry.handle)))
+                    continue;
+                MarkSwept(Word(entry.handle), e < roots.count);
+                garbage.items[garbage.count++] = entry.handle;
             }
             for (int32_t i = 0; i < garbage.count; ++i)
                 Clear(garbage.items[i]);
-            for (int32_t i = 0; i < garbage.count; ++i)
+            for (int32_t i = 0; i < garbage.count; ++i) {
+                // One its own OnDestroy left held is an ordinary object again.
+                if (CountOf(garbage.items[i]) > 1)
+                    Unsweep(Word(garbage.items[i]));
                 DropPin(garbage.items[i]);
+            }
             freed = garbage.count;
         }
     }
-    // The live roots leave the candidates (a garbage root left before the sweep, and may be one
-    // again since: its flag is its own now).
+    // The live roots leave the candidates.
     for (int32_t i = 0; i < roots.count; ++i) {
-        const uintptr_t handle = roots.items[i];
-        if (!swept || graph.entries.items[i].live)
-            Unbuffer(Word(handle));
-        DropPin(handle);
+        if (swept && !graph.entries.items[i].live)
+            continue;
+        Unbuffer(Word(roots.items[i]));
+        DropPin(roots.items[i]);
     }
     DrainDeferred();
 
@@ -571,7 +668,7 @@ int32_t Zu_CycleCollector::Collect() noexcept
     else if (freed * 2 > roots.count)
         m_threshold = std::max(kInitialThreshold, m_threshold / 2);
     m_collecting = false;
-    m_wanted = m_count >= m_threshold;
+    m_wanted = GetCandidateCount() >= m_threshold;
     return freed + dead.count;
 }
 
@@ -593,9 +690,12 @@ void Zu_CycleCollector::Disown() noexcept
     const int32_t count = m_count;
     m_slots = nullptr;
     m_count = 0;
+    m_holes = 0;
     m_capacity = 0;
     int32_t dead = 0;
     for (int32_t i = 0; i < count; ++i) {
+        if (!slots[i])
+            continue;
         std::atomic<uint32_t>& gc = Word(slots[i]);
         uint32_t g = gc.load(std::memory_order_relaxed);
         while (!gc.compare_exchange_weak(g, g & ZU_GC_TRACEABLE, std::memory_order_acq_rel,

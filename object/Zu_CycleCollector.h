@@ -11,7 +11,8 @@ class Zu_Object;
 class Zu_Variant;
 class Zu_CycleNode;
 
-// The collector word of a traceable object or node: flags, and the candidate's slot above them.
+// The collector word of a traceable object or node: flags, and the candidate's slot above them
+// (during a collection, the index of its graph entry).
 constexpr uint32_t ZU_GC_TRACEABLE = 1u;  // its references can be enumerated
 constexpr uint32_t ZU_GC_BUFFERED = 2u;   // a candidate of some collector
 constexpr uint32_t ZU_GC_DEAD = 4u;       // its count reached 0 away from its collector
@@ -29,11 +30,10 @@ public:
 private:
     friend class Zu_CycleCollector;
     struct Graph;
-    Zu_ReferenceTracer(Graph& graph, bool marking) noexcept : m_graph(graph), m_marking(marking) {}
+    explicit Zu_ReferenceTracer(Graph& graph) noexcept : m_graph(graph) {}
     void VisitHandle(uintptr_t handle) noexcept;
 
-    Graph& m_graph;
-    bool m_marking;  // false: count the internal references; true: spread liveness
+    Graph& m_graph;  // counts the internal references and records them as edges
 };
 
 // A counted record of the script engine that is no Zu_Object (a scope) but may close cycles.
@@ -128,7 +128,7 @@ public:
             c->CollectAtSafePoint();
     }
 
-    int32_t GetCandidateCount() const noexcept { return m_count; }
+    int32_t GetCandidateCount() const noexcept { return m_count - m_holes; }
     int32_t GetThreshold() const noexcept { return m_threshold; }
     // Objects and nodes freed as cycle garbage since the collector was made.
     int64_t GetFreedCount() const noexcept { return m_freed; }
@@ -154,7 +154,8 @@ private:
     static void DrainDeferred() noexcept;
     static std::atomic<uint32_t>& Word(uintptr_t handle) noexcept;
     static int32_t CountOf(uintptr_t handle) noexcept;
-    static bool TryPin(uintptr_t handle) noexcept;
+    // One more reference when the count is above 0: the count then, else 0.
+    static int32_t Pin(uintptr_t handle) noexcept;
     static void DropPin(uintptr_t handle) noexcept;
     static void Trace(uintptr_t handle, Zu_ReferenceTracer& tracer) noexcept;
     static void Clear(uintptr_t handle) noexcept;
@@ -163,15 +164,21 @@ private:
     // the current collector's slots if it is there.
     static void ForgetLocal(uintptr_t handle, std::atomic<uint32_t>& gc) noexcept;
     static void SetSlot(std::atomic<uint32_t>& gc, int32_t index) noexcept;
+    // Garbage of the running sweep (a root, or no candidate of another collector).
+    static void MarkSwept(std::atomic<uint32_t>& gc, bool root) noexcept;
+    static void Unsweep(std::atomic<uint32_t>& gc) noexcept;
     static void Unbuffer(std::atomic<uint32_t>& gc) noexcept;
 
     void CollectAtSafePoint() noexcept;
     bool Reserve(int32_t n) noexcept;
     void RemoveAt(int32_t index) noexcept;
+    // Room for one more slot: the holes closed up when they are half the slots, else growth.
+    bool MakeRoom() noexcept;
     void Disown() noexcept;
 
-    uintptr_t* m_slots = nullptr;  // pool block of m_capacity handles
-    int32_t m_count = 0;
+    uintptr_t* m_slots = nullptr;  // pool block of m_capacity handles; 0 is a hole
+    int32_t m_count = 0;           // slots in use, holes included
+    int32_t m_holes = 0;
     int32_t m_capacity = 0;
     int32_t m_threshold = kInitialThreshold;
     bool m_wanted = false;      // past the threshold: collect at the next safe point

@@ -279,3 +279,183 @@ TEST_F(CycleCollection, TheSafePointCollectsPastTheThresholdWhichGrowsWhileLittl
         EXPECT_EQ(0, live);
     }
 }
+
+// A candidate referenced again (by a link that closes a cycle) and then let go from outside is
+// garbage; one referenced again by the host lives, and so does what it reaches.
+TEST_F(CycleCollection, ACandidateReferencedAgainIsJudgedByItsCountsAtTheCollection)
+{
+    Zu_CycleCollector::Current current(&collector);
+    struct Case {
+        bool hostKeeps;
+        int32_t freed;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, 0}}) {
+        Link* a = new Link(&live);
+        a->AddRef();
+        a->AddRef();
+        a->Release();  // a candidate with one reference
+        Link* b = new Link(&live);
+        LinkTo(b, a);  // a referenced again
+        LinkTo(a, b);
+        Zu_ObjectPtr host(c.hostKeeps ? a : nullptr);
+        a->Release();
+        EXPECT_EQ(c.freed, collector.Collect()) << c.hostKeeps;
+        EXPECT_EQ(2 - c.freed, live) << c.hostKeeps;
+        host.Release();
+        collector.Collect();
+        EXPECT_EQ(0, live) << c.hostKeeps;
+    }
+}
+
+// Candidates deleted by their last release leave the slots (the last slot's candidate moves into
+// the hole); objects that never were candidates go without touching them. The cycles among the
+// rest are still found.
+TEST_F(CycleCollection, DeletesOfCandidatesAndOfOtherObjectsKeepTheSlotsSound)
+{
+    Zu_CycleCollector::Current current(&collector);
+    struct Case {
+        std::vector<int> dropped;  // candidates deleted, by the order they were made
+    };
+    const Case cases[] = {{{}}, {{0}}, {{5}}, {{9}}, {{0, 9, 4}}, {{9, 8, 7, 6, 5}}};
+    for (const Case& c : cases) {
+        // Ten candidates: even ones a self cycle only, odd ones held by this test.
+        std::vector<Link*> made;
+        for (int i = 0; i < 10; ++i) {
+            Link* a = new Link(&live);
+            a->AddRef();
+            a->AddRef();
+            if (i % 2 == 0)
+                LinkTo(a, a);
+            a->Release();
+            if (i % 2 == 0)
+                a->Release();
+            made.push_back(a);
+        }
+        Link* plain = new Link(&live);  // never a candidate
+        plain->AddRef();
+        ASSERT_EQ(10, collector.GetCandidateCount());
+        int32_t cycles = 5;
+        for (int i : c.dropped) {
+            if (i % 2 == 0) {
+                made[i]->AddRef();
+                made[i]->next.Reset();  // breaks the self cycle
+                --cycles;
+            }
+            made[i]->Release();  // the last reference
+            made[i] = nullptr;
+        }
+        EXPECT_EQ(int32_t(10 - c.dropped.size()), collector.GetCandidateCount());
+        plain->Release();
+        EXPECT_EQ(int32_t(10 - c.dropped.size()), collector.GetCandidateCount());
+        for (int i = 1; i < 10; i += 2) {
+            if (made[i])
+                made[i]->Release();  // deleted; the even ones stay as cycles
+        }
+        EXPECT_EQ(cycles, live) << c.dropped.size();
+        EXPECT_EQ(cycles, collector.Collect()) << c.dropped.size();
+        EXPECT_EQ(0, live);
+        EXPECT_EQ(0, collector.GetCandidateCount());
+    }
+}
+
+// A cycle across two collectors: each one's collection sees the other's candidate in its graph,
+// and the pair goes once both have looked.
+TEST_F(CycleCollection, ACycleThroughAnotherCollectorsCandidateIsFreed)
+{
+    Zu_CycleCollector other;
+    Link* a = new Link(&live);
+    Link* b = new Link(&live);
+    a->AddRef();
+    b->AddRef();
+    LinkTo(a, b);
+    LinkTo(b, a);
+    b->other.SetObjectValue(a, 0);  // a is reached twice
+    {
+        Zu_CycleCollector::Current current(&collector);
+        a->Release();
+    }
+    {
+        Zu_CycleCollector::Current current(&other);
+        b->Release();
+    }
+    EXPECT_EQ(1, collector.GetCandidateCount());
+    EXPECT_EQ(1, other.GetCandidateCount());
+    // Both are taken apart there; a, the first's candidate, is deleted by the first.
+    EXPECT_EQ(2, other.Collect());
+    EXPECT_EQ(1, live);
+    EXPECT_EQ(1, collector.Collect());
+    EXPECT_EQ(0, live);
+}
+
+// Candidates deleted in the middle of the slots leave holes that later candidates close up; the
+// cycles among them are all found however often that happened.
+TEST_F(CycleCollection, SlotsLeftByDeletesAreReusedAndTheCyclesStillFound)
+{
+    Zu_CycleCollector::Current current(&collector);
+    int32_t cycles = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Link*> held;
+        for (int i = 0; i < 3000; ++i) {
+            Link* a = new Link(&live);
+            a->AddRef();
+            a->AddRef();
+            if (i % 3 == 0) {
+                LinkTo(a, a);
+                a->Release();
+                ++cycles;
+            } else {
+                held.push_back(a);
+            }
+            a->Release();  // a candidate
+        }
+        for (Link* a : held)
+            a->Release();  // deleted: its slot is left empty
+        EXPECT_EQ(cycles, collector.GetCandidateCount()) << round;
+        EXPECT_EQ(cycles, live) << round;
+    }
+    EXPECT_EQ(cycles, collector.Collect());
+    EXPECT_EQ(0, live);
+    EXPECT_EQ(0, collector.GetCandidateCount());
+}
+
+namespace {
+
+// A link whose first OnDestroy puts it into a holder: taken apart as garbage, it lives on.
+class Reviving : public Link {
+public:
+    Reviving(int* live, Zu_Variant* holder) : Link(live), m_holder(holder) {}
+    void OnDestroy() override
+    {
+        Link::OnDestroy();
+        if (m_holder) {
+            Zu_Variant* holder = m_holder;
+            m_holder = nullptr;
+            holder->SetObjectValue(this, 0);
+        }
+    }
+
+private:
+    Zu_Variant* m_holder;
+};
+
+}  // namespace
+
+// Garbage its own OnDestroy kept is an ordinary object after the sweep: a cycle it closes later
+// is found like any other.
+TEST_F(CycleCollection, GarbageThatOutlivesTheSweepCanBeACandidateAgain)
+{
+    Zu_CycleCollector::Current current(&collector);
+    Zu_Variant holder;
+    auto* a = new Reviving(&live, &holder);
+    a->AddRef();
+    LinkTo(a, a);
+    a->Release();
+    EXPECT_EQ(1, collector.Collect());
+    ASSERT_EQ(1, live);
+    ASSERT_EQ(a, holder.ToObject());
+    LinkTo(a, a);
+    holder.Reset();
+    EXPECT_EQ(1, collector.GetCandidateCount());
+    EXPECT_EQ(1, collector.Collect());
+    EXPECT_EQ(0, live);
+}

@@ -275,3 +275,47 @@ TEST(ScriptCycles, HostHeldObjectsAndWhatTheyReachSurviveCollections)
     probed.probe->Empty();  // the host's own cycle through its box
     kept.Reset();
 }
+
+// Cycles a loop makes are freed while the run goes on, whatever else the candidates hold: a
+// long-lived tree that every collection finds live, or a first phase that drives the threshold
+// up before the garbage comes. What the run leaves is found by one more collection.
+struct LoopCycleCase {
+    const char* source;  // gives "done"
+    int64_t cycles;      // objects in the cycles it cuts loose (a global holds the last one made)
+};
+
+class ScriptLoopCycles : public ::testing::TestWithParam<LoopCycleCase> {};
+
+TEST_P(ScriptLoopCycles, AreFreedAsTheyGo)
+{
+    const LoopCycleCase& c = GetParam();
+    ScriptHost host(Hooks::Base);
+    Zu_Variant result;
+    ASSERT_EQ(0, host.Run(c.source, result)) << c.source;
+    EXPECT_EQ("done", TextOf(result)) << c.source;
+    Zu_CycleCollector& collector = host.ctx.GetCycleCollector();
+    EXPECT_GE(collector.GetFreedCount(), c.cycles * 3 / 4) << c.source;
+    collector.Collect();
+    EXPECT_GE(collector.GetFreedCount(), c.cycles) << c.source;
+}
+
+#define ZU_TREE                                                                          \
+    "function T(l, r) { this.l = l; this.r = r; }\n"                                     \
+    "function mk(d) { return d ? new T(mk(d - 1), mk(d - 1)) : new T(null, null); }\n" \
+    "function ck(n) { return n.l ? 1 + ck(n.l) + ck(n.r) : 1; }\n"
+
+INSTANTIATE_TEST_SUITE_P(Loops, ScriptLoopCycles, ::testing::Values(
+    LoopCycleCase{"function mk() { var self = function () { return self; }; return 1; }\n"
+                  "for (var i = 0; i < 40000; i++) mk(); 'done'", 40000},
+    LoopCycleCase{"for (var i = 0; i < 40000; i++) { var a = [i]; a.push(a); } 'done'", 39999},
+    LoopCycleCase{"for (var i = 0; i < 40000; i++) { var F = function () {}; var f = new F();\n"
+                  "F.prototype.last = f; } 'done'", 40000},
+    // The tree's nodes are candidates of every collection; so is a cycle that hangs off it and
+    // is cut loose later.
+    LoopCycleCase{ZU_TREE "var keep = mk(12); var s = 0;\n"
+                  "for (var i = 0; i < 20000; i++) { var t = {n: i}; t.t = t; s += ck(keep.l.l.l.l.l.l); }\n"
+                  "keep.l.up = {}; keep.l.up.down = keep.l.up; keep.l.up = null;\n"
+                  "ck(keep) === 8191 && s === 20000 * 127 ? 'done' : s", 20000},
+    // Held candidates grow the threshold; once they go, it falls back as the garbage comes.
+    LoopCycleCase{"var keep = []; for (var i = 0; i < 200000; i++) keep.push({v: i}); keep = null;\n"
+                  "for (var i = 0; i < 400000; i++) { var t = {}; t.t = t; } 'done'", 399999}));
