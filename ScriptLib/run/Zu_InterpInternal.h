@@ -196,9 +196,9 @@ inline bool NumberCompare(int code, const Zu_Variant& a, const Zu_Variant& b)
 }
 
 // Zu_InterpLowered.cpp
-// Makes list the lowered form of ops (its plain statements as register steps) unless it is
-// already; false without memory.
-bool ZuLowerOps(LoweredList*& list, const Zu_ExprOpList& ops);
+// Makes list the lowered form of ops unless it is already: the flat view of the operations and
+// their fast kinds, and with units their plain statements as register steps; false without memory.
+bool ZuLowerOps(LoweredList*& list, const Zu_ExprOpList& ops, bool units);
 
 // Zu_InterpDeclare.cpp
 // The type of a typed declaration, read from the value a type expression left.

@@ -1,0 +1,92 @@
+// Zu_ScriptDispatchTest: the interpreter's fast steps for its most common operations and the
+// general steps they leave to: a failing call whose value an operator, condition, store or
+// statement takes, strict and mixed comparisons, number edges, names a with scope or eval may
+// hold, a value stack that grows mid-run, and the lines errors report.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptLib/run/Zu_ScriptHostTestUtil.h"
+#include "foundation/Zu_Status.h"
+
+namespace {
+
+class ScriptDispatch : public ::testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(ScriptDispatch, GivesResultOrStatus)
+{
+    ExpectScriptCase(GetParam(), Hooks::ErrorObjects);
+}
+
+// A call that throws, its value taken by each kind of operation; the catch part takes over.
+INSTANTIATE_TEST_SUITE_P(FailingCalls, ScriptDispatch, ::testing::Values(
+    ScriptRunCase{"function f() { throw 'x'; } var r; try { r = 1 + f(); } catch (e) { r = 'caught ' + e; } r",
+                  0, "caught x"},
+    ScriptRunCase{"function f() { throw 'x'; } var r = 0; try { r = f() < 2; } catch (e) { r = 'cmp ' + e; } r",
+                  0, "cmp x"},
+    ScriptRunCase{"function f() { throw 'x'; } var r = 0; try { if (f()) r = 1; } catch (e) { r = 'if ' + e; } r",
+                  0, "if x"},
+    ScriptRunCase{"function f() { throw 'x'; } var r = 0; try { f(); r = 1; } catch (e) { r = 'stmt ' + e; } r",
+                  0, "stmt x"},
+    ScriptRunCase{"function f() { throw 'x'; } var r = 0; try { r = f(); } catch (e) { r = 'set ' + e; } r",
+                  0, "set x"},
+    ScriptRunCase{"function f() { throw 'x'; }\n"
+                  "function g(n) { try { return n + f(); } catch (e) { return 'in ' + e + n; } } g(4)",
+                  0, "in x4"},
+    ScriptRunCase{"function f() { throw 'x'; } 1 + f();", ZU_E_THROWN, nullptr},
+    ScriptRunCase{"function f(n) { return n * 2; } var r = 1 + f(3) + f(4); r", 0, "15"},
+    ScriptRunCase{"function f(n) { return n; } var r = 0; if (f(0)) r = 1; else r = f(2) < f(3); r",
+                  0, "true"}));
+
+// Comparisons and arithmetic past the INT32 case: the general steps give the value.
+INSTANTIATE_TEST_SUITE_P(Operands, ScriptDispatch, ::testing::Values(
+    ScriptRunCase{"var o = {}; [null === null, 1 === '1', 'a' !== 'a', 1 === 1.5 - 0.5, o === o,"
+                  " o === {}, undefined === null, 0/0 === 0/0, 'a' === 'a'].join()",
+                  0, "true,false,false,true,true,false,false,false,true"},
+    ScriptRunCase{"var a = 2, b = '10'; [a < b, a == '2', a != 2, 'b' > 'a', null == undefined].join()",
+                  0, "true,true,false,true,true"},
+    ScriptRunCase{"var a = 1, s = '2', t = true; [a + s, s * s, t + a, a - 'x', a / 2].join()",
+                  0, "12,4,2,NaN,0.5"},
+    ScriptRunCase{"var o = {valueOf: function () { return 5; }}; var a = 1; a + o", 0, "6"},
+    ScriptRunCase{"var m = 2147483647, n = 1; [m + n, m + 1, -m - 2, -m - n - n].join()",
+                  0, "2147483648,2147483648,-2147483649,-2147483649"},
+    ScriptRunCase{"function f(m, n) { return [m + n, m - -n, m + 1].join(); } f(2147483647, 1)",
+                  0, "2147483648,2147483648,2147483648"}));
+
+// Names: a with scope or a name an eval added comes before the variable a name found before.
+INSTANTIATE_TEST_SUITE_P(Names, ScriptDispatch, ::testing::Values(
+    ScriptRunCase{"var v = 1, r = []; for (var i = 0; i < 2; i++) { r.push(v); with ({v: 2}) { r.push(v); } } r.join()",
+                  0, "1,2,1,2"},
+    ScriptRunCase{"var z = 1; function h(k) { if (k) eval('var z = 3'); return z + 1; } [h(0), h(1), h(0)].join()",
+                  0, "2,4,2"},
+    ScriptRunCase{"function h() { var w = 1; with ({w: 5}) { return w; } } h()", 0, "5"}));
+
+// A call with more arguments than the value stack's first size: it grows while the run goes on.
+const std::string kWideCall =
+    "function f() { return arguments.length; }\nfunction g(a) { return f(a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a); }\n"
+    "f(1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1) + g(1)";
+
+INSTANTIATE_TEST_SUITE_P(Stack, ScriptDispatch, ::testing::Values(
+    ScriptRunCase{kWideCall.c_str(), 0, "1200"}));
+
+// An error after fast steps reports the line of its own statement.
+TEST(ScriptDispatchLines, ErrorsReportTheirStatementsLine)
+{
+    const struct {
+        const char* source;
+        int line;
+    } cases[] = {
+        {"var a = 1;\nvar b = a + 1;\nmissing;", 3},
+        {"function f(n) {\n  var k = n + 1;\n  return k + nothing;\n}\nvar r = 0;\nr = f(1);", 3},
+        {"var i = 0;\nwhile (i < 3)\n  i++;\nvar s = i + 1;\nnone();", 5},
+    };
+    for (const auto& c : cases) {
+        ScriptHost host(Hooks::Recording);
+        Zu_Variant result;
+        EXPECT_NE(0, host.Run(c.source, result)) << c.source;
+        ASSERT_FALSE(host.ctx.reports.empty()) << c.source;
+        EXPECT_EQ(c.line, host.ctx.reports[0].line) << c.source;
+    }
+}
+
+}  // namespace
