@@ -208,17 +208,15 @@ bool IsNumberValue(const Zu_Variant& v) noexcept
     return v.GetType() == ZU_VT_INT32 || v.GetType() == ZU_VT_DOUBLE;
 }
 
-// NumberArith, the INT32 sum and difference without the call.
+// NumberArith, an INT32 sum or difference that stays INT32 without the call.
 [[gnu::always_inline]] inline bool QuickArith(int code, const Zu_Variant& a, const Zu_Variant& b,
                                               Zu_Variant& out)
 {
     if (a.GetType() == ZU_VT_INT32 && b.GetType() == ZU_VT_INT32) {
-        if (code == ZUEXPR_OP_ADD) {
-            Var_IntAdd(a.m_val.intVal, b.m_val.intVal, out);
-            return true;
-        }
-        if (code == ZUEXPR_OP_MIN) {
-            Var_IntSub(a.m_val.intVal, b.m_val.intVal, out);
+        const int32_t x = a.m_val.intVal, y = b.m_val.intVal;
+        if (int32_t r; (code == ZUEXPR_OP_ADD && !__builtin_add_overflow(x, y, &r)) ||
+                       (code == ZUEXPR_OP_MIN && !__builtin_sub_overflow(x, y, &r))) {
+            out.AssignInt32(r);
             return true;
         }
     }
@@ -498,15 +496,17 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     const uint8_t* groups = LoopGroupsFor(mode);
     const Zu_ExprOp* const* const opAt = m_pLowered->opAt.data();
     const uint8_t* const kinds = m_pLowered->kinds.data();
-    // The entries of the fast steps by FastKind; runs other than normal ones take the general
-    // steps only.
-    static const void* const kFastSteps[kFastKinds] = {
-        &&general,   &&lineMark,  &&lineMarkUnit, &&localVar,  &&constant,   &&bareName,
-        &&callMarker, &&foldedStep, &&plainJump,   &&truthJump, &&dropValue, &&pushThis,
-        &&targetMark, &&arithmetic, &&comparison,  &&plainStoreStep, &&returnValue};
+    // The entries of the fast steps, in FastKind order; runs other than normal ones take the
+    // general steps only.
+    static const void* const kFastSteps[] = {
+        &&general,    &&lineMark,   &&lineMarkUnit, &&localVar,  &&constant,     &&bareName,
+        &&callMarker, &&foldedStep, &&plainJump,    &&truthJump, &&dropValue,    &&pushThis,
+        &&targetMark, &&arithmetic, &&comparison,   &&plainStoreStep, &&returnValue};
+    static_assert(std::size(kFastSteps) == kFastKinds, "an entry for every fast kind");
     static const void* const kGeneralSteps[kFastKinds] = {
-        &&general, &&general, &&general, &&general, &&general, &&general, &&general, &&general, &&general,
-        &&general, &&general, &&general, &&general, &&general, &&general, &&general, &&general};
+        &&general, &&general, &&general, &&general, &&general, &&general,
+        &&general, &&general, &&general, &&general, &&general, &&general,
+        &&general, &&general, &&general, &&general, &&general};
     const void* const* steps = normalRun ? kFastSteps : kGeneralSteps;
     // A push may start: a free slot above it, and no pending reference on top to resolve first.
     auto pushReady = [frame, &cells]() __attribute__((always_inline)) {
@@ -554,7 +554,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     // `variable = value;` (target at li, value at r) with an untyped variable and a number,
     // boolean or text: the store Assign would make, without its general steps. False, nothing
     // stored, for any other store.
-    auto plainStore = [&](const Zu_ExprOp& o, int32_t li, int32_t r) __attribute__((always_inline)) {
+    auto plainStore = [&](const Zu_ExprOp& o, int32_t li, int32_t r)
+        __attribute__((always_inline)) {
         if (!(uint16_t(o.opcode) == ZUEXPR_OP_SET && (o.op_idx & (3 | ZU_OPIDX_COMPLETION)) == 1 &&
               cells[li].flags == (ZU_REF_NAME | ZU_REF_VALUE) && values[li].IsByRef() &&
               !(cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC))))

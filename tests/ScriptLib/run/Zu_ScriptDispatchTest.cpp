@@ -20,18 +20,24 @@ TEST_P(ScriptDispatch, GivesResultOrStatus)
 
 // A call that throws, its value taken by each kind of operation; the catch part takes over.
 INSTANTIATE_TEST_SUITE_P(FailingCalls, ScriptDispatch, ::testing::Values(
-    ScriptRunCase{"function f() { throw 'x'; } var r; try { r = 1 + f(); } catch (e) { r = 'caught ' + e; } r",
+    ScriptRunCase{"function f() { throw 'x'; }\n"
+                  "var r; try { r = 1 + f(); } catch (e) { r = 'caught ' + e; } r",
                   0, "caught x"},
-    ScriptRunCase{"function f() { throw 'x'; } var r = 0; try { r = f() < 2; } catch (e) { r = 'cmp ' + e; } r",
+    ScriptRunCase{"function f() { throw 'x'; }\n"
+                  "var r = 0; try { r = 2 < f(); } catch (e) { r = 'cmp ' + e; } r",
                   0, "cmp x"},
-    ScriptRunCase{"function f() { throw 'x'; } var r = 0; try { if (f()) r = 1; } catch (e) { r = 'if ' + e; } r",
+    ScriptRunCase{"function f() { throw 'x'; }\n"
+                  "var r = 0; try { if (f()) r = 1; } catch (e) { r = 'if ' + e; } r",
                   0, "if x"},
-    ScriptRunCase{"function f() { throw 'x'; } var r = 0; try { f(); r = 1; } catch (e) { r = 'stmt ' + e; } r",
+    ScriptRunCase{"function f() { throw 'x'; }\n"
+                  "var r = 0; try { f(); r = 1; } catch (e) { r = 'stmt ' + e; } r",
                   0, "stmt x"},
-    ScriptRunCase{"function f() { throw 'x'; } var r = 0; try { r = f(); } catch (e) { r = 'set ' + e; } r",
+    ScriptRunCase{"function f() { throw 'x'; }\n"
+                  "var r = 0; try { r = f(); } catch (e) { r = 'set ' + e; } r",
                   0, "set x"},
     ScriptRunCase{"function f() { throw 'x'; }\n"
-                  "function g(n) { try { return n + f(); } catch (e) { return 'in ' + e + n; } } g(4)",
+                  "function g(n) { try { return n + f(); } catch (e) { return 'in ' + e + n; } }\n"
+                  "g(4)",
                   0, "in x4"},
     ScriptRunCase{"function f() { throw 'x'; } 1 + f();", ZU_E_THROWN, nullptr},
     ScriptRunCase{"function f(n) { return n * 2; } var r = 1 + f(3) + f(4); r", 0, "15"},
@@ -43,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Operands, ScriptDispatch, ::testing::Values(
     ScriptRunCase{"var o = {}; [null === null, 1 === '1', 'a' !== 'a', 1 === 1.5 - 0.5, o === o,"
                   " o === {}, undefined === null, 0/0 === 0/0, 'a' === 'a'].join()",
                   0, "true,false,false,true,true,false,false,false,true"},
-    ScriptRunCase{"var a = 2, b = '10'; [a < b, a == '2', a != 2, 'b' > 'a', null == undefined].join()",
+    ScriptRunCase{"var a = 2, b = '10';\n"
+                  "[a < b, a == '2', a != 2, 'b' > 'a', null == undefined].join()",
                   0, "true,true,false,true,true"},
     ScriptRunCase{"var a = 1, s = '2', t = true; [a + s, s * s, t + a, a - 'x', a / 2].join()",
                   0, "12,4,2,NaN,0.5"},
@@ -55,19 +62,29 @@ INSTANTIATE_TEST_SUITE_P(Operands, ScriptDispatch, ::testing::Values(
 
 // Names: a with scope or a name an eval added comes before the variable a name found before.
 INSTANTIATE_TEST_SUITE_P(Names, ScriptDispatch, ::testing::Values(
-    ScriptRunCase{"var v = 1, r = []; for (var i = 0; i < 2; i++) { r.push(v); with ({v: 2}) { r.push(v); } } r.join()",
+    ScriptRunCase{"var v = 1, r = [];\n"
+                  "for (var i = 0; i < 2; i++) { r.push(v); with ({v: 2}) { r.push(v); } }\n"
+                  "r.join()",
                   0, "1,2,1,2"},
-    ScriptRunCase{"var z = 1; function h(k) { if (k) eval('var z = 3'); return z + 1; } [h(0), h(1), h(0)].join()",
+    ScriptRunCase{"var z = 1; function h(k) { if (k) eval('var z = 3'); return z + 1; }\n"
+                  "[h(0), h(1), h(0)].join()",
                   0, "2,4,2"},
     ScriptRunCase{"function h() { var w = 1; with ({w: 5}) { return w; } } h()", 0, "5"}));
 
-// A call with more arguments than the value stack's first size: it grows while the run goes on.
-const std::string kWideCall =
-    "function f() { return arguments.length; }\nfunction g(a) { return f(a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a,a); }\n"
-    "f(1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1) + g(1)";
-
-INSTANTIATE_TEST_SUITE_P(Stack, ScriptDispatch, ::testing::Values(
-    ScriptRunCase{kWideCall.c_str(), 0, "1200"}));
+// Calls with more arguments than the value stack's first size: it grows while the run goes on,
+// at module level and in a function.
+TEST(ScriptDispatchStack, GrowsForAWideCall)
+{
+    std::string ones, names;
+    for (int i = 0; i < 600; ++i) {
+        ones += i ? ",1" : "1";
+        names += i ? ",a" : "a";
+    }
+    const std::string source = "function f() { return arguments.length; }\n"
+                               "function g(a) { return f(" + names + "); }\n"
+                               "f(" + ones + ") + g(1)";
+    ExpectScriptCase(ScriptRunCase{source.c_str(), 0, "1200"}, Hooks::ErrorObjects);
+}
 
 // An error after fast steps reports the line of its own statement.
 TEST(ScriptDispatchLines, ErrorsReportTheirStatementsLine)
