@@ -260,6 +260,8 @@ uint8_t FastKindOf(const Zu_ExprOp& op)
     case ZUEXPR_OP_THIS: return F_THIS;
     case ZUEXPR_RV_SET_MARK: return op.op_idx != 1 ? F_SETMARK : F_GENERIC;
     case ZUEXPR_RV_RETURN: return op.op_idx == 1 ? F_RETURN : F_GENERIC;
+    case ZUEXPR_OP_PROPERTY: return readNow ? F_GENERIC : F_PROPERTY;
+    case ZUEXPR_OP_POPBRACE: return F_POPBRACE;
     default: break;
     }
     const int family = ZuExprOpFamily(uint16_t(code));
@@ -269,8 +271,12 @@ uint8_t FastKindOf(const Zu_ExprOp& op)
         return F_COMPARE;
     if (family == 0x3400 && !(op.op_idx & 3))
         return F_ARITH;
-    if (code == ZUEXPR_OP_SET && (op.op_idx & (3 | ZU_OPIDX_COMPLETION)) == 1)
-        return F_STORE;
+    if (family == 0x3600)
+        return F_ASSIGN;
+    if (family == 0x3B00)
+        return F_INCREMENT;
+    if (family == 0x2000 || family == 0x3700)
+        return F_NOTHING;
     return F_GENERIC;
 }
 

@@ -71,8 +71,12 @@ enum FastKind : uint8_t {
     F_SETMARK,        // a target mark that pushes nothing
     F_ARITH,          // an arithmetic or shift operator on the two top slots, its value used
     F_COMPARE,        // a comparison of the two top slots
-    F_STORE,          // `variable = value;`
+    F_ASSIGN,         // an assignment operator
     F_RETURN,         // return with a value
+    F_PROPERTY,       // a member read by name, not read at once
+    F_INCREMENT,
+    F_NOTHING,        // an opening bracket or a conditional operator: its jumps do the work
+    F_POPBRACE,
     kFastKinds
 };
 

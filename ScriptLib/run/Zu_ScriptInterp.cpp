@@ -231,16 +231,25 @@ inline bool IsFoldedNumberStep(const Zu_ExprOp& op) noexcept
     return (family == 0x3300 || family == 0x3400) && (op.op_idx == 2 || op.op_idx == 6);
 }
 
-// Such an operation on value, when value and the literal are both numbers: 1 when out (value's
-// slot) received the result, 2 for a compare-and-jump that goes on, -1 for one that takes its
-// jump; 0 (out untouched) when the operation needs the general steps.
+// Such an operation on value, when value and the literal are both numbers or it is a strict
+// comparison: 1 when out (value's slot) received the result, 2 for a compare-and-jump that goes
+// on, -1 for one that takes its jump; 0 (out untouched) when the operation needs the general
+// steps.
 [[gnu::always_inline]] inline int32_t FoldedNumberStep(const Zu_ExprOp& op, const Zu_Variant& value,
                                                        Zu_Variant& out)
 {
     const int code = uint16_t(op.opcode);
     const Zu_Variant& literal = op.op_val;
-    if (!IsNumberValue(value) || !IsNumberValue(literal))
-        return 0;
+    if (!IsNumberValue(value) || !IsNumberValue(literal)) {
+        if (code != ZUEXPR_OP_EXEQ && code != ZUEXPR_OP_EXNTEQ)
+            return 0;
+        // A strict comparison converts nothing.
+        const bool truth = StrictEqual(value, literal) == (code == ZUEXPR_OP_EXEQ);
+        if (op.op_idx == 6)
+            return truth ? 2 : -1;
+        out.AssignBoolean(truth);
+        return 1;
+    }
     if (ZuExprOpFamily(code) == 0x3400)
         return op.op_idx == 2 && QuickArith(code, value, literal, out) ? 1 : 0;
     if (op.op_idx == 6)
@@ -501,19 +510,14 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     static const void* const kFastSteps[] = {
         &&general,    &&lineMark,   &&lineMarkUnit, &&localVar,  &&constant,     &&bareName,
         &&callMarker, &&foldedStep, &&plainJump,    &&truthJump, &&dropValue,    &&pushThis,
-        &&targetMark, &&arithmetic, &&comparison,   &&plainStoreStep, &&returnValue};
+        &&targetMark, &&arithmetic, &&comparison,   &&assignment, &&returnValue,  &&property,
+        &&increment,  &&nextStep,   &&closingBrace};
     static_assert(std::size(kFastSteps) == kFastKinds, "an entry for every fast kind");
     static const void* const kGeneralSteps[kFastKinds] = {
-        &&general, &&general, &&general, &&general, &&general, &&general,
-        &&general, &&general, &&general, &&general, &&general, &&general,
-        &&general, &&general, &&general, &&general, &&general};
+        &&general, &&general, &&general, &&general, &&general, &&general, &&general,
+        &&general, &&general, &&general, &&general, &&general, &&general, &&general,
+        &&general, &&general, &&general, &&general, &&general, &&general, &&general};
     const void* const* steps = normalRun ? kFastSteps : kGeneralSteps;
-    // A push may start: a free slot above it, and no pending reference on top to resolve first.
-    auto pushReady = [frame, &cells]() __attribute__((always_inline)) {
-        const int32_t top = frame->m_sp;
-        return top < frame->m_capacity - 1 &&
-               (top == 0 || (cells[top - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL)));
-    };
     // Pushes the context variable the bare name at pc found, when nothing nearer can hold the
     // name now: no with or catch scope on the frame, no name an eval added to the run's table,
     // and the function made outside every other scope. False, nothing pushed, otherwise.
@@ -590,14 +594,42 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         goto *steps[kinds[pc]]; \
     } while (0)
 
-// Makes the pending reference on top at slot k a value, as the general steps would; a failure
-// ends the step.
-#define ZU_RESOLVE_TOP(k)                                     \
-    do {                                                      \
-        if (const int32_t rc = run.ResolveTop(k); rc != 0) { \
-            outcome = run.TakeOutcome(rc);                    \
-            goto stepEnded;                                   \
-        }                                                     \
+// Makes the pending reference on top a value, as the general steps would; a failure ends the
+// step.
+#define ZU_RESOLVE_PENDING(done)                                                  \
+    do {                                                                          \
+        if (const int32_t k = frame->m_sp - 1; k >= 0 && !(cells[k].flags & (done))) \
+            if (const int32_t rc = run.ResolveTop(k); rc != 0) {                 \
+                outcome = run.TakeOutcome(rc);                                    \
+                goto stepEnded;                                                   \
+            }                                                                     \
+    } while (0)
+
+// An operand's start, as the general steps make it: room for two slots (else the general steps
+// grow the stack), then a pending reference on top resolved.
+#define ZU_OPERAND_READY()                               \
+    do {                                                 \
+        if (frame->m_sp >= frame->m_capacity - 1)        \
+            goto general;                                \
+        ZU_RESOLVE_PENDING(ZU_REF_VALUE | ZU_REF_NOEVAL); \
+    } while (0)
+
+// The outcome of a step's general part: the next operation, or the end of the step.
+#define ZU_NEXT_AFTER(step)           \
+    do {                              \
+        outcome = (step);             \
+        if (outcome != STEP_NEXT)     \
+            goto stepEnded;           \
+        ++pc;                         \
+        ZU_DISPATCH();                \
+    } while (0)
+
+// An operator's start, as the general steps make it: an operand, its pending reference resolved.
+#define ZU_OPERATOR_READY()                              \
+    do {                                                 \
+        if (frame->m_sp < 1)                             \
+            goto general;                                \
+        ZU_RESOLVE_PENDING(ZU_REF_VALUE | ZU_REF_NOEVAL); \
     } while (0)
 
     while (pc < opCount) {
@@ -627,7 +659,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         goto general;
     localVar:
-        if (frame->m_scopes.empty() && pushReady()) {
+        ZU_OPERAND_READY();
+        if (frame->m_scopes.empty()) {
             if (locals) {
                 if (Zu_Variable* item = locals->GetAt(opAt[pc]->op_pos)) [[likely]] {
                     frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
@@ -646,21 +679,20 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         goto general;
     constant:
-        if (pushReady()) {
-            frame->Push(opAt[pc]->op_val, ZU_REF_PLAIN, nullptr);
-            ++pc;
-            ZU_DISPATCH();
-        }
-        goto general;
+        ZU_OPERAND_READY();
+        frame->Push(opAt[pc]->op_val, ZU_REF_PLAIN, nullptr);
+        ++pc;
+        ZU_DISPATCH();
     bareName:
-        if (pushReady() && pushCachedName(*opAt[pc], pc)) {
+        ZU_OPERAND_READY();
+        if (pushCachedName(*opAt[pc], pc)) {
             ++pc;
             ZU_DISPATCH();
         }
         goto general;
     callMarker:
-        if (const int32_t callee = opAt[pc]->op_pos;
-            pushReady() && callee >= 0 && callee < frame->m_sp) {
+        ZU_OPERAND_READY();
+        if (const int32_t callee = opAt[pc]->op_pos; callee >= 0 && callee < frame->m_sp) {
             values[frame->m_sp].AssignInt32(callee);
             frame->SetCell(frame->m_sp++, ZU_REF_CALL, nullptr);
             ++pc;
@@ -685,7 +717,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     truthJump:
         if (frame->m_sp > 0) {
             if (!(cells[frame->m_sp - 1].flags & ZU_REF_VALUE)) {
-                ZU_RESOLVE_TOP(frame->m_sp - 1);
+                ZU_RESOLVE_PENDING(ZU_REF_VALUE);
                 cells[frame->m_sp - 1].flags = ZU_REF_PLAIN;
             }
             const int32_t top = frame->m_sp - 1;
@@ -705,8 +737,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         goto general;
     dropValue:
         if (frame->m_sp > 0 && !(pc == opCount - 1 && moduleRun)) {
-            if (!(cells[frame->m_sp - 1].flags & ZU_REF_VALUE))
-                ZU_RESOLVE_TOP(frame->m_sp - 1);
+            ZU_RESOLVE_PENDING(ZU_REF_VALUE);
             const int32_t top = frame->m_sp - 1;
             const int32_t count = opAt[pc]->op_idx;
             frame->PopTo(count > top + 1 ? 0 : top + 1 - count);
@@ -715,15 +746,15 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         goto general;
     pushThis:
-        if (thisObj && pushReady()) {
+        ZU_OPERAND_READY();
+        if (thisObj) {
             run.PushThis();
             ++pc;
             ZU_DISPATCH();
         }
         goto general;
     arithmetic:
-        if (frame->m_sp > 0 && !(cells[frame->m_sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL)))
-            ZU_RESOLVE_TOP(frame->m_sp - 1);
+        ZU_OPERATOR_READY();
         if (const int32_t r = frame->m_sp - 1; r >= 1 && (cells[r].flags & ZU_REF_VALUE)) {
             // Two numbers need no operand conversion.
             Zu_Variant& left = values[r - 1];
@@ -736,8 +767,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         }
         goto general;
     comparison:
-        if (frame->m_sp > 0 && !(cells[frame->m_sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL)))
-            ZU_RESOLVE_TOP(frame->m_sp - 1);
+        ZU_OPERATOR_READY();
         if (const int32_t r = frame->m_sp - 1; r >= 1 && (cells[r].flags & ZU_REF_VALUE)) {
             const Zu_Variant& a = values[r - 1].Deref();
             const Zu_Variant& b = values[r].Deref();
@@ -763,15 +793,25 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
         }
         goto general;
-    plainStoreStep:
-        if (frame->m_sp > 0 && !(cells[frame->m_sp - 1].flags & (ZU_REF_VALUE | ZU_REF_NOEVAL)))
-            ZU_RESOLVE_TOP(frame->m_sp - 1);
-        if (const int32_t r = frame->m_sp - 1;
-            r >= 1 && (cells[r].flags & ZU_REF_VALUE) && plainStore(*opAt[pc], r - 1, r)) {
-            ++pc;
-            ZU_DISPATCH();
+    assignment:
+        if (frame->m_sp >= frame->m_capacity - 1)
+            goto general;
+        ZU_OPERATOR_READY();
+        {
+            const Zu_ExprOp& o = *opAt[pc];
+            const bool folded = (o.op_idx & 2) != 0;
+            const int32_t r = frame->m_sp - 1;
+            const int32_t li = folded ? r : r - 1;
+            if (li < 0)
+                goto general;
+            if (plainStore(o, li, r)) {
+                ++pc;
+                ZU_DISPATCH();
+            }
+            // A target read at its mark has that value between itself and the right operand.
+            ZU_NEXT_AFTER(run.Assign(o, uint16_t(o.opcode), folded, r,
+                                     (o.op_idx & ZU_OPIDX_READNOW) ? li - 1 : li));
         }
-        goto general;
     returnValue:
         // Outside try statements and return checks: the top is the run's value.
         if (function && frame->m_sp > 0 && frame->m_returnPoint < 0 && frame->m_tries.empty()) {
@@ -783,6 +823,29 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             frame->PopTo(0);
             run.returned = true;
             goto loopEnd;
+        }
+        goto general;
+    property:
+        ZU_OPERAND_READY();
+        if (const int32_t k = frame->m_sp - 1; k >= 0 && (cells[k].flags & ZU_REF_VALUE)) {
+            const Zu_ExprOp& o = *opAt[pc];
+            ZU_NEXT_AFTER(run.MemberOf(k, o.op_val.m_val.strVal, o.op_idx));
+        }
+        goto general;
+    increment:
+        if (frame->m_sp >= frame->m_capacity - 1)
+            goto general;
+        {
+            const Zu_ExprOp& o = *opAt[pc];
+            ZU_NEXT_AFTER(run.Increment(o, uint16_t(o.opcode)));
+        }
+    nextStep:
+        ++pc;
+        ZU_DISPATCH();
+    closingBrace:
+        if (frame->m_scopeRanges.empty()) {
+            ++pc;
+            ZU_DISPATCH();
         }
         goto general;
     targetMark:
@@ -1775,7 +1838,10 @@ stepEnded:
     if (outcome == STEP_STOP)
         result.SetValue(run.scratch);
 loopEnd:
-#undef ZU_RESOLVE_TOP
+#undef ZU_NEXT_AFTER
+#undef ZU_OPERATOR_READY
+#undef ZU_OPERAND_READY
+#undef ZU_RESOLVE_PENDING
 #undef ZU_DISPATCH
 
     if (run.returned && run.status == 0) {
