@@ -39,6 +39,13 @@ INSTANTIATE_TEST_SUITE_P(FailingCalls, ScriptDispatch, ::testing::Values(
                   "function g(n) { try { return n + f(); } catch (e) { return 'in ' + e + n; } }\n"
                   "g(4)",
                   0, "in x4"},
+    ScriptRunCase{"function f() { throw 'x'; }\n"
+                  "var o = {n: 1}, r = [];\n"
+                  "try { r.push(f().v); } catch (e) { r.push('read ' + e); }\n"
+                  "try { o.n += f(); } catch (e) { r.push('add ' + e); }\n"
+                  "try { o.n = f(); } catch (e) { r.push('set ' + e); }\n"
+                  "r.push(o.n); r.join()",
+                  0, "read x,add x,set x,1"},
     ScriptRunCase{"function f() { throw 'x'; } 1 + f();", ZU_E_THROWN, nullptr},
     ScriptRunCase{"function f(n) { return n * 2; } var r = 1 + f(3) + f(4); r", 0, "15"},
     ScriptRunCase{"function f(n) { return n; } var r = 0; if (f(0)) r = 1; else r = f(2) < f(3); r",
@@ -58,7 +65,13 @@ INSTANTIATE_TEST_SUITE_P(Operands, ScriptDispatch, ::testing::Values(
     ScriptRunCase{"var m = 2147483647, n = 1; [m + n, m + 1, -m - 2, -m - n - n].join()",
                   0, "2147483648,2147483648,-2147483649,-2147483649"},
     ScriptRunCase{"function f(m, n) { return [m + n, m - -n, m + 1].join(); } f(2147483647, 1)",
-                  0, "2147483648,2147483648,2147483648"}));
+                  0, "2147483648,2147483648,2147483648"},
+    ScriptRunCase{"var x = null, s = 'a', o = {};\n"
+                  "[x === null, x !== null, s === x, s === 'a', o !== null, o === undefined].join()",
+                  0, "true,false,false,true,true,false"},
+    ScriptRunCase{"function g() { return {v: 3}; } var o = {n: 1};\n"
+                  "o.n++; ++o.n; o.n += g().v; o.n -= 1; [o.n, g().v, o.n ? 'y' : 'n'].join()",
+                  0, "5,3,y"}));
 
 // Names: a with scope or a name an eval added comes before the variable a name found before.
 INSTANTIATE_TEST_SUITE_P(Names, ScriptDispatch, ::testing::Values(
