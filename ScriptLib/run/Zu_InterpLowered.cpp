@@ -401,7 +401,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
             case S_ARITH: {
                 const Zu_Variant* a = number(step->a);
                 const Zu_Variant* b = a ? number(step->b) : nullptr;
-                ok = b && NumberArith(step->code, *a, *b, temps[step->temp]);
+                ok = b && QuickArith(step->code, *a, *b, temps[step->temp]);
                 break;
             }
             case S_BITS: {
@@ -454,7 +454,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
                     if (!(ok = Int32Operand(*target, x) && Int32Operand(*value, y)))
                         break;
                     result.AssignInt32(BitsResult(step->code, x, y));
-                } else if (!(ok = NumberArith(step->code, *target, *value, result))) {
+                } else if (!(ok = QuickArith(step->code, *target, *value, result))) {
                     break;
                 }
                 SetNumberValue(*target, result);

@@ -208,21 +208,6 @@ bool IsNumberValue(const Zu_Variant& v) noexcept
     return v.GetType() == ZU_VT_INT32 || v.GetType() == ZU_VT_DOUBLE;
 }
 
-// NumberArith, an INT32 sum or difference that stays INT32 without the call.
-[[gnu::always_inline]] inline bool QuickArith(int code, const Zu_Variant& a, const Zu_Variant& b,
-                                              Zu_Variant& out)
-{
-    if (a.GetType() == ZU_VT_INT32 && b.GetType() == ZU_VT_INT32) {
-        const int32_t x = a.m_val.intVal, y = b.m_val.intVal;
-        if (int32_t r; (code == ZUEXPR_OP_ADD && !__builtin_add_overflow(x, y, &r)) ||
-                       (code == ZUEXPR_OP_MIN && !__builtin_sub_overflow(x, y, &r))) {
-            out.AssignInt32(r);
-            return true;
-        }
-    }
-    return NumberArith(code, a, b, out);
-}
-
 // Operations FoldedNumberStep may take: a comparison, shift or arithmetic with a literal right
 // operand whose value is used or decides a jump.
 inline bool IsFoldedNumberStep(const Zu_ExprOp& op) noexcept

@@ -66,6 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Operands, ScriptDispatch, ::testing::Values(
                   0, "2147483648,2147483648,-2147483649,-2147483649"},
     ScriptRunCase{"function f(m, n) { return [m + n, m - -n, m + 1].join(); } f(2147483647, 1)",
                   0, "2147483648,2147483648,2147483648"},
+    ScriptRunCase{"function f(a, b) { var r = 0; r = a % b; var s = 0; s += a % b; s %= 1000;\n"
+                  "  return [r, s, a % b].join(); }\n"
+                  "var m = -2147483648;\n"
+                  "[f(7, 3), f(-7, 3), f(7, -3), f(5, 0), f(m, -1), m % -1, 7 % 0, 9 % 4].join(';')",
+                  0, "1,1,1;-1,-1,-1;1,1,1;NaN,NaN,NaN;0,0,0;0;NaN;1"},
     ScriptRunCase{"var x = null, s = 'a', o = {};\n"
                   "[x === null, x !== null, s === x, s === 'a', o !== null, o === undefined].join()",
                   0, "true,false,false,true,true,false"},
