@@ -1,6 +1,7 @@
 // Zu_InterpLowered: the lowered form of an operation list, the faster form the interpreter runs
 // plain statements in: register steps whose operands name a local slot, a context variable, a
-// block value, a constant or a temporary directly.
+// block value, a constant or a temporary directly; with it the list's flat view and the fast
+// kinds the dispatch loop jumps by.
 #pragma once
 
 #include <cstdint>
