@@ -168,6 +168,24 @@ bool IsOperator(const Zu_Variant& left, const Zu_Variant& right, uint32_t rightF
 // and a NaN result is the operators' own (positive, quiet) NaN; the shifts of two Int32Operand
 // values. False, out untouched, for other operands and operators.
 bool NumberArith(int code, const Zu_Variant& a, const Zu_Variant& b, Zu_Variant& out);
+// NumberArith, an INT32 sum, difference or remainder that stays INT32 without the call.
+[[gnu::always_inline]] inline bool QuickArith(int code, const Zu_Variant& a, const Zu_Variant& b,
+                                              Zu_Variant& out)
+{
+    if (a.GetType() == ZU_VT_INT32 && b.GetType() == ZU_VT_INT32) {
+        const int32_t x = a.m_val.intVal, y = b.m_val.intVal;
+        if (int32_t r; (code == ZUEXPR_OP_ADD && !__builtin_add_overflow(x, y, &r)) ||
+                       (code == ZUEXPR_OP_MIN && !__builtin_sub_overflow(x, y, &r))) {
+            out.AssignInt32(r);
+            return true;
+        }
+        if (code == ZUEXPR_OP_MOD && y != 0) {
+            out.AssignInt32(y == -1 ? 0 : x % y);  // INT32_MIN % -1 traps as a division
+            return true;
+        }
+    }
+    return NumberArith(code, a, b, out);
+}
 
 // a compare b for two numbers (INT32 or DOUBLE) as the comparison operators give it: the strict
 // and loose equalities agree on numbers, a NaN is unequal and unordered.
@@ -248,9 +266,9 @@ inline Zu_JFunctionObject* DirectCallee(const Zu_Variant* values, const Zu_RefCe
 }
 
 // Zu_InterpLowered.cpp
-// Makes list the lowered form of ops (its plain statements as register steps) unless it is
-// already; false without memory.
-bool ZuLowerOps(LoweredList*& list, const Zu_ExprOpList& ops);
+// Makes list the lowered form of ops unless it is already: the flat view of the operations and
+// their fast kinds, and with units their plain statements as register steps; false without memory.
+bool ZuLowerOps(LoweredList*& list, const Zu_ExprOpList& ops, bool units);
 
 // Zu_InterpDeclare.cpp
 // The type of a typed declaration, read from the value a type expression left.

@@ -248,18 +248,75 @@ bool LowerUnit(const Zu_ExprOpList& ops, int32_t pc, LoweredList& out, Unit& uni
 
 }  // namespace
 
-bool ZuLowerOps(LoweredList*& slot, const Zu_ExprOpList& ops)
+namespace {
+
+// The fast kind of op (a line mark's unit aside).
+uint8_t FastKindOf(const Zu_ExprOp& op)
+{
+    const int code = uint16_t(op.opcode);
+    const bool readNow = (op.op_idx & ZU_OPIDX_READNOW) != 0;
+    switch (code) {
+    case ZUEXPR_RV_LINEMARK: return F_LINEMARK;
+    case ZUEXPR_OP_LOCALVAR: return readNow ? F_GENERIC : F_LOCALVAR;
+    case ZUEXPR_OP_VAR: return readNow ? F_GENERIC : F_VAR;
+    case ZUEXPR_OP_NUMBER:
+    case ZUEXPR_OP_STRING: return F_CONSTANT;
+    case ZUEXPR_OP_FUNCCALL: return (op.op_idx & 1) ? F_GENERIC : F_FUNCCALL;
+    case ZUEXPR_RV_JUMP: return F_JUMP;
+    case ZUEXPR_RV_JUMPZ:
+    case ZUEXPR_RV_JUMPNZ: return F_CONDJUMP;
+    case ZUEXPR_RV_STACKPOP: return op.op_idx >= 1 && op.op_pos != 1 ? F_STACKPOP : F_GENERIC;
+    case ZUEXPR_OP_THIS: return F_THIS;
+    case ZUEXPR_RV_SET_MARK: return op.op_idx != 1 ? F_SETMARK : F_GENERIC;
+    case ZUEXPR_RV_RETURN: return op.op_idx == 1 ? F_RETURN : F_GENERIC;
+    case ZUEXPR_OP_PROPERTY: return readNow ? F_GENERIC : F_PROPERTY;
+    case ZUEXPR_OP_POPBRACE: return F_POPBRACE;
+    default: break;
+    }
+    const int family = ZuExprOpFamily(uint16_t(code));
+    if ((family == 0x3300 || family == 0x3400) && (op.op_idx == 2 || op.op_idx == 6))
+        return F_FOLDED;
+    if (family == 0x3300 && !(op.op_idx & 2))
+        return F_COMPARE;
+    if (family == 0x3400 && !(op.op_idx & 3))
+        return F_ARITH;
+    if (family == 0x3600)
+        return F_ASSIGN;
+    if (family == 0x3B00)
+        return F_INCREMENT;
+    if (family == 0x2000 || family == 0x3700)
+        return F_NOTHING;
+    return F_GENERIC;
+}
+
+}  // namespace
+
+bool ZuLowerOps(LoweredList*& slot, const Zu_ExprOpList& ops, bool units)
 {
     const int32_t opCount = ops.GetCount();
-    if (slot && slot->opCount == opCount) [[likely]]
+    if (slot && slot->opCount == opCount && (slot->unitsMade || !units)) [[likely]]
         return true;
-    delete slot;
-    slot = nullptr;
-    LoweredList* list = new (std::nothrow) LoweredList;
-    if (!list)
-        return false;
-    list->opCount = opCount;
-    list->unitAt.assign(size_t(opCount), -1);
+    if (!slot || slot->opCount != opCount) {
+        delete slot;
+        slot = nullptr;
+        LoweredList* list = new (std::nothrow) LoweredList;
+        if (!list)
+            return false;
+        list->opCount = opCount;
+        list->opAt.resize(size_t(opCount));
+        list->kinds.resize(size_t(opCount));
+        list->unitAt.assign(size_t(opCount), -1);
+        for (int32_t pc = 0; pc < opCount; ++pc) {
+            const Zu_ExprOp* op = ops.GetItem(pc);
+            list->opAt[size_t(pc)] = op;
+            list->kinds[size_t(pc)] = FastKindOf(*op);
+        }
+        slot = list;
+    }
+    if (!units)
+        return true;
+    LoweredList* const list = slot;
+    list->unitsMade = true;
     for (int32_t pc = 0; pc < opCount;) {
         Unit unit;
         if (!LowerUnit(ops, pc, *list, unit)) {
@@ -267,10 +324,11 @@ bool ZuLowerOps(LoweredList*& slot, const Zu_ExprOpList& ops)
             continue;
         }
         list->unitAt[size_t(pc)] = int32_t(list->units.size());
+        if (list->kinds[size_t(pc)] == F_LINEMARK)
+            list->kinds[size_t(pc)] = F_LINEMARK_UNIT;
         list->units.push_back(unit);
         pc = unit.end > pc ? unit.end : pc + 1;
     }
-    slot = list;
     return true;
 }
 
@@ -362,7 +420,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
             case S_ARITH: {
                 const Zu_Variant* a = number(step->a);
                 const Zu_Variant* b = a ? number(step->b) : nullptr;
-                ok = b && NumberArith(step->code, *a, *b, temps[step->temp]);
+                ok = b && QuickArith(step->code, *a, *b, temps[step->temp]);
                 break;
             }
             case S_BITS: {
@@ -415,7 +473,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
                     if (!(ok = Int32Operand(*target, x) && Int32Operand(*value, y)))
                         break;
                     result.AssignInt32(BitsResult(step->code, x, y));
-                } else if (!(ok = NumberArith(step->code, *target, *value, result))) {
+                } else if (!(ok = QuickArith(step->code, *target, *value, result))) {
                     break;
                 }
                 SetNumberValue(*target, result);
@@ -460,8 +518,11 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
         }
         if (!ok) {
             // Nothing was stored: a statement's only store is its last step.
-            if (++unit.fails >= 64 && unit.fails * 4 > unit.runs)
+            if (++unit.fails >= 64 && unit.fails * 4 > unit.runs) {
                 list.unitAt[size_t(pc)] = -1;  // mostly falls back: the plain list runs it
+                if (list.kinds[size_t(pc)] == F_LINEMARK_UNIT)
+                    list.kinds[size_t(pc)] = F_LINEMARK;
+            }
             state.plainAt = pc;
             return pc;
         }

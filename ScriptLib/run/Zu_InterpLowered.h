@@ -1,12 +1,15 @@
 // Zu_InterpLowered: the lowered form of an operation list, the faster form the interpreter runs
 // plain statements in: register steps whose operands name a local slot, a context variable, a
-// block value, a constant or a temporary directly.
+// block value, a constant or a temporary directly; with it the list's flat view and the fast
+// kinds the dispatch loop jumps by.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "value/Zu_Variant.h"
+
+class Zu_ExprOp;
 
 namespace zu_interp {
 
@@ -52,8 +55,38 @@ struct Unit {
     uint32_t fails;
 };
 
+// What the dispatch loop does with an operation before its general steps: the common case of the
+// hottest operations, tested and run directly (F_GENERIC: the general steps only).
+enum FastKind : uint8_t {
+    F_GENERIC,
+    F_LINEMARK,       // a line mark where no statement is lowered
+    F_LINEMARK_UNIT,  // a line mark that starts a lowered statement
+    F_LOCALVAR,       // a local slot, not read at once
+    F_CONSTANT,       // a number or text literal
+    F_VAR,            // a bare name, not read at once
+    F_FUNCCALL,       // a call marker
+    F_FOLDED,         // FoldedNumberStep's operations
+    F_JUMP,
+    F_CONDJUMP,       // a jump on the top's truth
+    F_STACKPOP,       // drops the top slots of a statement whose value is not kept
+    F_THIS,
+    F_SETMARK,        // a target mark that pushes nothing
+    F_ARITH,          // an arithmetic or shift operator on the two top slots, its value used
+    F_COMPARE,        // a comparison of the two top slots
+    F_ASSIGN,         // an assignment operator
+    F_RETURN,         // return with a value
+    F_PROPERTY,       // a member read by name, not read at once
+    F_INCREMENT,
+    F_NOTHING,        // an opening bracket or a conditional operator: its jumps do the work
+    F_POPBRACE,
+    kFastKinds
+};
+
 struct LoweredList {
     int32_t opCount = 0;
+    bool unitsMade = false;
+    std::vector<const Zu_ExprOp*> opAt;  // per operation: its record (pages never move)
+    std::vector<uint8_t> kinds;           // per operation: its FastKind
     std::vector<int32_t> unitAt;  // per operation: the statement that starts there, or -1
     std::vector<Unit> units;
     std::vector<Step> steps;

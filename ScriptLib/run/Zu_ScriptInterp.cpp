@@ -216,17 +216,27 @@ inline bool IsFoldedNumberStep(const Zu_ExprOp& op) noexcept
     return (family == 0x3300 || family == 0x3400) && (op.op_idx == 2 || op.op_idx == 6);
 }
 
-// Such an operation on value, when value and the literal are both numbers: 1 when out (value's
-// slot) received the result, 2 for a compare-and-jump that goes on, -1 for one that takes its
-// jump; 0 (out untouched) when the operation needs the general steps.
-int32_t FoldedNumberStep(const Zu_ExprOp& op, const Zu_Variant& value, Zu_Variant& out)
+// Such an operation on value, when value and the literal are both numbers or it is a strict
+// comparison: 1 when out (value's slot) received the result, 2 for a compare-and-jump that goes
+// on, -1 for one that takes its jump; 0 (out untouched) when the operation needs the general
+// steps.
+[[gnu::always_inline]] inline int32_t FoldedNumberStep(const Zu_ExprOp& op, const Zu_Variant& value,
+                                                       Zu_Variant& out)
 {
     const int code = uint16_t(op.opcode);
     const Zu_Variant& literal = op.op_val;
-    if (!IsNumberValue(value) || !IsNumberValue(literal))
-        return 0;
+    if (!IsNumberValue(value) || !IsNumberValue(literal)) {
+        if (code != ZUEXPR_OP_EXEQ && code != ZUEXPR_OP_EXNTEQ)
+            return 0;
+        // A strict comparison converts nothing.
+        const bool truth = StrictEqual(value, literal) == (code == ZUEXPR_OP_EXEQ);
+        if (op.op_idx == 6)
+            return truth ? 2 : -1;
+        out.AssignBoolean(truth);
+        return 1;
+    }
     if (ZuExprOpFamily(code) == 0x3400)
-        return op.op_idx == 2 && NumberArith(code, value, literal, out) ? 1 : 0;
+        return op.op_idx == 2 && QuickArith(code, value, literal, out) ? 1 : 0;
     if (op.op_idx == 6)
         return NumberCompare(code, value, literal) ? 2 : -1;
     out.AssignBoolean(NumberCompare(code, value, literal));
@@ -403,6 +413,13 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 locals->SetOuter(nullptr);  // nothing made in this run needs the chain
         }
     };
+    // The flat view of the operations the loop runs, with the lowered form of a normal run's
+    // plain statements; both made at the first run that needs them.
+    const bool normalRun = mode == ZUEXPR_EXEC_NORMAL;
+    if (status == 0 &&
+        !((m_pLowered && m_pLowered->opCount == opCount && (m_pLowered->unitsMade || !normalRun)) ||
+          ZuLowerOps(m_pLowered, m_opList, normalRun)))
+        status = ZU_E_STACKFULL;
     if (status != 0) {
         ZuExecFrameRelease(frame);
         endActivation();
@@ -436,17 +453,22 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     const bool contextNames = nameCache && (!thisObj || thisObj == context) &&
                               (!function || !function->GetScope());
     ScriptRun run(this, context, thisObj, function, locals, frame, mode, watch);
+    // slot and cell := a reference to the context variable a name-cache entry keeps.
+    auto refToCached = [context](const NameCacheEntry& entry, Zu_Variant& slot, Zu_RefCell& cell)
+        __attribute__((always_inline)) {
+        const uint32_t flags = ZuVariableFlags(entry.variable->m_value, false);
+        slot.SetReference(&entry.variable->m_value);
+        cell.flags = flags;
+        cell.holder = context;
+    };
     // Resolves a bare name on the context (the last step of every name search) for the
     // operation at pc, through its cached variable when it has one.
-    auto resolveOnContext = [context, contextVars, nameCache, contextSerial](
+    auto resolveOnContext = [context, contextVars, nameCache, contextSerial, refToCached](
                                 const Zu_XString& name, Zu_Variant& slot, Zu_RefCell& cell,
                                 int32_t pc) -> int {
         NameCacheEntry* entry = nameCache ? &nameCache[pc] : nullptr;
         if (entry && entry->serial == contextSerial) {
-            const uint32_t flags = ZuVariableFlags(entry->variable->m_value, false);
-            slot.SetReference(&entry->variable->m_value);
-            cell.flags = flags;
-            cell.holder = context;
+            refToCached(*entry, slot, cell);
             return 1;
         }
         const int r = ZuResolveNameValue(context, context, name, &slot, &cell);
@@ -458,11 +480,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         return r;
     };
 
-    // Plain statements of a normal run go through the lowered form, made at the first one.
-    const bool lowered =
-        mode == ZUEXPR_EXEC_NORMAL &&
-        ((m_pLowered && m_pLowered->opCount == opCount) || ZuLowerOps(m_pLowered, m_opList)) &&
-        !m_pLowered->units.empty();
+    // Plain statements of a normal run go through the lowered form.
+    const bool lowered = normalRun && !m_pLowered->units.empty();
     LoweredState lowering{locals, frame, nameCache, contextSerial,
                           nameCache && !function && (!thisObj || thisObj == context), -1,
                           function != nullptr};
@@ -470,11 +489,361 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;
     const uint8_t* groups = LoopGroupsFor(mode);
+    const Zu_ExprOp* const* const opAt = m_pLowered->opAt.data();
+    const uint8_t* const kinds = m_pLowered->kinds.data();
+    // The entries of the fast steps, in FastKind order; runs other than normal ones take the
+    // general steps only.
+    static const void* const kFastSteps[] = {
+        &&general,    &&lineMark,   &&lineMarkUnit, &&localVar,  &&constant,     &&bareName,
+        &&callMarker, &&foldedStep, &&plainJump,    &&truthJump, &&dropValue,    &&pushThis,
+        &&targetMark, &&arithmetic, &&comparison,   &&assignment, &&returnValue,  &&property,
+        &&increment,  &&nextStep,   &&closingBrace};
+    static_assert(std::size(kFastSteps) == kFastKinds, "an entry for every fast kind");
+    static const void* const kGeneralSteps[kFastKinds] = {
+        &&general, &&general, &&general, &&general, &&general, &&general, &&general,
+        &&general, &&general, &&general, &&general, &&general, &&general, &&general,
+        &&general, &&general, &&general, &&general, &&general, &&general, &&general};
+    const void* const* steps = normalRun ? kFastSteps : kGeneralSteps;
+    // Pushes the context variable the bare name at pc found, when nothing nearer can hold the
+    // name now: no with or catch scope on the frame, no name an eval added to the run's table,
+    // and the function made outside every other scope. False, nothing pushed, otherwise.
+    auto pushCachedName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
+        if (!(contextNames && nameCache[at].serial == contextSerial && frame->m_scopes.empty() &&
+              !(locals && locals->GetCount() > bodyLocalCount)))
+            return false;
+        Zu_Variant& slot = values[frame->m_sp];
+        Zu_Variant& stored = nameCache[at].variable->m_value;
+        const uint32_t flags = ZuVariableFlags(stored, false);
+        slot.Clear();  // SetReference to the variable, written in place
+        slot.m_type = ZU_VT_BYREF;
+        slot.m_attr = 0;
+        slot.m_classId = 0;
+        slot.m_val.refVal = &stored.Deref();
+        frame->SetCell(frame->m_sp++, o.op_idx == 1 ? flags | ZU_REF_NOEVAL : flags, context);
+        return true;
+    };
+    // A number and a literal (`n - 1`, `n < 2`) on the top value: the value, or the jump, at
+    // once (next the operation to go on at). False, nothing changed, when it needs the general
+    // steps.
+    auto foldedNumber = [&](const Zu_ExprOp& o, int32_t& next) __attribute__((always_inline)) {
+        const int32_t top = frame->m_sp - 1;
+        if (top < 0 || !(cells[top].flags & ZU_REF_VALUE))
+            return false;
+        Zu_Variant& slot = values[top];
+        const int32_t step = FoldedNumberStep(o, slot.Deref(), slot);
+        if (step == 0)
+            return false;
+        if (step == 1)
+            run.PlainCell(top);
+        else
+            run.Finish(top, top);
+        if (step == -1)
+            next = o.op_pos;
+        return true;
+    };
+    // `variable = value;` (target at li, value at r) with an untyped variable (or a plain member,
+    // its holder counted until the slots are cleared) and a number, boolean or text: the store
+    // Assign would make, without its general steps. False, nothing stored, for any other store.
+    auto plainStore = [&](const Zu_ExprOp& o, int32_t li, int32_t r)
+        __attribute__((always_inline)) {
+        if (!(uint16_t(o.opcode) == ZUEXPR_OP_SET && (o.op_idx & (3 | ZU_OPIDX_COMPLETION)) == 1 &&
+              (cells[li].flags & ~ZU_REF_OWNED) == (ZU_REF_NAME | ZU_REF_VALUE) &&
+              values[li].IsByRef() &&
+              !(cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC))))
+            return false;
+        Zu_Variant& target = values[li].Deref();
+        const uint8_t type = values[r].Deref().GetType();
+        if ((target.GetAttribute() & 0xF0) != 0 ||
+            !(type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN ||
+              type == ZU_VT_STRING))
+            return false;
+        if (!SetNumberValue(target, values[r]))
+            target.SetValue(values[r]);
+        run.Finish(li, r);
+        return true;
+    };
+    // The target mark on a cell: a call, a literal, a pending name or a property stays a target.
+    auto markTarget = [](Zu_RefCell& cell) __attribute__((always_inline)) {
+        if (cell.flags == ZU_REF_CALL || cell.flags == ZU_REF_ARRAYLIT)
+            cell.flags |= ZU_REF_NOEVAL;
+        else if (((cell.flags & ZU_REF_NAME) && !(cell.flags & ZU_REF_VALUE)) ||
+                 (cell.flags & ZU_REF_PROPERTY))
+            cell.flags |= ZU_REF_NOEVAL;
+    };
     int32_t pc = 0;
-    int32_t pageStart = 0;  // the first operation of the current page
-    const Zu_ExprOp* page = m_opList.GetItem(0);
+    StepOutcome outcome = STEP_NEXT;  // of the operation at pc
+
+// The step of the operation at pc: each fast step ends with its own jump to the next one.
+#define ZU_DISPATCH()           \
+    do {                        \
+        if (pc >= opCount)      \
+            goto loopEnd;       \
+        goto *steps[kinds[pc]]; \
+    } while (0)
+
+// Makes the pending reference on top a value, as the general steps would; a failure ends the
+// step.
+#define ZU_RESOLVE_PENDING(done)                                                  \
+    do {                                                                          \
+        if (const int32_t k = frame->m_sp - 1; k >= 0 && !(cells[k].flags & (done))) \
+            if (const int32_t rc = run.ResolveTop(k); rc != 0) {                 \
+                outcome = run.TakeOutcome(rc);                                    \
+                goto stepEnded;                                                   \
+            }                                                                     \
+    } while (0)
+
+// An operand's start, as the general steps make it: room for two slots (else the general steps
+// grow the stack), then a pending reference on top resolved.
+#define ZU_OPERAND_READY()                               \
+    do {                                                 \
+        if (frame->m_sp >= frame->m_capacity - 1)        \
+            goto general;                                \
+        ZU_RESOLVE_PENDING(ZU_REF_VALUE | ZU_REF_NOEVAL); \
+    } while (0)
+
+// The outcome of a step's general part: the next operation, or the end of the step.
+#define ZU_NEXT_AFTER(step)           \
+    do {                              \
+        outcome = (step);             \
+        if (outcome != STEP_NEXT)     \
+            goto stepEnded;           \
+        ++pc;                         \
+        ZU_DISPATCH();                \
+    } while (0)
+
+// An operator's start, as the general steps make it: an operand, its pending reference resolved.
+#define ZU_OPERATOR_READY()                              \
+    do {                                                 \
+        if (frame->m_sp < 1)                             \
+            goto general;                                \
+        ZU_RESOLVE_PENDING(ZU_REF_VALUE | ZU_REF_NOEVAL); \
+    } while (0)
 
     while (pc < opCount) {
+        goto *steps[kinds[pc]];
+
+    // ---- fast steps: the common case of the hottest operations, else the general steps ----
+    lineMark:
+        if (!Zu_ScriptDebugContext::GetDebugContext()) [[likely]] {
+            lowering.plainAt = -1;
+            frame->m_line = opAt[pc]->op_pos + 1;
+            ++pc;
+            ZU_DISPATCH();
+        }
+        goto general;
+    lineMarkUnit:
+        if (!Zu_ScriptDebugContext::GetDebugContext() && lowered) [[likely]] {
+            if (pc != lowering.plainAt && frame->m_scopes.empty() && frame->m_scopeRanges.empty()) {
+                if (const int32_t next = RunLowered(pc, lowering); next != pc) {
+                    pc = next;
+                    ZU_DISPATCH();
+                }
+            }
+            lowering.plainAt = -1;
+            frame->m_line = opAt[pc]->op_pos + 1;
+            ++pc;
+            ZU_DISPATCH();
+        }
+        goto general;
+    localVar:
+        ZU_OPERAND_READY();
+        if (frame->m_scopes.empty()) {
+            if (locals) {
+                if (Zu_Variable* item = locals->GetAt(opAt[pc]->op_pos)) [[likely]] {
+                    frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
+                    ++pc;
+                    ZU_DISPATCH();
+                }
+            } else if (nameCache && nameCache[pc].serial == contextSerial) {
+                // Module level: the context's variable the name cache keeps for the operation.
+                Zu_Variant& slot = values[frame->m_sp];
+                refToCached(nameCache[pc], slot, cells[frame->m_sp]);
+                slot.SetAttribute(0);
+                ++frame->m_sp;
+                ++pc;
+                ZU_DISPATCH();
+            }
+        }
+        goto general;
+    constant:
+        ZU_OPERAND_READY();
+        frame->Push(opAt[pc]->op_val, ZU_REF_PLAIN, nullptr);
+        ++pc;
+        ZU_DISPATCH();
+    bareName:
+        ZU_OPERAND_READY();
+        if (pushCachedName(*opAt[pc], pc)) {
+            ++pc;
+            ZU_DISPATCH();
+        }
+        goto general;
+    callMarker:
+        ZU_OPERAND_READY();
+        if (const int32_t callee = opAt[pc]->op_pos; callee >= 0 && callee < frame->m_sp) {
+            values[frame->m_sp].AssignInt32(callee);
+            frame->SetCell(frame->m_sp++, ZU_REF_CALL, nullptr);
+            ++pc;
+            ZU_DISPATCH();
+        }
+        goto general;
+    foldedStep:
+        if (int32_t next = pc + 1; foldedNumber(*opAt[pc], next)) {
+            pc = next;
+            ZU_DISPATCH();
+        }
+        goto general;
+    plainJump:
+        if (frame->m_tries.empty() && frame->m_scopeRanges.empty()) {
+            const int32_t target = opAt[pc]->op_pos;
+            if (target <= pc)
+                Zu_CycleCollector::SafePoint();  // a loop's way back
+            pc = target;
+            ZU_DISPATCH();
+        }
+        goto general;
+    truthJump:
+        if (frame->m_sp > 0) {
+            if (!(cells[frame->m_sp - 1].flags & ZU_REF_VALUE)) {
+                ZU_RESOLVE_PENDING(ZU_REF_VALUE);
+                cells[frame->m_sp - 1].flags = ZU_REF_PLAIN;
+            }
+            const int32_t top = frame->m_sp - 1;
+            const Zu_ExprOp& o = *opAt[pc];
+            const int32_t drop = o.op_idx > 0 ? (o.op_idx > top + 1 ? top + 1 : o.op_idx) : 0;
+            const bool jumps = IsTrue(values[top]) == (uint16_t(o.opcode) == ZUEXPR_RV_JUMPNZ);
+            frame->PopTo(top + 1 - drop);
+            if (jumps) {
+                if (o.op_pos <= pc)
+                    Zu_CycleCollector::SafePoint();
+                pc = o.op_pos;
+            } else {
+                ++pc;
+            }
+            ZU_DISPATCH();
+        }
+        goto general;
+    dropValue:
+        if (frame->m_sp > 0 && !(pc == opCount - 1 && moduleRun)) {
+            ZU_RESOLVE_PENDING(ZU_REF_VALUE);
+            const int32_t top = frame->m_sp - 1;
+            const int32_t count = opAt[pc]->op_idx;
+            frame->PopTo(count > top + 1 ? 0 : top + 1 - count);
+            ++pc;
+            ZU_DISPATCH();
+        }
+        goto general;
+    pushThis:
+        ZU_OPERAND_READY();
+        if (thisObj) {
+            run.PushThis();
+            ++pc;
+            ZU_DISPATCH();
+        }
+        goto general;
+    arithmetic:
+        ZU_OPERATOR_READY();
+        if (const int32_t r = frame->m_sp - 1; r >= 1 && (cells[r].flags & ZU_REF_VALUE)) {
+            // Two numbers need no operand conversion.
+            Zu_Variant& left = values[r - 1];
+            if (QuickArith(uint16_t(opAt[pc]->opcode), left.Deref(), values[r].Deref(), left)) {
+                run.PlainCell(r - 1);
+                run.Finish(r, r);
+                ++pc;
+                ZU_DISPATCH();
+            }
+        }
+        goto general;
+    comparison:
+        ZU_OPERATOR_READY();
+        if (const int32_t r = frame->m_sp - 1; r >= 1 && (cells[r].flags & ZU_REF_VALUE)) {
+            const Zu_Variant& a = values[r - 1].Deref();
+            const Zu_Variant& b = values[r].Deref();
+            const Zu_ExprOp& o = *opAt[pc];
+            const int code = uint16_t(o.opcode);
+            const bool numbers = a.GetType() == ZU_VT_INT32 && b.GetType() == ZU_VT_INT32;
+            if (numbers || code == ZUEXPR_OP_EXEQ || code == ZUEXPR_OP_EXNTEQ) {
+                // Two INT32 values, or a strict comparison: no operand conversion.
+                const bool truth = numbers                  ? NumberCompare(code, a, b)
+                                   : code == ZUEXPR_OP_EXEQ ? StrictEqual(a, b)
+                                                            : !StrictEqual(a, b);
+                if (o.op_idx & 4) {
+                    // Compare and jump: nothing pushed.
+                    run.Finish(r - 1, r);
+                    pc = truth ? pc + 1 : o.op_pos;
+                } else {
+                    values[r - 1].AssignBoolean(truth);
+                    run.PlainCell(r - 1);
+                    run.Finish(r, r);
+                    ++pc;
+                }
+                ZU_DISPATCH();
+            }
+        }
+        goto general;
+    assignment:
+        if (frame->m_sp >= frame->m_capacity - 1)
+            goto general;
+        ZU_OPERATOR_READY();
+        {
+            const Zu_ExprOp& o = *opAt[pc];
+            const bool folded = (o.op_idx & 2) != 0;
+            const int32_t r = frame->m_sp - 1;
+            const int32_t li = folded ? r : r - 1;
+            if (li < 0)
+                goto general;
+            if (plainStore(o, li, r)) {
+                ++pc;
+                ZU_DISPATCH();
+            }
+            // A target read at its mark has that value between itself and the right operand.
+            ZU_NEXT_AFTER(run.Assign(o, uint16_t(o.opcode), folded, r,
+                                     (o.op_idx & ZU_OPIDX_READNOW) ? li - 1 : li));
+        }
+    returnValue:
+        // Outside try statements and return checks: the top is the run's value.
+        if (function && frame->m_sp > 0 && frame->m_returnPoint < 0 && frame->m_tries.empty()) {
+            frame->m_returnValue.Reset();
+            if (const int32_t rc = run.TakeTop(frame->m_returnValue); rc != 0) {
+                outcome = run.TakeOutcome(rc);
+                goto stepEnded;
+            }
+            frame->PopTo(0);
+            run.returned = true;
+            goto loopEnd;
+        }
+        goto general;
+    property:
+        ZU_OPERAND_READY();
+        if (const int32_t k = frame->m_sp - 1; k >= 0 && (cells[k].flags & ZU_REF_VALUE)) {
+            const Zu_ExprOp& o = *opAt[pc];
+            ZU_NEXT_AFTER(run.MemberOf(k, o.op_val.m_val.strVal, o.op_idx));
+        }
+        goto general;
+    increment:
+        if (frame->m_sp >= frame->m_capacity - 1)
+            goto general;
+        {
+            const Zu_ExprOp& o = *opAt[pc];
+            ZU_NEXT_AFTER(run.Increment(o, uint16_t(o.opcode)));
+        }
+    nextStep:
+        ++pc;
+        ZU_DISPATCH();
+    closingBrace:
+        if (frame->m_scopeRanges.empty()) {
+            ++pc;
+            ZU_DISPATCH();
+        }
+        goto general;
+    targetMark:
+        if (frame->m_sp > 0) {
+            markTarget(cells[frame->m_sp - 1]);
+            ++pc;
+            ZU_DISPATCH();
+        }
+        goto general;
+
+    general:
         if (frame->m_sp >= frame->m_capacity - 1) {
             if (!frame->Grow()) {
                 run.status = ZU_E_STACKFULL;
@@ -483,13 +852,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             values = frame->m_values;
             cells = frame->m_cells;
         }
-        if (uint32_t(pc - pageStart) >= uint32_t(Zu_ExprOpList::kPageSize)) {
-            pageStart = pc & ~(Zu_ExprOpList::kPageSize - 1);
-            page = m_opList.GetItem(pageStart);
-        }
-        const Zu_ExprOp& op = page[pc - pageStart];
+        const Zu_ExprOp& op = *opAt[pc];
         const int code = uint16_t(op.opcode);
-        StepOutcome outcome = STEP_NEXT;
+        outcome = STEP_NEXT;
         int32_t& sp = frame->m_sp;
 
         switch (groups[code >> 8]) {  // by the family (ZuExprOpFamily), its high byte
@@ -539,21 +904,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             case ZUEXPR_OP_VAR: {
                 Zu_Variant& slot = values[sp];
                 Zu_RefCell& cell = cells[sp];
-                // A name this operation found among the context's variables, when nothing
-                // nearer can hold it now: no with or catch scope on the frame, no name an eval
-                // added to the run's table, and the function made outside every other scope.
-                if (contextNames && nameCache[pc].serial == contextSerial &&
-                    frame->m_scopes.empty() && !(locals && locals->GetCount() > bodyLocalCount)) {
-                    Zu_Variant& stored = nameCache[pc].variable->m_value;
-                    const uint32_t flags = ZuVariableFlags(stored, false);
-                    slot.Clear();  // SetReference to the variable, written in place
-                    slot.m_type = ZU_VT_BYREF;
-                    slot.m_attr = 0;
-                    slot.m_classId = 0;
-                    slot.m_val.refVal = &stored.Deref();
-                    frame->SetCell(sp++, op.op_idx == 1 ? flags | ZU_REF_NOEVAL : flags, context);
+                // A name this operation found among the context's variables.
+                if (pushCachedName(op, pc))
                     break;
-                }
                 const Zu_XString& name = op.op_val.m_val.strVal;
                 int r = -1;
                 for (size_t i = frame->m_scopes.size(); i-- > 0 && r <= 0;) {
@@ -1065,12 +1418,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
         case G_MARK:
             if (code == ZUEXPR_RV_SET_MARK && sp > 0) {
-                Zu_RefCell& cell = cells[sp - 1];
-                if (cell.flags == ZU_REF_CALL || cell.flags == ZU_REF_ARRAYLIT)
-                    cell.flags |= ZU_REF_NOEVAL;
-                else if (((cell.flags & ZU_REF_NAME) && !(cell.flags & ZU_REF_VALUE)) ||
-                         (cell.flags & ZU_REF_PROPERTY))
-                    cell.flags |= ZU_REF_NOEVAL;
+                markTarget(cells[sp - 1]);
                 if (op.op_idx == 1)
                     outcome = run.PushTargetValue();
                 break;
@@ -1081,18 +1429,9 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
         // ---- operators on the top slots (prepared: R made a value unless NOEVAL) ----
         case G_OPERATOR: {
-            if (IsFoldedNumberStep(op) && sp > 0 && (cells[sp - 1].flags & ZU_REF_VALUE)) {
-                // A number and a literal (`n - 1`, `n < 2`): the value, or the jump, at once.
-                Zu_Variant& top = values[sp - 1];
-                if (const int32_t step = FoldedNumberStep(op, top.Deref(), top)) {
-                    if (step == 1)
-                        run.PlainCell(sp - 1);
-                    else
-                        run.Finish(sp - 1, sp - 1);
-                    if (step == -1)
-                        pc = op.op_pos - 1;
-                    break;
-                }
+            if (int32_t next = pc + 1; IsFoldedNumberStep(op) && foldedNumber(op, next)) {
+                pc = next - 1;
+                break;
             }
             const bool folded = (op.op_idx & 2) != 0;
             if (code == ZUEXPR_OP_BNOT && folded) {
@@ -1266,24 +1605,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             }
 
             if (family == 0x3600) {
-                if (code == ZUEXPR_OP_SET && (op.op_idx & (3 | ZU_OPIDX_COMPLETION)) == 1 &&
-                    (cells[li].flags & ~ZU_REF_OWNED) == (ZU_REF_NAME | ZU_REF_VALUE) &&
-                    values[li].IsByRef() &&
-                    !(cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC))) {
-                    // `variable = value;` with an untyped variable (or a plain member, its holder
-                    // counted until the slots are cleared) and a number, boolean or text: the
-                    // store Assign would make, without its general steps.
-                    Zu_Variant& target = values[li].Deref();
-                    const uint8_t type = values[r].Deref().GetType();
-                    if ((target.GetAttribute() & 0xF0) == 0 &&
-                        (type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN ||
-                         type == ZU_VT_STRING)) {
-                        if (!SetNumberValue(target, values[r]))
-                            target.SetValue(values[r]);
-                        run.Finish(li, r);
-                        break;
-                    }
-                }
+                if (plainStore(op, li, r))
+                    break;
                 // A target read at its mark has that value between itself and the right operand.
                 outcome = run.Assign(op, code, folded, r, (op.op_idx & ZU_OPIDX_READNOW) ? li - 1 : li);
                 break;
@@ -1476,6 +1799,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 pc = next;
                 mode = run.mode;  // the class pass enters and leaves class bodies
                 groups = LoopGroupsFor(mode);
+                steps = mode == ZUEXPR_EXEC_NORMAL ? kFastSteps : kGeneralSteps;
             }
             if (outcome == STEP_NEXT && run.returned)
                 outcome = STEP_LEAVE;  // a return ended the run
@@ -1494,33 +1818,42 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 
         if (outcome == STEP_NEXT) {
             ++pc;
-            continue;
+            ZU_DISPATCH();
         }
-        if (outcome == STEP_FAIL) {
-            // A try statement whose catch part is running, without a finally part, passes the
-            // error on to the enclosing one.
-            auto& tries = frame->m_tries;
-            while (!tries.empty() && tries.back().catchPos <= 0 && tries.back().finallyPos <= 0)
-                tries.pop_back();
-        }
-        if (outcome == STEP_FAIL && !frame->m_tries.empty()) {
-            const Zu_TryRecord& t = frame->m_tries.back();
-            int32_t target = t.catchPos > 0 ? t.catchPos : t.finallyPos;
-            if (target > 0) {
-                // The catch or finally part takes over; the error is what the hooks recorded.
-                frame->PopTo(0);
-                frame->m_returnTry = -1;
-                frame->m_exitJump = -1;
-                frame->LeaveScopesFor(target);
-                run.status = 0;
-                pc = target;
-                continue;
-            }
-        }
-        if (outcome == STEP_STOP)
-            result.SetValue(run.scratch);
-        break;
+        goto stepEnded;
     }
+    goto loopEnd;
+stepEnded:
+    // An operation that did not go on.
+    if (outcome == STEP_FAIL) {
+        // A try statement whose catch part is running, without a finally part, passes the
+        // error on to the enclosing one.
+        auto& tries = frame->m_tries;
+        while (!tries.empty() && tries.back().catchPos <= 0 && tries.back().finallyPos <= 0)
+            tries.pop_back();
+    }
+    if (outcome == STEP_FAIL && !frame->m_tries.empty()) {
+        const Zu_TryRecord& t = frame->m_tries.back();
+        int32_t target = t.catchPos > 0 ? t.catchPos : t.finallyPos;
+        if (target > 0) {
+            // The catch or finally part takes over; the error is what the hooks recorded.
+            frame->PopTo(0);
+            frame->m_returnTry = -1;
+            frame->m_exitJump = -1;
+            frame->LeaveScopesFor(target);
+            run.status = 0;
+            pc = target;
+            ZU_DISPATCH();
+        }
+    }
+    if (outcome == STEP_STOP)
+        result.SetValue(run.scratch);
+loopEnd:
+#undef ZU_NEXT_AFTER
+#undef ZU_OPERATOR_READY
+#undef ZU_OPERAND_READY
+#undef ZU_RESOLVE_PENDING
+#undef ZU_DISPATCH
 
     if (run.returned && run.status == 0) {
         if (!MoveValue(result, frame->m_returnValue))
