@@ -816,7 +816,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         ZU_OPERAND_READY();
         if (const int32_t k = frame->m_sp - 1; k >= 0 && (cells[k].flags & ZU_REF_VALUE)) {
             const Zu_ExprOp& o = *opAt[pc];
-            ZU_NEXT_AFTER(run.MemberOf(k, o.op_val.m_val.strVal, o.op_idx));
+            ZU_NEXT_AFTER(run.MemberOf(k, o.op_val.m_val.strVal, o.op_idx,
+                                       pc + 1 < opCount ? opAt[pc + 1] : nullptr));
         }
         goto general;
     increment:
@@ -1081,9 +1082,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                     outcome = STEP_FAIL;
                     break;
                 }
-                // The next operation on the same page, for a read its operator takes at once.
-                const bool nextOnPage = pc + 1 < opCount && pc + 1 - pageStart < Zu_ExprOpList::kPageSize;
-                outcome = run.MemberOf(sp - 1, name, op.op_idx, nextOnPage ? &op + 1 : nullptr);
+                // The next operation, for a read its operator takes at once.
+                outcome = run.MemberOf(sp - 1, name, op.op_idx, pc + 1 < opCount ? opAt[pc + 1] : nullptr);
                 break;
             }
             case ZUEXPR_OP_ARRAYIDX: {
