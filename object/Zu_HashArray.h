@@ -113,17 +113,25 @@ public:
     // The node at pos when IsNameAt(name, pos), else null.
     [[gnu::always_inline]] Zu_HashNode* NodeNamedAt(const Zu_XString& name, int32_t pos) const noexcept
     {
-        if (pos < 0 || pos >= m_count || m_noCase)
+        return m_noCase ? nullptr : CasedNodeNamedAt(name, pos);
+    }
+    // NodeNamedAt for a container known to be case-sensitive.
+    [[gnu::always_inline]] Zu_HashNode* CasedNodeNamedAt(const Zu_XString& name,
+                                                         int32_t pos) const noexcept
+    {
+        if (uint32_t(pos) >= uint32_t(m_count))
             return nullptr;
         Zu_HashNode* node = m_items[pos];
         const Zu_XString& stored = node->GetName();
-        const char* a = stored;
-        const char* b = name;
+        const char* a = stored.GetDataPtr();
+        const char* b = name.GetDataPtr();
         if (a == b)
             return node;  // one shared text: a name added from the very string looked up
         const int32_t len = name.GetLength();
         if (stored.GetLength() != len)
             return nullptr;
+        if (len == 0)
+            return node;  // both empty, one maybe null
         int32_t i = 0;
         while (i < len && a[i] == b[i])
             ++i;
@@ -253,6 +261,12 @@ public:
     [[gnu::always_inline]] ITEM* FindHinted(const Zu_XString& name, int32_t& hint) const noexcept
     {
         Zu_HashNode* node = FindNodeHinted(name, hint);
+        return node ? static_cast<ITEM*>(node->GetItem()) : nullptr;
+    }
+    // The item at pos when it is named name, else null; never hashes.
+    [[gnu::always_inline]] ITEM* ItemNamedAt(const Zu_XString& name, int32_t pos) const noexcept
+    {
+        Zu_HashNode* node = ZuHashItemNoCase<ITEM>() ? nullptr : CasedNodeNamedAt(name, pos);
         return node ? static_cast<ITEM*>(node->GetItem()) : nullptr;
     }
     // Item named name, or null.

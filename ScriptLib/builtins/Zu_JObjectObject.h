@@ -145,6 +145,12 @@ public:
         int32_t hint = -1;
         return FindOwnMember(name, hint);
     }
+    // The member table while it holds every own member (none pending, no slot members), else
+    // null (also before the first member).
+    const Zu_JMemberTable* GetPlainTable() const noexcept
+    {
+        return m_pendingMembers || m_slotMembers ? nullptr : m_members;
+    }
     // The table, made on first use; null only when no memory is left.
     Zu_JMemberTable* GetMemberTable();
     // True while members that a subclass makes on first use are still pending (the member table

@@ -18,6 +18,7 @@
 
 class Zu_ClassObjectBase;
 class Zu_JFunctionObject;
+class ZuLazyHash;
 
 namespace zu_interp {
 
@@ -599,7 +600,12 @@ struct ScriptRun {
     bool AddsPlainMember(int32_t t, Zu_Variant& value);
     bool PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed,
                        const Zu_ExprOp* next);
-    bool AbsentMemberOf(int32_t k, const Zu_XString& name);
+    [[gnu::noinline]] bool PlainMemberPast(int32_t k, const Zu_XString& name, int16_t opIdx,
+                                           bool& missed, const Zu_ExprOp* next);
+    [[gnu::always_inline]] inline bool ReferPlainMember(int32_t k, Zu_Object* object,
+                                                        Zu_Variant* member, uint32_t flags,
+                                                        int16_t opIdx, const Zu_ExprOp* next);
+    bool AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& hash);
     bool ElementOf(int32_t k, int32_t index);
     // The common end of MemberOf and ElementOf, inlined into both (defined with them).
     [[gnu::always_inline]] inline void KeepMember(int32_t k, Zu_Object* object, bool counted, int r,

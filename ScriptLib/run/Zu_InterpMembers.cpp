@@ -45,8 +45,6 @@ inline bool ValueReadNext(const Zu_ExprOp* next, const Zu_Variant* values, int32
 StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
                                    bool plainMissed)
 {
-    if (plainMissed && opIdx != 1 && AbsentMemberOf(k, name))
-        return STEP_NEXT;
     Zu_Variant* const values = frame->m_values;
     Zu_RefCell* const cells = frame->m_cells;
     Zu_RefCell& cell = cells[k];
@@ -131,7 +129,8 @@ StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t op
 // instead of the cell adding one and the slot dropping its own; a reference through this,
 // which the run holds, counts nothing. A number or boolean read at once (ZU_OPIDX_READNOW, or
 // an operator or sign next, whose other operand is below it or a literal) is copied into the
-// slot, nothing counted. False, nothing changed, in every other case; missed set when the
+// slot, nothing counted. A name that neither the object nor its chain has gets AbsentMemberOf's
+// result (not for a callee). False, nothing changed, in every other case; missed set when the
 // object has no such member of its own or on its prototype.
 bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed,
                               const Zu_ExprOp* next)
@@ -144,8 +143,24 @@ bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, 
     Zu_Object* const object = held.m_val.objVal;
     if (!object || !ZuIsExactly<Zu_JObjectObject>(object) || object->GetRefCount() <= 0)
         return false;
+    const auto* const plain = static_cast<const Zu_JObjectObject*>(object);
+    // The hit at the hinted position first; everything else out of line.
+    Zu_Variant* const member =
+        zu_hints::OwnAtHint(plain, name, zu_hints::s_ownHints[zu_hints::HintAt(name)]);
+    if (!member) [[unlikely]]
+        return PlainMemberPast(k, name, opIdx, missed, next);
+    return ReferPlainMember(k, object, member, ZuVariableFlags(*member, false), opIdx, next);
+}
+
+// PlainMemberOf past a miss at the own hint (the object checked there).
+bool ScriptRun::PlainMemberPast(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed,
+                                const Zu_ExprOp* next)
+{
+    Zu_Object* const object = frame->m_values[k].Deref().m_val.objVal;
+    ZuLazyHash hash(name);
     Zu_Variant* member;
-    const int r = ZuFindPlainMember(static_cast<Zu_JObjectObject*>(object), name, member);
+    const int r =
+        ZuFindPlainMemberPast(static_cast<Zu_JObjectObject*>(object), name, member, hash);
     missed = r == 0;
     const bool callee = opIdx == 1;
     uint32_t flags;
@@ -155,8 +170,19 @@ bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, 
                ZuFunctionCellKind(member->m_val.objVal) == ZU_REF_FUNCTION) {
         flags = ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_FUNCTION;
     } else {
-        return false;
+        return r == 0 && !callee && AbsentMemberOf(k, name, hash);
     }
+    return ReferPlainMember(k, object, member, flags, opIdx, next);
+}
+
+// The end of PlainMemberOf: the slot at k refers to member of object (or takes its number), the
+// cell taking flags.
+bool ScriptRun::ReferPlainMember(int32_t k, Zu_Object* object, Zu_Variant* member, uint32_t flags,
+                                 int16_t opIdx, const Zu_ExprOp* next)
+{
+    Zu_Variant& base = frame->m_values[k];
+    const bool direct = base.m_type == ZU_VT_OBJECT;
+    const bool callee = opIdx == 1;
     Zu_RefCell& cell = frame->m_cells[k];
     const uint32_t lowBit = cell.flags & 0x0001;
     if (const uint8_t type = member->m_type;
@@ -201,16 +227,17 @@ bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, 
     return true;
 }
 
-// AnyMemberOf's result for the object PlainMemberOf missed the name on (not a callee) when
-// nothing along its chain has the name either (a constructor's first stores into its fresh
+// PlainMemberOf's result for the object that misses the name (not a callee) when nothing
+// along its chain has the name either (a constructor's first stores into its fresh
 // object): the slot names the member to add, the cell counting the object as KeepMember would.
-// False, nothing changed, when the chain needs the full lookup.
-bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name)
+// False, nothing changed, when the chain needs the full lookup. hash: of name.
+bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& hash)
 {
     Zu_Variant& base = frame->m_values[k];
     auto* const object = static_cast<Zu_JObjectObject*>(base.Deref().m_val.objVal);
     const Zu_JObjectObject* const proto = object->GetPrototype();
-    if (!proto || proto == object || object->FindObjPropInfo(name) || !ZuChainLacks(proto, name))
+    if (!proto || proto == object || ZuPlainNativeProp(object, name) ||
+        !ZuChainLacks(proto, name, hash))
         return false;
     Zu_RefCell& cell = frame->m_cells[k];
     // this is held by the run; any other object gets the cell's count, a slot that holds the

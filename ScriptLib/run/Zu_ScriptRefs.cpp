@@ -349,15 +349,15 @@ std::atomic<int32_t> s_protoHints[kMemberHints];
 std::atomic<int32_t> s_scopeHints[kMemberHints];
 }  // namespace zu_hints
 
-bool ZuChainLacks(const Zu_JObjectObject* proto, const Zu_XString& name) noexcept
+bool ZuChainLacks(const Zu_JObjectObject* proto, const Zu_XString& name, ZuLazyHash& hash) noexcept
 {
-    if (!ZuIsExactly<Zu_JObjectObject>(proto) || proto->FindObjPropInfo(name))
+    if (!ZuIsExactly<Zu_JObjectObject>(proto) || ZuPlainNativeProp(proto, name))
         return false;
     int depth = 0;
     for (const Zu_JObjectObject* link = proto->GetPrototype(); link && link != proto;
          proto = link, link = link->GetPrototype()) {
-        if (!ZuIsExactly<Zu_JObjectObject>(link) || ++depth >= 64 ||
-            link->FindObjPropInfo(name) || link->FindOwnMember(name))
+        if (!ZuIsExactly<Zu_JObjectObject>(link) || ++depth >= 64 || ZuPlainNativeProp(link, name) ||
+            zu_hints::FindOwnHashed(link, name, hash, nullptr, false))
             return false;
     }
     return true;

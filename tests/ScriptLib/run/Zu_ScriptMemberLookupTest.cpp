@@ -34,7 +34,13 @@ INSTANTIATE_TEST_SUITE_P(OwnMembers, MemberLookupCases, ::testing::Values(
                   " s += g(all[i]); s", 0, "123undefined4"},
     // A getter in place of a plain member read before, and a plain member after it.
     ScriptRunCase{"function g(o) { return o.x; } '' + g({x: 1}) + g({get x() { return 7; }})"
-                  " + g({x: 2})", 0, "172"}));
+                  " + g({x: 2})", 0, "172"},
+    // Names made at run time (texts of their own), in small and larger tables, beside names of
+    // the same length, and the empty name.
+    ScriptRunCase{"function g(o) { return o.ab; } var k = 'a' + 'b'; var s = {}; s[k] = 1;"
+                  " var big = {p: 0, q: 0, r: 0, t: 0, u: 0}; big[k] = 2; var n = {ac: 3, ba: 4};"
+                  " var e = {}; e['' + ''] = 5; '' + g(s) + g(big) + g(n) + g({}) + e['']",
+                  0, "12undefinedundefined5"}));
 
 // Members and methods of the prototype, shadowed on the instance or changed on the prototype.
 INSTANTIATE_TEST_SUITE_P(PrototypeMembers, MemberLookupCases, ::testing::Values(
@@ -59,7 +65,14 @@ INSTANTIATE_TEST_SUITE_P(PrototypeMembers, MemberLookupCases, ::testing::Values(
                   " function B() {} B.prototype.k = 0; B.prototype.f = function () { return 'b'; };"
                   " function g(o) { return typeof o.f == 'function' ? o.f() : '-'; }"
                   " var all = [new A(), new B(), {}, new A()]; var s = '';"
-                  " for (var i = 0; i < all.length; i++) s += g(all[i]); s", 0, "ab-a"}));
+                  " for (var i = 0; i < all.length; i++) s += g(all[i]); s", 0, "ab-a"},
+    // A prototype of more than a few members, and a constructor's first read and store of a
+    // name that only the end of the chain has.
+    ScriptRunCase{"function P() { this.a = 1; } var q = P.prototype; q.m1 = 1; q.m2 = 2; q.m3 = 3;"
+                  " q.m4 = 4; q.f = function () { return this.a + this.m4; }; var p = new P();"
+                  " var s = '' + p.f() + p.m2 + p.zz; Object.prototype.b = 7;"
+                  " function Q() { this.b = this.b + 1; } s + new Q().b + new Q().b", 0,
+                  "52undefined88"}));
 
 // A method call takes the method and its this as the member read found them, before the
 // arguments run: replacing or deleting the member, or the base's variable, in the arguments
