@@ -142,6 +142,10 @@ inline bool Int32Operand(const Zu_Variant& value, int32_t& out)
 template <typename Convert>
 [[nodiscard]] int32_t ConvertOperands(Zu_Variant* left, Zu_Variant* right, Convert convert)
 {
+    // Both values are read before either converts: the left one's conversion may run script
+    // code that changes what a reference on the right names.
+    if (left && right && right->IsByRef())
+        TakeValue(*right, *right);
     if (left) {
         if (int32_t st = convert(*left); st != 0)
             return st;

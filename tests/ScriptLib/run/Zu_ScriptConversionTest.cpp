@@ -34,7 +34,20 @@ INSTANTIATE_TEST_SUITE_P(Operators, ConversionCases, ::testing::Values(
                   " var b = {valueOf: function () { log += 'b'; return 2 }}; a + b; a < b; log", 0,
                   "abab"},
     ScriptRunCase{"var n = 0; var o = {valueOf: function () { n++; return 1 }}; o + 1; -o; n", 0,
-                  "2"}));
+                  "2"},
+    // Both operands' values are taken before the left one converts: a conversion that changes
+    // the variable or member on the right does not change the operand already read.
+    ScriptRunCase{"var p = {x: 10}; var q = {valueOf: function () { p.x = 100; return 1 }};"
+                  " var a = q + p.x; p.x = 10; var b = q * p.x; p.x = 10; var c = q < p.x;"
+                  " p.x = 10; var d = q == p.x; a + ',' + b + ',' + c + ',' + d", 0,
+                  "11,10,true,false"},
+    ScriptRunCase{"var y = 10; var o = {valueOf: function () { y = 5; return 2 }};"
+                  " var a = o * y; y = 10; var b = o + y; y = 10; var c = o - y; y = 10;"
+                  " var d = o >= y; a + ',' + b + ',' + c + ',' + d", 0, "20,12,-8,false"},
+    ScriptRunCase{"var y = 10; var o = {valueOf: function () { y = 5; return 2 }};"
+                  " var t = o; t += y; y = 10; var u = o; u *= y; t + ',' + u", 0, "12,20"},
+    ScriptRunCase{"function f() { var y = 10; var o = {valueOf: function () { y = 5; return 2 }};"
+                  " var a = o * y; y = 10; return a + ',' + (o + y); } f()", 0, "20,12"}));
 
 INSTANTIATE_TEST_SUITE_P(Texts, ConversionCases, ::testing::Values(
     ScriptRunCase{"String({toString: function () { return 'P' }})", 0, "P"},
