@@ -60,6 +60,9 @@ void DropLocals(Zu_ScriptScope*& scope) noexcept
 
 // ---- construction and identity ----
 
+const Zu_JFunctionObject::CallArguments Zu_JFunctionObject::kNoCall{nullptr, -1, nullptr, nullptr,
+                                                                    0, nullptr};
+
 Zu_JFunctionObject::Zu_JFunctionObject() noexcept
     : m_nKind(ZU_JFUNC_SCRIPT),
       m_pMainBody(nullptr),
@@ -71,7 +74,7 @@ Zu_JFunctionObject::Zu_JFunctionObject() noexcept
       m_pEnclosing(nullptr),
       m_nRunning(0),
       m_pCaller(nullptr),
-      m_arguments{nullptr, -1, nullptr, nullptr, 0},
+      m_pArguments(nullptr),
       m_pScope(nullptr),
       m_pSpare(nullptr)
 {
@@ -218,7 +221,7 @@ int Zu_JFunctionObject::ConvToString(Zu_XString& out) const
 int Zu_JFunctionObject::GetObjectByName(const Zu_XString& name, Zu_Variant* holder,
                                         _InvokeFuncInfo& info, ZU_OBJECT_RELATION relation) const
 {
-    if (m_arguments.count < 0 && zu_nullstrcmp(name, "arguments") == 0)
+    if (!m_pArguments && zu_nullstrcmp(name, "arguments") == 0)
         return -1;
     return Zu_JObjectObject::GetObjectByName(name, holder, info, relation);
 }
@@ -513,22 +516,23 @@ int32_t Zu_JFunctionObject::prop_arguments(Zu_Variant& out)
 
 Zu_Object* Zu_JFunctionObject::GetArgumentsObject() noexcept
 {
-    if (m_arguments.object || m_arguments.count < 0)
-        return m_arguments.object;
+    CallArguments* const call = m_pArguments;
+    if (!call || call->object)
+        return call ? call->object : nullptr;
     auto* arguments = new Zu_JArgumentsObject();
     if (!arguments)
         return nullptr;
     arguments->AddRef();
-    arguments->SetCallArguments(m_arguments.values, m_arguments.count, this);
-    arguments->SetParameterSlots(m_arguments.params, m_arguments.bound);
-    m_arguments.object = arguments;
+    arguments->SetCallArguments(call->values, call->count, this);
+    arguments->SetParameterSlots(call->params, call->bound);
+    call->object = arguments;
     return arguments;
 }
 
 void Zu_JFunctionObject::DetachArguments() noexcept
 {
-    Zu_Object* object = m_arguments.object;
-    m_arguments.object = nullptr;
+    Zu_Object* object = m_pArguments->object;
+    m_pArguments->object = nullptr;
     static_cast<Zu_JArgumentsObject*>(object)->SetCallArguments(nullptr, 0, nullptr);
     object->Release();
 }

@@ -183,33 +183,36 @@ public:
     // The arguments object of the current call, made on first use (null outside a call or
     // without memory); it is detached from the call when the call ends.
     Zu_Object* GetArgumentsObject() noexcept;
-    // A call's arguments as the activation records them; count < 0 outside a call.
+    // A call's arguments as the activation records them, kept in the activation's own frame
+    // while it runs; count < 0 outside a call.
     struct CallArguments {
         Zu_Variant* values;
         int32_t count;
         Zu_Object* object;        // one reference once made
         Zu_ScriptScope* params;   // the run's locals: slots 0..bound-1 are the parameters
         int32_t bound;
+        CallArguments* outer;     // the call it nests in (set by EnterCall)
     };
-    // This call's argument values (and its parameter variables) become current; returns the
-    // outer call's, for LeaveCall.
-    CallArguments EnterCall(Zu_Variant* values, int32_t count, Zu_ScriptScope* params,
-                            int32_t bound) noexcept
+    // call (the activation's record, alive until LeaveCall) becomes the current call; the
+    // outer call's stays linked from it.
+    void EnterCall(CallArguments& call) noexcept
     {
-        CallArguments outer = m_arguments;
-        m_arguments = CallArguments{values, count, nullptr, params, bound};
-        return outer;
+        call.outer = m_pArguments;
+        m_pArguments = &call;
     }
-    // Ends the current call's arguments (an object made for it is detached and released) and
-    // puts the outer call's back.
-    void LeaveCall(const CallArguments& outer) noexcept
+    // Ends the current call (an arguments object made for it is detached and released) and
+    // makes the outer call current again.
+    void LeaveCall(CallArguments& call) noexcept
     {
-        if (m_arguments.object) [[unlikely]]
+        if (call.object) [[unlikely]]
             DetachArguments();
-        m_arguments = outer;
+        m_pArguments = call.outer;
     }
     // The running call's arguments (count < 0 outside a call).
-    const CallArguments& GetCallArguments() const noexcept { return m_arguments; }
+    const CallArguments& GetCallArguments() const noexcept
+    {
+        return m_pArguments ? *m_pArguments : kNoCall;
+    }
 
     // ---- script members ----
     int32_t prop_length(Zu_Variant& out);
@@ -270,7 +273,8 @@ private:
     Zu_JFunctionObject* m_pEnclosing;     // not counted
     int32_t m_nRunning;
     Zu_Object* m_pCaller;                 // not counted; set during a call
-    CallArguments m_arguments;            // the running call's; set by the activation
+    CallArguments* m_pArguments;          // the running call's (null outside a call)
+    static const CallArguments kNoCall;
     Zu_ScriptScope* m_pScope;             // one reference
     Zu_ScriptScope* m_pSpare;             // spare tables, one reference each
     Zu_ScriptModule* m_pRetired = nullptr;  // bodies replaced during a run, one reference each

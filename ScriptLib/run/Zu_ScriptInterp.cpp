@@ -316,7 +316,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     Zu_ScriptScope* freshLocals = nullptr;  // this run's table, exchanged into the function
     Zu_ScriptScope* savedLocals = nullptr;  // the table it replaced
     Zu_ScriptScope** localsSlot = nullptr;  // the function's slot of this body's table
-    Zu_JFunctionObject::CallArguments outerArgs{nullptr, -1, nullptr, nullptr, 0};
+    Zu_JFunctionObject::CallArguments call;  // this run's arguments while inCall
     bool inCall = false;
     bool marked = false;
     bool setterRun = false;
@@ -354,8 +354,12 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                 const Zu_XStrArrayBase& params =
                     setterRun ? function->GetSetterParams() : function->GetMainParams();
                 const int32_t bound = std::min<int32_t>(count, params.GetCount());
-                outerArgs = function->EnterCall(const_cast<Zu_Variant*>(arguments), count, locals,
-                                                locals ? bound : 0);
+                call.values = const_cast<Zu_Variant*>(arguments);
+                call.count = count;
+                call.object = nullptr;
+                call.params = locals;
+                call.bound = locals ? bound : 0;
+                function->EnterCall(call);
                 inCall = true;
                 const Zu_ScriptLocalTable* inits = m_pLocals;
                 for (int32_t i = 0, n = locals ? locals->GetCount() : 0; i < n; ++i) {
@@ -399,7 +403,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     // frees such a group once nothing else holds it).
     auto endActivation = [&]() __attribute__((always_inline)) {
         if (inCall) {
-            function->LeaveCall(outerArgs);
+            function->LeaveCall(call);
             inCall = false;
         }
         if (marked)

@@ -41,6 +41,16 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ScriptCases, ::testing::Values(
     ScriptRunCase{"function h(x) { return arguments[1] + arguments.length; } h(1, 2)", 0, "4"},
     ScriptRunCase{"function h(x) { return arguments; } var a = h(1); a.length", 0, "0"},
     ScriptRunCase{"function h(n) { return n ? arguments[0] + h(n - 1) : 0; } h(3)", 0, "6"},
+    // The outer run's arguments made only after inner runs made and dropped theirs.
+    ScriptRunCase{"function h(n) { var r = n ? h(n - 1) : 0; return r + arguments[0] + arguments.length; }"
+                  " h(3)", 0, "10"},
+    ScriptRunCase{"function g() { return f.arguments[0] + f.arguments.length; }"
+                  " function f(x) { return g(); } f(7, 8)", 0, "9"},
+    ScriptRunCase{"function f(n) { if (n) { var inner = f(n - 1); return inner + f.arguments[0]; }"
+                  " return f.arguments[0] + 100; } f(2)", 0, "103"},
+    // A nested function's later run makes closures on its own table, seeing the outer names.
+    ScriptRunCase{"function mk(b) { return function (x) { var k = x * 2; return function () { return b + k; }; }; }"
+                  " var f = mk(1); var a = f(1), c = f(2); a() + ',' + c() + ',' + a()", 0, "3,5,3"},
     ScriptRunCase{"function mk(x) { return function () { return x; }; } var f = mk(5); f()", 0,
                   "5"}));  // a captured parameter keeps its value after the call
 
