@@ -19,6 +19,7 @@
 class Zu_ClassObjectBase;
 class Zu_JFunctionObject;
 class ZuLazyHash;
+class Zu_ScriptModuleContext;
 
 namespace zu_interp {
 
@@ -319,6 +320,9 @@ struct ScriptRun {
     Zu_Object* memberCaller;  // the script class whose code runs, or null: the caller of lookups
     Zu_Variant thisValue;     // this, once PushThis has pushed it
     bool thisBorrowed = false;  // thisValue holds no count: the calling slot holds this
+    // The context whose variables module-level names are kept under (its serial), or null.
+    Zu_ScriptModuleContext* contextVars = nullptr;
+    uint32_t contextSerial = 0;
 
     ScriptRun(Zu_ScriptModule* module_, Zu_Object* context_, Zu_Object* thisObj_,
               Zu_JFunctionObject* function_, Zu_ScriptScope* locals_, Zu_ExecFrame* frame_,

@@ -3,6 +3,7 @@
 #include "ScriptLib/run/Zu_InterpInternal.h"
 #include "ScriptLib/builtins/Zu_JArgumentsObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
+#include "ScriptLib/run/Zu_ScriptModuleContext.h"
 #include "ScriptLib/run/Zu_ScriptTypes.h"
 #include "foundation/Zu_Status.h"
 #include "object/Zu_LastError.h"
@@ -298,6 +299,13 @@ StepOutcome ScriptRun::Statement(const Zu_ExprOp& op, int code, int32_t& pc)
             }
             return STEP_NEXT;
         }
+        // The context variable kept for this declaration, unless it now holds an accessor.
+        if (Zu_Variable* kept = contextVars ? module->KeptContextVariable(pc, contextSerial)
+                                            : nullptr;
+            kept && !(ZuVariableFlags(kept->m_value, false) & ZU_REF_PROPERTY)) {
+            const int32_t st = CoerceToDeclaredType(kept->m_value, value);
+            return st == 0 ? STEP_NEXT : Leave(st);
+        }
         const Zu_XString& name = op.op_val.m_val.strVal;
         const int32_t k = sp;
         int found = ZuResolveNameValue(context, context, name, &values[k], &cells[k]);
@@ -315,6 +323,11 @@ StepOutcome ScriptRun::Statement(const Zu_ExprOp& op, int code, int32_t& pc)
             ZuReportScriptErrorV(context, module, frame->m_line, ZU_E_NOTAVAILABLE, KindText(2));
             status = ZU_E_NOTAVAILABLE;
             return STEP_FAIL;
+        }
+        if (contextVars && values[k].IsByRef()) {
+            Zu_Variable* variable = contextVars->FindVariableEntry(name);
+            if (variable && &values[k].Deref() == &variable->m_value)
+                module->KeepContextVariable(pc, contextSerial, variable);
         }
         // A declaration also initialises a read-only (const) variable.
         cells[k].flags &= ~ZU_REF_READONLY;

@@ -465,6 +465,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         cell.flags = flags;
         cell.holder = context;
     };
+    run.contextVars = nameCache ? contextVars : nullptr;
+    run.contextSerial = contextSerial;
     // Resolves a bare name on the context (the last step of every name search) for the
     // operation at pc, through its cached variable when it has one.
     auto resolveOnContext = [context, contextVars, nameCache, contextSerial, refToCached](

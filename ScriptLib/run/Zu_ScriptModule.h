@@ -181,6 +181,20 @@ public:
     int32_t UsesEval() const noexcept { return m_nUsesEval; }
     int32_t UsesArguments() const noexcept { return m_nUsesArguments; }
     int32_t GetBlockSlotCount() const noexcept { return m_nBlockSlots; }
+    // The context variable the operation at pc was kept with under the context serial, or null
+    // (the interpreter's name cache).
+    Zu_Variable* KeptContextVariable(int32_t pc, uint32_t serial) const noexcept
+    {
+        return m_pNameCache && uint32_t(pc) < uint32_t(m_nNameCacheSize) &&
+                       m_pNameCache[pc].serial == serial
+                   ? m_pNameCache[pc].variable
+                   : nullptr;
+    }
+    void KeepContextVariable(int32_t pc, uint32_t serial, Zu_Variable* variable) noexcept
+    {
+        if (m_pNameCache && uint32_t(pc) < uint32_t(m_nNameCacheSize))
+            m_pNameCache[pc] = NameCacheEntry{serial, variable};
+    }
 
     // The function's link of bodies replaced while it was running (its own; see
     // Zu_JFunctionObject::RetireBody).

@@ -111,6 +111,17 @@ INSTANTIATE_TEST_SUITE_P(ModuleNames, ScriptCases, ::testing::Values(
                   "3"},
     ScriptRunCase{"var s = ''; for (var i = 0; i < 2; i++) { s += typeof later; eval('var later = 1'); } s",
                   0, "undefinednumber"},
+    // Declarations storing into a kept variable: one met again, one an eval made first, one
+    // inside a with object that has the name, a function replaced by a declared value.
+    ScriptRunCase{"var p = 1; for (var i = 0; i < 3; i++) { var p = p + i; } p", 0, "4"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 3; i++) { if (i == 1) eval('var w = 5');"
+                  " var w = typeof w + i; s += w + ';'; } s", 0, "undefined0;number1;string2;"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 3; i++) { var o = {q: 7};"
+                  " with (i == 1 ? o : {}) { var q = i; } s += q + '' + o.q; } s", 0, "070127"},
+    ScriptRunCase{"var r = ''; function f() { return 9; } for (var i = 0; i < 3; i++) { r += f();"
+                  " var f = function () { return i; }; } r", 0, "912"},
+    ScriptRunCase{"const c = 1; var s = ''; for (var i = 0; i < 2; i++) { c = 5; s += c; } s", 0,
+                  "11"},
     // In a function: a local an eval adds, a catch variable, a with object, the scope of an
     // outer function that gains the name, and this, each met after the name was kept.
     ScriptRunCase{"var x = 1; function h(v) { var s = ''; for (var i = 0; i < 3; i++) {"
