@@ -194,9 +194,10 @@ INSTANTIATE_TEST_SUITE_P(PlainAndOtherMembers, MemberLookupCases, ::testing::Val
 // Member values an operator or sign takes at once, plain member stores, and members read and
 // written through this while nothing else holds the object.
 INSTANTIATE_TEST_SUITE_P(ValuesTakenAtOnce, MemberLookupCases, ::testing::Values(
-    // The left operand's conversion runs first and changes the member the right one names.
+    // The right operand's value is read before the left one's conversion changes the member
+    // and drops its object.
     ScriptRunCase{"var p = {x: 1}; var q = {valueOf: function () { p.x = 100; p = null;"
-                  " return 10; }}; '' + (q + p.x) + typeof p", 0, "110object"},
+                  " return 10; }}; '' + (q + p.x) + typeof p", 0, "11object"},
     // Numbers and booleans before literals, signs, comparisons and primitives.
     ScriptRunCase{"var p = {x: 1, f: 2.5, b: true}; [1 + p.x, p.f * 2, -p.f, p.b + 1, p.x < 2,"
                   " p.x === 1, +p.b, p.x - p.f, p.b && p.x].join()", 0,
