@@ -69,15 +69,16 @@ inline int InlineSlotIn(const void* block, size_t stride, int slots, const Zu_Ha
     return slot;
 }
 
-// Destroys the items of the node slots in used, then frees the block.
-void FreeJoinedBlock(void* block, const Zu_HashItemOps& ops, uint32_t used) noexcept
+// Destroys the items of the node slots in used, then frees the block unless it is lent.
+void FreeJoinedBlock(void* block, const Zu_HashItemOps& ops, uint32_t used, bool lent) noexcept
 {
     const size_t stride = NodeStride(ops);
     for (int slot = 0; used; ++slot, used >>= 1) {
         if (used & 1)
             ops.destroy(InlineNode(block, stride, slot)->GetItem());
     }
-    ZuMemFree(block);
+    if (!lent)
+        ZuMemFree(block);
 }
 
 }  // namespace
@@ -270,8 +271,9 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
 
 bool Zu_HashArrayBase::MakeJoinedTables() noexcept
 {
-    void* block = ZuMemAlloc(kInlineNodesAt + size_t(m_inlineNodes) * m_nodeStride +
-                             size_t(kMinBuckets) * sizeof(Zu_HashNode*));
+    void* block = m_lent ? m_lent
+                         : ZuMemAlloc(kInlineNodesAt + size_t(m_inlineNodes) * m_nodeStride +
+                                      size_t(kMinBuckets) * sizeof(Zu_HashNode*));
     if (!block)
         return false;
     m_block = block;
@@ -378,7 +380,7 @@ void Zu_HashArrayBase::FreeNode(Zu_HashNode* node) noexcept
 namespace {
 
 // Nodes kept while a keep scope is open, in blocks. An entry is a node of its own (used 0) or
-// a joined block whose node slots in used hold items.
+// a joined block whose node slots in used hold items; a lent joined block is not freed.
 struct KeptBlock {
     static constexpr int kSize = 63;
     KeptBlock* next;
@@ -387,14 +389,17 @@ struct KeptBlock {
         void* memory;
         const Zu_HashItemOps* ops;
         uint32_t used;
+        bool lent;
+        void* lender;  // of a lent block: the memory it is lent from, once that is freed
     } kept[kSize];
 };
 
 thread_local int t_keepDepth = 0;
 thread_local KeptBlock* t_kept = nullptr;
+thread_local int t_lentKept = 0;  // kept lent blocks whose lender still lives
 
 // Adds an entry to the thread's kept list; false when no memory is left for it.
-bool Keep(void* memory, const Zu_HashItemOps& ops, uint32_t used) noexcept
+bool Keep(void* memory, const Zu_HashItemOps& ops, uint32_t used, bool lent = false) noexcept
 {
     KeptBlock* block = t_kept;
     if (!block || block->count == KeptBlock::kSize) {
@@ -405,16 +410,21 @@ bool Keep(void* memory, const Zu_HashItemOps& ops, uint32_t used) noexcept
         block->count = 0;
         t_kept = block;
     }
-    block->kept[block->count++] = {memory, &ops, used};
+    block->kept[block->count++] = {memory, &ops, used, lent, nullptr};
+    if (lent)
+        ++t_lentKept;
     return true;
 }
 
 // A joined block the container gives up: kept while a keep scope is open and a node slot
-// still holds an (empty) item a reference may reach, else freed.
-void ReleaseJoinedBlock(void* block, const Zu_HashItemOps& ops, uint32_t used) noexcept
+// still holds an (empty) item a reference may reach, else freed (a lent one only emptied).
+// True when it was kept.
+bool ReleaseJoinedBlock(void* block, const Zu_HashItemOps& ops, uint32_t used, bool lent) noexcept
 {
-    if (!used || t_keepDepth <= 0 || !Keep(block, ops, used))
-        FreeJoinedBlock(block, ops, used);
+    if (used && t_keepDepth > 0 && Keep(block, ops, used, lent))
+        return true;
+    FreeJoinedBlock(block, ops, used, lent);
+    return false;
 }
 
 }  // namespace
@@ -430,7 +440,9 @@ void Zu_HashArrayBase::CloseKeepScope() noexcept
         for (int i = 0; i < block->count; ++i) {
             const auto& kept = block->kept[i];
             if (kept.used) {
-                FreeJoinedBlock(kept.memory, *kept.ops, kept.used);
+                FreeJoinedBlock(kept.memory, *kept.ops, kept.used, kept.lent);
+                if (kept.lender)
+                    ZuMemFree(kept.lender);
                 continue;
             }
             kept.ops->destroy(static_cast<Zu_HashNode*>(kept.memory)->GetItem());
@@ -438,6 +450,26 @@ void Zu_HashArrayBase::CloseKeepScope() noexcept
         }
         ZuMemFree(block);
     }
+    t_lentKept = 0;
+}
+
+bool Zu_HashArrayBase::KeepLender(void* memory, size_t size) noexcept
+{
+    if (t_lentKept <= 0)
+        return false;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+    for (KeptBlock* block = t_kept; block; block = block->next) {
+        for (int i = 0; i < block->count; ++i) {
+            auto& kept = block->kept[i];
+            if (kept.lent && !kept.lender &&
+                reinterpret_cast<uintptr_t>(kept.memory) - start < size) {
+                kept.lender = memory;
+                --t_lentKept;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void Zu_HashArrayBase::DropNode(Zu_HashNode* node) noexcept
@@ -546,8 +578,9 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep)
     }
     if (items != block)
         ZuMemFree(items);
-    if (block)
-        ReleaseJoinedBlock(block, *m_ops, used);
+    // A lent block a keep scope holds is not made again: the next one comes from the pool.
+    if (block && ReleaseJoinedBlock(block, *m_ops, used, block == m_lent) && block == m_lent)
+        m_lent = nullptr;
 }
 
 // ---- copying ----
@@ -565,6 +598,11 @@ void Zu_HashArrayBase::TakeItems(Zu_HashArrayBase& other) noexcept
     m_capacity = other.m_capacity;
     m_block = other.m_block;
     m_inlineUsed = other.m_inlineUsed;
+    if (other.UsesLentBlock()) {
+        // The lent block goes with its items; the lender's next block comes from the pool.
+        m_lent = other.m_lent;
+        other.m_lent = nullptr;
+    }
     other.m_buckets = nullptr;
     other.m_items = nullptr;
     other.m_block = nullptr;

@@ -54,6 +54,13 @@ public:
         return (sizeof(Zu_HashNode) + ops.itemSize + alignof(Zu_HashNode) - 1) &
                ~(alignof(Zu_HashNode) - 1);
     }
+    // Bytes of the joined block of a container of ops's item type.
+    static constexpr size_t JoinedBytes(const Zu_HashItemOps& ops) noexcept
+    {
+        return size_t(kJoinedItems) * sizeof(Zu_HashNode*) +
+               size_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0) * NodeStride(ops) +
+               size_t(kMinBuckets) * sizeof(Zu_HashNode*);
+    }
 
     // djb2 over the bytes taken as signed 8-bit values, wrapping at 32 bits; null hashes as "".
     static uint32_t HashName(const char* name) noexcept;
@@ -62,7 +69,8 @@ public:
 
     // Inline, so that the item type's sizes fold into the fields.
     explicit Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
-        : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_count(0),
+        : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_lent(nullptr),
+          m_count(0),
           m_bucketCount(kMinBuckets), m_capacity(0), m_inlineUsed(0),
           m_inlineNodes(uint8_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0)),
           m_nodeStride(uint8_t(NodeStride(ops))), m_noCase(ops.noCase)
@@ -173,6 +181,16 @@ public:
     // Grows the item index to hold n items (twice the capacity, or n rounded up to a multiple
     // of 4 when that is larger). 1 when it holds n, 0 when it cannot grow.
     int32_t SetItemCapacity(int32_t n);
+    // The owner lends block (JoinedBytes of the item type, aligned for a node, outliving this
+    // container's items) for the joined block; the container never frees it. Only on an empty
+    // container that has made no tables yet.
+    void LendBlock(void* block) noexcept
+    {
+        if (!m_block && !m_items && !m_buckets)
+            m_lent = block;
+    }
+    // True when the joined block in use is the lent one.
+    bool UsesLentBlock() const noexcept { return m_block && m_block == m_lent; }
 
     // While a keep scope is open on a thread, nodes removed there (RemoveAt, RemoveByName,
     // RemoveAll) give up their items at once but keep their memory, holding an empty item,
@@ -180,6 +198,10 @@ public:
     // meanwhile stays writable. Scopes nest; closing the outermost frees the kept nodes.
     static void OpenKeepScope() noexcept;
     static void CloseKeepScope() noexcept;
+    // For the owner of a lent block that frees its memory (size bytes at memory): true when a
+    // keep scope holds a block lent from there; the memory is then freed (ZuMemFree) when the
+    // outermost scope closes instead of now.
+    static bool KeepLender(void* memory, size_t size) noexcept;
 
 protected:
     // Empties this container, then adds a copy of each item of other (same item type) in order;
@@ -221,6 +243,9 @@ private:
     // and buckets, until they outgrow it, and the nodes of the first items for the container's
     // life, so a small table is one block. A node there is never freed on its own.
     void* m_block;
+    // The block an owner lends (LendBlock): the joined block whenever one is made, unless
+    // TakeItems moved it to another container or a keep scope still holds it. Never freed here.
+    void* m_lent;
     int32_t m_count;
     int32_t m_bucketCount;
     int32_t m_capacity;
@@ -295,6 +320,10 @@ private:
     }
     static constexpr Zu_HashItemOps s_ops = {sizeof(ITEM), ZuHashItemNoCase<ITEM>(), &Construct,
                                              &Destroy, &Copy};
+
+public:
+    // Bytes of a block an owner lends (LendBlock).
+    static constexpr size_t kJoinedBytes = JoinedBytes(s_ops);
 };
 
 // ---- item types ----

@@ -105,10 +105,34 @@ void StoreMember(Zu_Variant& member, const Zu_Variant& value) noexcept
 
 // ---- construction and identity ----
 
+namespace {
+// The memory the class's operator new gave last, until the constructor has seen it.
+thread_local void* t_newMemory = nullptr;
+thread_local size_t t_newSize = 0;
+}  // namespace
+
 Zu_JObjectObject::Zu_JObjectObject() noexcept
     : m_members(nullptr), m_prototype(nullptr), m_runBase(nullptr)
 {
     SetTraceable();
+    const uintptr_t at = reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(t_newMemory);
+    if (t_newMemory && at < t_newSize)
+        m_table.LendBlock(m_tableBlock);
+    t_newMemory = nullptr;
+}
+
+void* Zu_JObjectObject::operator new(size_t size) noexcept
+{
+    void* memory = ZuMemAlloc(size);
+    t_newMemory = memory;
+    t_newSize = size;
+    return memory;
+}
+
+void Zu_JObjectObject::operator delete(void* p, size_t size) noexcept
+{
+    if (!Zu_HashArrayBase::KeepLender(p, size))
+        ZuMemFree(p);
 }
 
 Zu_JObjectObject::~Zu_JObjectObject() { ReleaseMembers(); }

@@ -39,6 +39,12 @@ public:
 
     Zu_JObjectObject() noexcept;
     ~Zu_JObjectObject() override;
+    // Only an object made by new lends its table a block of its own memory; that memory stays
+    // while a keep scope holds the block.
+    static void* operator new(size_t size) noexcept;
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void* p, size_t size) noexcept;
+    static void operator delete(void*, void*) noexcept {}
     Zu_JObjectObject(const Zu_JObjectObject&) = delete;
     Zu_JObjectObject& operator=(const Zu_JObjectObject&) = delete;
 
@@ -222,4 +228,6 @@ private:
     mutable bool m_pendingMembers = false;
     bool m_parentOfMembers = false;  // BecomeParentOf was called
     bool m_slotMembers = false;      // a subclass keeps members in slots
+    // Lent to m_table for its first block: a small object is one allocation.
+    alignas(Zu_HashNode) unsigned char m_tableBlock[Zu_JMemberTable::kJoinedBytes];
 };

@@ -628,6 +628,36 @@ struct KeepCase {
     int32_t count;       // items added
     int32_t removed;     // the item whose reference is kept
     KeepRemoval how;
+    bool lent = false;   // the container's first block is lent by the memory that holds it
+};
+
+using ObjectArray = Zu_HashArrayT<Zu_NamedObject>;
+
+// A container that lends its first block from the memory it lives in, which is freed as the
+// owner of lent memory frees it.
+struct LendingArray {
+    ObjectArray array;
+    alignas(Zu_HashNode) unsigned char block[ObjectArray::kJoinedBytes];
+
+    static ObjectArray* Make(bool lend)
+    {
+        if (!lend)
+            return new ObjectArray;
+        auto* lender = new (ZuMemAlloc(sizeof(LendingArray))) LendingArray;
+        lender->array.LendBlock(lender->block);
+        return &lender->array;
+    }
+    static void Drop(ObjectArray* array, bool lent)
+    {
+        if (!lent || !array) {
+            delete array;
+            return;
+        }
+        auto* lender = reinterpret_cast<LendingArray*>(array);
+        lender->~LendingArray();
+        if (!Zu_HashArrayBase::KeepLender(lender, sizeof(LendingArray)))
+            ZuMemFree(lender);
+    }
 };
 
 class HashArrayKeepScope : public ::testing::TestWithParam<KeepCase> {};
@@ -638,16 +668,17 @@ TEST_P(HashArrayKeepScope, RemovedItemsStayWritableUntilTheScopeCloses)
     int deleted = 0;
     Zu_HashArrayBase::OpenKeepScope();
     Zu_HashArrayBase::OpenKeepScope();  // nested: only the outermost close frees
-    auto* array = new Zu_HashArrayT<Zu_NamedObject>;
+    ObjectArray* array = LendingArray::Make(c.lent);
     for (int32_t i = 0; i < c.count; ++i)
         array->AddItem(NameOf(i).c_str())->m_object = new Probe(&deleted);
+    EXPECT_EQ(c.lent, array->UsesLentBlock());
     Zu_NamedObject* kept = array->GetAt(c.removed);
     switch (c.how) {
     case KeepRemoval::One: ASSERT_EQ(1, array->RemoveAt(c.removed, 1)); break;
     case KeepRemoval::All: array->RemoveAll(); break;
     case KeepRemoval::Destroyed:
         ASSERT_EQ(1, array->RemoveAt(c.removed, 1));
-        delete array;
+        LendingArray::Drop(array, c.lent);
         array = nullptr;
         break;
     case KeepRemoval::ReAdded: {
@@ -676,7 +707,7 @@ TEST_P(HashArrayKeepScope, RemovedItemsStayWritableUntilTheScopeCloses)
     Zu_HashArrayBase::CloseKeepScope();
     // What was written into the kept item goes at the outermost close, or with the container
     // that still holds its memory; exactly once either way.
-    delete array;
+    LendingArray::Drop(array, c.lent);
     EXPECT_EQ(c.how == KeepRemoval::ReAdded ? c.count + 7 : c.count + 1, deleted);
 }
 
@@ -685,7 +716,50 @@ INSTANTIATE_TEST_SUITE_P(Places, HashArrayKeepScope, ::testing::Values(
     KeepCase{3, 2, KeepRemoval::All}, KeepCase{5, 4, KeepRemoval::One},
     KeepCase{5, 0, KeepRemoval::All}, KeepCase{5, 4, KeepRemoval::All},
     KeepCase{2, 1, KeepRemoval::Destroyed}, KeepCase{6, 5, KeepRemoval::Destroyed},
-    KeepCase{3, 0, KeepRemoval::ReAdded}, KeepCase{4, 3, KeepRemoval::ReAdded}));
+    KeepCase{3, 0, KeepRemoval::ReAdded}, KeepCase{4, 3, KeepRemoval::ReAdded},
+    KeepCase{1, 0, KeepRemoval::One, true}, KeepCase{3, 1, KeepRemoval::All, true},
+    KeepCase{2, 1, KeepRemoval::Destroyed, true}, KeepCase{2, 0, KeepRemoval::Destroyed, true},
+    KeepCase{6, 5, KeepRemoval::Destroyed, true}, KeepCase{3, 0, KeepRemoval::ReAdded, true}));
+
+// A lent first block: its nodes stay in place through growth, removal and re-adding; TakeItems
+// takes the block with the items, and the lender's next items come from the pool; the block
+// is never freed by a container (AddressSanitizer would report a free of memory it never gave).
+TEST(HashArrayItems, ALentBlockStaysWithItsItems)
+{
+    for (const int32_t n : {1, 2, 3, 9}) {
+        ObjectArray* lender = LendingArray::Make(true);
+        const auto* block = reinterpret_cast<const unsigned char*>(lender + 1);
+        auto inBlock = [&](const void* item) {
+            const auto* at = static_cast<const unsigned char*>(item);
+            return at >= block && at < block + ObjectArray::kJoinedBytes;
+        };
+        Fill(*lender, 0, n);
+        ASSERT_TRUE(lender->UsesLentBlock());
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(i < Zu_HashArrayBase::kInlineNodes, inBlock(lender->GetAt(i))) << i;
+        // Back under the inline nodes and past them again: the freed slot takes the next item.
+        ASSERT_EQ(1, lender->RemoveAt(0, n > 1 ? n - 1 : 1));
+        Fill(*lender, 200, 206);
+        ExpectConsistent(*lender);
+        EXPECT_TRUE(inBlock(lender->GetAt(n > 1 ? 1 : 0))) << n;
+        std::vector<const void*> items;
+        for (int32_t i = 0; i < lender->GetCount(); ++i)
+            items.push_back(lender->GetAt(i));
+        ObjectArray target;
+        target.TakeItems(*lender);
+        EXPECT_FALSE(lender->UsesLentBlock());
+        EXPECT_TRUE(target.UsesLentBlock());
+        ASSERT_EQ(int32_t(items.size()), target.GetCount());
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(items[i], target.GetAt(int32_t(i)));
+        Fill(*lender, 300, 303);
+        ExpectConsistent(*lender);
+        for (int32_t i = 0; i < lender->GetCount(); ++i)
+            EXPECT_FALSE(inBlock(lender->GetAt(i))) << i;
+        target.RemoveAll();
+        LendingArray::Drop(lender, true);
+    }
+}
 
 TEST(HashArrayItems, CopyFromSharesStringsKeepsOrderAndEmptiesOnNullOrSelf)
 {

@@ -67,6 +67,20 @@ INSTANTIATE_TEST_SUITE_P(Construction, ScriptObjectLifetime, ::testing::Values(
                   "[new P(q.v).a, new J(1, 2, 3, 4, 5, 6, 7, 8, 9, 10).s, new J().s].join()", 0, "14,55,NaN"},
     ScriptRunCase{"var N = 3; new N()", ZU_E_NOCONSTRUCTOR, nullptr}));
 
+// Members in the object's own first block and past it: deleted, re-added, grown and shrunk in
+// turn keep insertion order; a member deleted while a reference into it is still pending, and
+// the object dropped meanwhile, leaves the reference writable.
+INSTANTIATE_TEST_SUITE_P(MemberPlaces, ScriptObjectLifetime, ::testing::Values(
+    ScriptRunCase{"var o = {a: 1, b: 2}; delete o.a; o.c = 3; o.a = 4; delete o.b; o.b = 5;\n"
+                  "var s = ''; for (var k in o) s += k + o[k]; s", 0, "c3a4b5"},
+    ScriptRunCase{"function T(l) { this.l = l; this.r = 1; } var t = new T(2); t.x = 3; t.y = 4;\n"
+                  "delete t.l; delete t.x; delete t.y; t.z = 5; t.l = 6; t.w = 7;\n"
+                  "var s = ''; for (var k in t) s += k + t[k]; s", 0, "r1z5l6w7"},
+    ScriptRunCase{"var o = {u: 0, v: 1}; function f() { delete o.v; o = null; return 3; }\n"
+                  "o.v = f(); o", 0, "null"},
+    ScriptRunCase{"var o = {v: 1}; function f() { delete o.v; return 2; } o.v = f();\n"
+                  "[typeof o.v, o.v].join()", 0, "undefined,"}));
+
 // A constructor left by a throw: the throw reaches the caller's catch, the fresh object goes.
 TEST(ScriptObjectLifetimeThrow, ConstructorLeftByAThrow)
 {
