@@ -229,17 +229,24 @@ INSTANTIATE_TEST_SUITE_P(ValuesTakenAtOnce, MemberLookupCases, ::testing::Values
                   " this.v = 'a'; return s + this.v + (this.v === 'a') + -this.n; }}; o.m() + typeof o",
                   0, "10undefinedatrue-3object"}));
 
-// Members a host gives a plain object: a read-only one ignores stores, a typed one converts
-// them, whatever plain members the same operations wrote before.
-TEST(MemberLookupHostMembers, KeepTheirAttributes)
+// The context's h: a plain object with the host members ro (read-only, 2) and num (a typed
+// number, 3).
+void AddHostObject(ScriptHost& host)
 {
-    ScriptHost host(Hooks::Recording);
     auto* o = new Zu_JObjectObject();
     o->AddRef();
     ASSERT_EQ(0, o->AddVariable(Zu_XString("ro"), Zu_Variant(int32_t(2)), ZU_ATTR_READONLY));
     ASSERT_EQ(0, o->AddVariable(Zu_XString("num"), Zu_Variant(int32_t(3)), ZU_DECLTYPE_NUMBER));
     ASSERT_EQ(0, host.ctx.AddVariable(Zu_XString("h"), Zu_Variant(o), 0));
     o->Release();
+}
+
+// Members a host gives a plain object: a read-only one ignores stores, a typed one converts
+// them, whatever plain members the same operations wrote before.
+TEST(MemberLookupHostMembers, KeepTheirAttributes)
+{
+    ScriptHost host(Hooks::Recording);
+    ASSERT_NO_FATAL_FAILURE(AddHostObject(host));
     Zu_Variant result;
     ASSERT_EQ(0, host.Run("function put(o, v) { o.ro = v; o.num = v; o.ro += 1; o.num += 1; o.ro++;"
                           " return [typeof o.ro, o.ro, typeof o.num, o.num].join(); }"
@@ -253,12 +260,7 @@ TEST(MemberLookupHostMembers, KeepTheirAttributes)
 TEST(MemberLookupHostMembers, ReadByOperatorsKeepTheirAttributes)
 {
     ScriptHost host(Hooks::Recording);
-    auto* o = new Zu_JObjectObject();
-    o->AddRef();
-    ASSERT_EQ(0, o->AddVariable(Zu_XString("ro"), Zu_Variant(int32_t(2)), ZU_ATTR_READONLY));
-    ASSERT_EQ(0, o->AddVariable(Zu_XString("num"), Zu_Variant(int32_t(3)), ZU_DECLTYPE_NUMBER));
-    ASSERT_EQ(0, host.ctx.AddVariable(Zu_XString("h"), Zu_Variant(o), 0));
-    o->Release();
+    ASSERT_NO_FATAL_FAILURE(AddHostObject(host));
     Zu_Variant result;
     ASSERT_EQ(0, host.Run("var s = [h.ro + 1, h.num * 2, -h.num, h.ro < h.num].join();"
                           " h.ro = 7; h.num = '8'; s + ',' + h.ro + ',' + typeof h.num",
