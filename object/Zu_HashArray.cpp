@@ -396,7 +396,7 @@ struct KeptBlock {
 
 thread_local int t_keepDepth = 0;
 thread_local KeptBlock* t_kept = nullptr;
-thread_local int t_lentKept = 0;  // kept lent blocks whose lender still lives
+ZU_HOT_TLS thread_local int t_lentKept = 0;  // kept lent blocks whose lender still lives
 
 // Adds an entry to the thread's kept list; false when no memory is left for it.
 bool Keep(void* memory, const Zu_HashItemOps& ops, uint32_t used, bool lent = false) noexcept

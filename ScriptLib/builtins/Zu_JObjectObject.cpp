@@ -107,8 +107,8 @@ void StoreMember(Zu_Variant& member, const Zu_Variant& value) noexcept
 
 namespace {
 // The memory the class's operator new gave last, until the constructor has seen it.
-thread_local void* t_newMemory = nullptr;
-thread_local size_t t_newSize = 0;
+ZU_HOT_TLS thread_local void* t_newMemory = nullptr;
+ZU_HOT_TLS thread_local size_t t_newSize = 0;
 }  // namespace
 
 Zu_JObjectObject::Zu_JObjectObject() noexcept
