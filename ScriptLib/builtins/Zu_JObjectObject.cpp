@@ -283,10 +283,6 @@ void Zu_JObjectObject::ReleaseMembers() noexcept
 
 void Zu_JObjectObject::OnDestroy() { ReleaseMembers(); }
 
-Zu_Object* Zu_JObjectObject::GetRunBaseObject() const { return m_runBase; }
-
-void Zu_JObjectObject::SetRunBaseObject(Zu_Object* runBase) { m_runBase = runBase; }
-
 int32_t Zu_JObjectObject::SetPrototype(Zu_JObjectObject* proto) noexcept
 {
     if (proto == m_prototype)

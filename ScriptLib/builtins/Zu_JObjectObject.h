@@ -94,8 +94,8 @@ public:
     int32_t AddMovedMember(const Zu_XString& name, Zu_Variant& value);
     // 0 removed; -5 no such own member; -1 refused (ZU_ATTR_DONTDELETE).
     int32_t DelVariable(const Zu_XString& name) override;
-    Zu_Object* GetRunBaseObject() const override;
-    void SetRunBaseObject(Zu_Object* runBase) override;
+    Zu_Object* GetRunBaseObject() const override { return m_runBase; }
+    void SetRunBaseObject(Zu_Object* runBase) override { m_runBase = runBase; }
     // Releases the prototype link and the member table; the object stays usable, empty.
     void OnDestroy() override;
     // The prototype link and every object a member holds (what OnDestroy drops).

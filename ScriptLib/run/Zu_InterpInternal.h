@@ -251,6 +251,59 @@ inline int32_t CallScriptFunction(Zu_JFunctionObject* jf, const Zu_Variant& call
     return st;
 }
 
+// Lends the context as run-base object of holder for one member access. A plain object, the
+// common holder, is lent to without virtual calls.
+class RunBaseLoan {
+public:
+    RunBaseLoan(Zu_Object* holder, Zu_Object* context)
+        : m_holder(holder), m_plain(holder && ZuIsExactly<Zu_JObjectObject>(holder)), m_lent(false)
+    {
+        if (m_plain) {
+            auto* const plain = static_cast<Zu_JObjectObject*>(m_holder);
+            if (!plain->Zu_JObjectObject::GetRunBaseObject()) {
+                plain->Zu_JObjectObject::SetRunBaseObject(context);
+                m_lent = true;
+            }
+        } else if (m_holder && !m_holder->GetRunBaseObject()) {
+            m_holder->SetRunBaseObject(context);
+            m_lent = true;
+        }
+    }
+    ~RunBaseLoan()
+    {
+        if (!m_lent)
+            return;
+        if (m_plain)
+            static_cast<Zu_JObjectObject*>(m_holder)->Zu_JObjectObject::SetRunBaseObject(nullptr);
+        else
+            m_holder->SetRunBaseObject(nullptr);
+    }
+    RunBaseLoan(const RunBaseLoan&) = delete;
+    RunBaseLoan& operator=(const RunBaseLoan&) = delete;
+
+private:
+    Zu_Object* m_holder;
+    bool m_plain;
+    bool m_lent;
+};
+
+// CallScriptFunction with callThis as this; owned: the calling cell counts callThis for the whole
+// call, so the method's run takes no count of its this.
+inline int32_t CallScriptMethod(Zu_JFunctionObject* jf, const Zu_Variant& callee,
+                                Zu_Object* context, Zu_Object* callThis, bool owned,
+                                Zu_JFunctionObject* running, const Zu_Variant* args,
+                                int32_t argCount, Zu_Variant& result)
+{
+    if (!owned)
+        return CallScriptFunction(jf, callee, context, callThis, running, args, argCount, result);
+    Zu_Object* const outer = t_zuHeldThis;
+    t_zuHeldThis = callThis;
+    const int32_t st = CallScriptFunction(jf, callee, context, callThis, running, args, argCount,
+                                          result);
+    t_zuHeldThis = outer;
+    return st;
+}
+
 // The script function that the call marker at slot k calls when it is read by name or made as
 // a value, without this (no member holder to lend the context to), or null; calleeIndex := its
 // slot.
@@ -267,6 +320,26 @@ inline Zu_JFunctionObject* DirectCallee(const Zu_Variant* values, const Zu_RefCe
     const Zu_RefCell& cell = cells[calleeIndex];
     if (!(cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION)) || (cell.flags & ZU_REF_METHOD) ||
         (cell.holder && cell.holder != context))
+        return nullptr;
+    return ScriptFunctionCallee(values[calleeIndex]);
+}
+
+// The script function that the call marker at slot k calls when it is a member read by name of
+// a plain object other than the context (`o.m(x)`), or null; calleeIndex := its slot.
+inline Zu_JFunctionObject* PlainMethodCallee(const Zu_Variant* values, const Zu_RefCell* cells,
+                                             int32_t k, const Zu_Object* context,
+                                             int32_t& calleeIndex) noexcept
+{
+    if ((cells[k].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT)) != ZU_REF_CALL)
+        return nullptr;
+    const int32_t argCount = values[k].m_val.intVal;
+    if (argCount < 0 || argCount >= k)
+        return nullptr;
+    calleeIndex = k - argCount - 1;
+    const Zu_RefCell& cell = cells[calleeIndex];
+    if (!(cell.flags & ZU_REF_NAME) || !(cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION)) ||
+        (cell.flags & ZU_REF_METHOD) || !cell.holder || cell.holder == context ||
+        !ZuIsExactly<Zu_JObjectObject>(cell.holder))
         return nullptr;
     return ScriptFunctionCallee(values[calleeIndex]);
 }
@@ -468,14 +541,40 @@ struct ScriptRun {
         int32_t calleeIndex;
         Zu_JFunctionObject* const jf = DirectCallee(values, cells, *low, context, calleeIndex);
         if (!jf)
-            return ZuInvokeOtherCall(module, context, thisObj, function, values, cells, low, out,
-                                     frame->m_line);
+            return InvokeMember(low, out);
         const int32_t argCount = *low - calleeIndex - 1;
         *low = calleeIndex;
         out.Reset();
         const int32_t st = CallScriptFunction(jf, values[calleeIndex], context, nullptr, function,
                                               argCount ? &values[calleeIndex + 1] : nullptr,
                                               argCount, out);
+        if (st == 0 && !ZuHasConversionFailure()) [[likely]]
+            return 0;
+        return ZuEndScriptCall(module, context, frame->m_line, st, values[calleeIndex], out);
+    }
+    // Invoke past a script function read by name or made as a value: a plain object's script
+    // method (`o.m(x)`) called here with this borrowed from the calling slot, anything else by
+    // ZuInvokeOtherCall.
+    [[gnu::noinline]] int32_t InvokeMember(int32_t* low, Zu_Variant& out)
+    {
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        int32_t calleeIndex;
+        Zu_JFunctionObject* const jf = PlainMethodCallee(values, cells, *low, context, calleeIndex);
+        if (!jf)
+            return ZuInvokeOtherCall(module, context, thisObj, function, values, cells, low, out,
+                                     frame->m_line);
+        const int32_t argCount = *low - calleeIndex - 1;
+        *low = calleeIndex;
+        out.Reset();
+        Zu_Object* const holder = cells[calleeIndex].holder;
+        int32_t st;
+        {
+            const RunBaseLoan loan(holder, context);
+            st = CallScriptMethod(jf, values[calleeIndex], context, holder,
+                                  (cells[calleeIndex].flags & ZU_REF_OWNED) != 0, function,
+                                  argCount ? &values[calleeIndex + 1] : nullptr, argCount, out);
+        }
         if (st == 0 && !ZuHasConversionFailure()) [[likely]]
             return 0;
         return ZuEndScriptCall(module, context, frame->m_line, st, values[calleeIndex], out);

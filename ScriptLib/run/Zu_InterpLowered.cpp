@@ -399,10 +399,10 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
         if (u < 0) {
             // A line mark the plain list would take next, unless a debugger wants it, is taken
             // here: its line set, the plain statement after it run from the list.
-            const Zu_ExprOp* mark = pc != state.plainAt ? m_opList.GetItem(pc) : nullptr;
-            if (mark && pc < list.opCount && uint16_t(mark->opcode) == ZUEXPR_RV_LINEMARK &&
+            if (pc >= 0 && pc < list.opCount && pc != state.plainAt &&
+                list.kinds[size_t(pc)] == F_LINEMARK &&
                 !Zu_ScriptDebugContext::GetDebugContext()) {
-                frame->m_line = mark->op_pos + 1;
+                frame->m_line = list.opAt[size_t(pc)]->op_pos + 1;
                 state.plainAt = -1;
                 return pc + 1;
             }
@@ -415,7 +415,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
         int32_t next = unit.next;
         bool ok = true;
         const Step* step = &list.steps[size_t(unit.first)];
-        for (int32_t s = 0; s < unit.count && ok; ++s, ++step) {
+        for (const Step* const end = step + unit.count; step != end && ok; ++step) {
             switch (step->kind) {
             case S_ARITH: {
                 const Zu_Variant* a = number(step->a);

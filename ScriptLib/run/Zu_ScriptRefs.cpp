@@ -26,6 +26,8 @@
 
 using zu_interp::CallScriptFunction;
 using zu_interp::DirectCallee;
+using zu_interp::RunBaseLoan;
+using zu_interp::CallScriptMethod;
 using zu_interp::ScriptFunctionCallee;
 
 // ---- activation record ----
@@ -502,31 +504,6 @@ int ZuResolveNameValue(Zu_Object* caller, Zu_Object* owner, const Zu_XString& na
 
 // ---- load and call ----
 
-namespace {
-// Lends the context as run-base object of holder for one member access.
-class RunBaseLoan {
-public:
-    RunBaseLoan(Zu_Object* holder, Zu_Object* context) : m_holder(holder), m_lent(false)
-    {
-        if (m_holder && !m_holder->GetRunBaseObject()) {
-            m_holder->SetRunBaseObject(context);
-            m_lent = true;
-        }
-    }
-    ~RunBaseLoan()
-    {
-        if (m_lent)
-            m_holder->SetRunBaseObject(nullptr);
-    }
-    RunBaseLoan(const RunBaseLoan&) = delete;
-    RunBaseLoan& operator=(const RunBaseLoan&) = delete;
-
-private:
-    Zu_Object* m_holder;
-    bool m_lent;
-};
-}  // namespace
-
 // The value of the reference in slot k (not a call marker).
 static int32_t LoadSlot(Zu_Object* context, Zu_Variant& slot, const Zu_RefCell& cell,
                         Zu_Variant& result)
@@ -746,17 +723,9 @@ static int32_t InvokeUnreported(Zu_Object* context, Zu_Variant* values, Zu_RefCe
     if (!method && (cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION))) {
         if (Zu_JFunctionObject* const jf = ScriptFunctionCallee(callee)) {
             Zu_Object* callThis = (cell.flags & ZU_REF_NAME) && holder != context ? holder : nullptr;
-            if (!callThis || !(cell.flags & ZU_REF_OWNED))
-                return CallScriptFunction(jf, callee, context, callThis, site.function, args,
-                                          argCount, result);
-            // The cell counts the holder for the whole call: the method's run takes no count
-            // of its this.
-            Zu_Object* const outer = t_zuHeldThis;
-            t_zuHeldThis = callThis;
-            st = CallScriptFunction(jf, callee, context, callThis, site.function, args, argCount,
-                                    result);
-            t_zuHeldThis = outer;
-            return st;
+            return CallScriptMethod(jf, callee, context, callThis,
+                                    callThis && (cell.flags & ZU_REF_OWNED), site.function, args,
+                                    argCount, result);
         }
     }
     if (method) {

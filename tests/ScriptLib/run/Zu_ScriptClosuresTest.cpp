@@ -89,6 +89,18 @@ INSTANTIATE_TEST_SUITE_P(CallPaths, ScriptCases, ::testing::Values(
                   " s.add(2).add(3) === s ? s.t : -1", 0, "6"},
     ScriptRunCase{"var y = [1, 2]; y.m = function () { return this.length + (this === y ? 10 : 0) +"
                   " this.length; }; y.m()", 0, "14"},
+    // A plain object's method: this is the holder, also while the method recurses, rebinds
+    // itself, drops the holder's last name or is called on a temporary; a throw passes out.
+    ScriptRunCase{"var o = {n: 2, m: function (k) { return this === o && k ? this.n + this.m(k - 1) : 0; }};"
+                  " o.m(3)", 0, "6"},
+    ScriptRunCase{"var o = {m: function () { o.m = null; return 1; }}; o.m() + '|' + o.m", 0,
+                  "1|null"},
+    ScriptRunCase{"var o = {v: 4, m: function () { o = null; return this.v; }}; o.m() + '|' + o", 0,
+                  "4|null"},
+    ScriptRunCase{"function mk(v) { return {v: v, m: function () { return this.v; }}; } mk(5).m()",
+                  0, "5"},
+    ScriptRunCase{"var o = {m: function () { throw 'x' + this.q; }, q: 1}, r;"
+                  " try { o.m(); } catch (e) { r = e; } r + '|' + o.m.length", 0, "x1|0"},
     // A parameter holding a text or an object is the argument's value as well.
     ScriptRunCase{"function f(a, b) { arguments[0] += 'c'; return a + b.length; } f('ab', [1])", 0,
                   "abc1"},
