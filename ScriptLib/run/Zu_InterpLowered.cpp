@@ -415,7 +415,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
         int32_t next = unit.next;
         bool ok = true;
         const Step* step = &list.steps[size_t(unit.first)];
-        for (const Step* const end = step + unit.count; step != end && ok; ++step) {
+        for (int32_t s = 0; s < unit.count && ok; ++s, ++step) {
             switch (step->kind) {
             case S_ARITH: {
                 const Zu_Variant* a = number(step->a);
