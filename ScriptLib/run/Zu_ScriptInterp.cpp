@@ -511,10 +511,12 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
             *localsSlot = savedLocals;
             function->GiveSpareScope(freshLocals);
             freshLocals = nullptr;
-        } else if (locals && mode < ZUEXPR_EXEC_EVAL) {
+        } else if (!plain && locals && mode < ZUEXPR_EXEC_EVAL) {
             if (locals->GetRefCount() == 1)
                 locals->SetOuter(nullptr);  // nothing made in this run needs the chain
         }
+        // A plain run's main table keeps its link: it is the function's own scope, which the
+        // function holds as long as the table, and the next run links it again.
     };
     // The flat view of the operations the loop runs, with the lowered form of a normal run's
     // plain statements; both made at the first run that needs them.

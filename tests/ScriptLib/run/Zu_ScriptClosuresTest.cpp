@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(CallPaths, ScriptCases, ::testing::Values(
     ScriptRunCase{"function f(n) { var k; if (n > 0) k = function () { return n; };"
                   " return n ? f(n - 1) + k() : 0; } var s = ''; for (var i = 0; i < 3; i++) s += f(3);"
                   " s", 0, "666"},
+    ScriptRunCase{"function mk() { var c = 0; return function (k) { c++; if (k) return function ()"
+                  " { return c + k; }; return c; }; } var f = mk(); f(); f(); var g = f(10); f();"
+                  " '' + g() + ',' + f() + ',' + g()", 0, "14,5,15"},
     ScriptRunCase{"function h(x, y) { var v; v = typeof y + arguments.length; y = x; return v; }"
                   " h(1) + h(1, 2) + h() + h(5, 6, 7)", 0,
                   "undefined1number2undefined0number3"}));
