@@ -66,24 +66,28 @@ ZU_HOT_TLS thread_local Zu_ScriptModuleContext* t_runModuleContext = nullptr;
 class RunContextMark {
 public:
     explicit RunContextMark(Zu_Object* context) noexcept
-        : m_outer(t_runContext), m_outerModuleContext(t_runModuleContext)
+        : m_outer(t_runContext), m_same(context == m_outer)
     {
+        // A run nested in one on the same context (every script call) keeps the outer run's
+        // marks: the object is alive and of the same class while the outer run lasts.
+        if (m_same) [[likely]]
+            return;
+        m_outerModuleContext = t_runModuleContext;
         if (!m_outer) {
             (void)ZuTakeConversionFailure();  // nothing of an earlier outermost run is pending
             // References into members stay writable when a script deletes the member.
             Zu_HashArrayBase::OpenKeepScope();
         }
-        // A run nested in one on the same context (every script call) takes the outer run's
-        // answer: the object is alive and of the same class while the outer run lasts.
-        if (context != m_outer) [[unlikely]]
-            t_runModuleContext =
-                context->IsContext() && context->IsInstanceOf(Zu_ScriptModuleContext::_TypeCode())
-                    ? static_cast<Zu_ScriptModuleContext*>(context)
-                    : nullptr;
+        t_runModuleContext =
+            context->IsContext() && context->IsInstanceOf(Zu_ScriptModuleContext::_TypeCode())
+                ? static_cast<Zu_ScriptModuleContext*>(context)
+                : nullptr;
         t_runContext = context;
     }
     ~RunContextMark()
     {
+        if (m_same) [[likely]]
+            return;
         t_runContext = m_outer;
         t_runModuleContext = m_outerModuleContext;
         if (!m_outer)
@@ -97,7 +101,8 @@ public:
 
 private:
     Zu_Object* m_outer;
-    Zu_ScriptModuleContext* m_outerModuleContext;
+    bool m_same;
+    Zu_ScriptModuleContext* m_outerModuleContext;  // set when not m_same
 };
 
 // Operand operations that may carry ZU_OPIDX_READNOW.
@@ -247,6 +252,22 @@ inline bool IsFoldedNumberStep(const Zu_ExprOp& op) noexcept
 
 Zu_Object* ZuScriptRunContext() noexcept { return t_runContext; }
 
+bool Zu_ScriptModule::PlainCallHolds() const noexcept
+{
+    const int32_t opCount = m_opList.GetCount();
+    if (opCount == 0 || m_pEvalCaller || !m_pLowered || m_pLowered->opCount != opCount ||
+        !m_pLowered->unitsMade || m_nNameCacheSize != opCount)
+        return false;
+    for (int32_t i = 0, n = GetLocalCount(); i < n; ++i) {
+        const Zu_Variable* init = m_pLocals->GetAt(i);
+        const Zu_Variant* value = init ? &init->m_value : nullptr;
+        if (value && value->GetType() == ZU_VT_OBJECT &&
+            Zu_JFunctionObject::AsJFunctionObject(value->m_val.objVal))
+            return false;  // a nested declaration, made anew by each run
+    }
+    return true;
+}
+
 int32_t Zu_ScriptModule::ExecuteClassScript(Zu_Object* context)
 {
     Zu_Variant scratch;
@@ -259,32 +280,55 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
 {
     if (!context)
         return ZU_E_NOTAVAILABLE;
+    // The plain entry: the main body of a function called in normal mode, its caches ready
+    // (m_plainCall), no debugger installed. Its activation binds the parameters and starts the
+    // run without the tests of the other runs.
+    if (m_plainCall == 1 && function && mode == ZUEXPR_EXEC_NORMAL && count >= 0 &&
+        function->GetSetterBody() != this && function->GetMainLocals() &&
+        !Zu_ScriptDebugContext::GetDebugContext()) [[likely]]
+        return RunActivation<true>(context, thisObj, function, arguments, count, result, mode);
+    return RunActivation<false>(context, thisObj, function, arguments, count, result, mode);
+}
+
+template <bool plain>
+int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
+                                       Zu_JFunctionObject* function, const Zu_Variant* arguments,
+                                       int count, Zu_Variant& result, _ZUEXPR_EXECTYPE mode)
+{
+    if (plain) {
+        // What ExecuteScript found, for the compiler.
+        mode = ZUEXPR_EXEC_NORMAL;
+        if (!function || count < 0)
+            __builtin_unreachable();
+    }
     RunContextMark runContext(context);
     const int32_t opCount = m_opList.GetCount();
-    if (opCount == 0) {
-        result.Reset();
-        return 0;
-    }
-    if (!function) {
-        for (int32_t i = 0, n = GetIncludeCount(); i < n; ++i) {
-            Zu_ScriptModule* included = GetInclude(i);
-            if (!included)
-                continue;
-            int32_t st = included->ExecuteScript(context, thisObj, nullptr, arguments, count,
-                                                 result, mode);
-            if (st != 0)
-                return st;
+    Zu_ScriptModuleContext* const moduleContext = RunContextMark::ModuleContext();
+    if (!plain) {
+        if (opCount == 0) {
+            result.Reset();
+            return 0;
         }
+        if (!function) {
+            for (int32_t i = 0, n = GetIncludeCount(); i < n; ++i) {
+                Zu_ScriptModule* included = GetInclude(i);
+                if (!included)
+                    continue;
+                int32_t st = included->ExecuteScript(context, thisObj, nullptr, arguments, count,
+                                                     result, mode);
+                if (st != 0)
+                    return st;
+            }
+        }
+        // A watch of a function's activation runs in the second watch mode, on the locals the
+        // debugger's entry lends the function for the run.
+        if (function && mode == ZUEXPR_EXEC_WATCH)
+            return ZU_E_NOTAVAILABLE;
     }
-    const bool watchRun = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
-    // A watch of a function's activation runs in the second watch mode, on the locals the
-    // debugger's entry lends the function for the run.
-    if (function && mode == ZUEXPR_EXEC_WATCH)
-        return ZU_E_NOTAVAILABLE;
+    const bool watchRun = !plain && (mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2);
 
     // Candidates for the cycle collector go to the context's collector while its scripts run;
     // an activation's entry is a point where it may collect.
-    Zu_ScriptModuleContext* const moduleContext = RunContextMark::ModuleContext();
     Zu_CycleCollector::Current collecting(moduleContext ? &moduleContext->GetCycleCollector()
                                                         : Zu_CycleCollector::GetCurrent());
     if (StackExhausted()) [[unlikely]] {
@@ -320,7 +364,62 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     bool inCall = false;
     bool marked = false;
     bool setterRun = false;
-    if (function) {
+    int32_t ownLocals = 0;  // of the plain entry
+    if (plain) [[likely]] {
+        // The main body's table, a fresh one when the function is running or a function made
+        // by an earlier run holds it; the parameters bound, the other locals as the body's
+        // table starts them (none of them a nested declaration).
+        Zu_ScriptScope*& slot = function->LocalsSlot(false);
+        localsSlot = &slot;
+        locals = slot;
+        const bool running = function->GetRunningMark() != 0;
+        if (running || locals->GetRefCount() > 1) {
+            freshLocals = function->TakeSpareScope();
+            if (!freshLocals)
+                freshLocals = Zu_ScriptScope::NewWithNamesOf(locals);
+            if (!freshLocals) {
+                ZuExecFrameRelease(frame);
+                return ZU_E_STACKFULL;
+            }
+            savedLocals = locals;
+            slot = freshLocals;
+            locals = freshLocals;
+        }
+        if (!running) {
+            function->SetRunningMark(1);
+            marked = true;
+        }
+        locals->SetOuter(function->GetScope());
+        const int32_t own = ownLocals = GetLocalCount();
+        if (locals->GetCount() > own)
+            locals->RemoveAt(own, locals->GetCount() - own);
+        if (!arguments)
+            count = 0;
+        const int32_t bound = std::min<int32_t>(count, function->GetMainParams().GetCount());
+        call.values = const_cast<Zu_Variant*>(arguments);
+        call.count = count;
+        call.object = nullptr;
+        call.params = locals;
+        call.bound = bound;
+        function->EnterCall(call);
+        inCall = true;
+        for (int32_t i = 0, n = locals->GetCount(); i < n; ++i) {
+            Zu_Variable* item = locals->GetAt(i);
+            if (!item)
+                continue;
+            if (i < bound) {
+                if (!SetNumberValue(item->m_value, arguments[i]))
+                    item->m_value.SetValue(arguments[i].Deref());
+                continue;
+            }
+            const Zu_Variable* init = m_pLocals->GetAt(i);
+            if (init && init->m_value.GetType() != ZU_VT_EMPTY)
+                item->m_value.SetValue(init->m_value);
+            else
+                item->m_value.Reset();
+            item->m_value.SetAttribute(init ? init->m_value.GetAttribute() : 0);
+        }
+    } else if (function) {
         setterRun = function->GetSetterBody() == (m_pEvalCaller ? m_pEvalCaller : this);
         Zu_ScriptScope*& slot = function->LocalsSlot(setterRun);
         localsSlot = &slot;
@@ -412,15 +511,17 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
             *localsSlot = savedLocals;
             function->GiveSpareScope(freshLocals);
             freshLocals = nullptr;
-        } else if (locals && mode < ZUEXPR_EXEC_EVAL) {
+        } else if (!plain && locals && mode < ZUEXPR_EXEC_EVAL) {
             if (locals->GetRefCount() == 1)
                 locals->SetOuter(nullptr);  // nothing made in this run needs the chain
         }
+        // A plain run's main table keeps its link: it is the function's own scope, which the
+        // function holds as long as the table, and the next run links it again.
     };
     // The flat view of the operations the loop runs, with the lowered form of a normal run's
     // plain statements; both made at the first run that needs them.
     const bool normalRun = mode == ZUEXPR_EXEC_NORMAL;
-    if (status == 0 &&
+    if (status == 0 && !plain &&
         !((m_pLowered && m_pLowered->opCount == opCount && (m_pLowered->unitsMade || !normalRun)) ||
           ZuLowerOps(m_pLowered, m_opList, normalRun)))
         status = ZU_E_STACKFULL;
@@ -431,26 +532,34 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     }
     ZuClearLastManagedError();
     // An installed debugger sees the activation from here to its end.
-    if (Zu_ScriptDebugContext* debug = Zu_ScriptDebugContext::GetDebugContext(); debug && !watchRun) [[unlikely]]
-        frame->m_pDebugEntry = ZuDebugEnterRun(debug, this, context, thisObj, function, setterRun,
-                                               locals, frame);
+    if (!plain) {
+        if (Zu_ScriptDebugContext* debug = Zu_ScriptDebugContext::GetDebugContext(); debug && !watchRun) [[unlikely]]
+            frame->m_pDebugEntry = ZuDebugEnterRun(debug, this, context, thisObj, function,
+                                                   setterRun, locals, frame);
+    }
 
-    const int32_t bodyLocalCount = (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
+    const int32_t bodyLocalCount =
+        plain ? ownLocals : (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
     // Module-level names found among the context's variables are kept per operation, so a
     // later run of the operation skips the member maps and the hash lookup.
     Zu_ScriptModuleContext* const contextVars = mode == ZUEXPR_EXEC_NORMAL ? moduleContext : nullptr;
-    if (contextVars && m_nNameCacheSize != opCount) {
-        ZuMemFree(m_pNameCache);
-        m_pNameCache = static_cast<NameCacheEntry*>(ZuMemAlloc(sizeof(NameCacheEntry) * size_t(opCount)));
-        m_nNameCacheSize = m_pNameCache ? opCount : 0;
-        if (m_pNameCache)
-            std::memset(m_pNameCache, 0, sizeof(NameCacheEntry) * size_t(opCount));
+    if (!plain && contextVars) {
+        if (m_nNameCacheSize != opCount) {
+            ZuMemFree(m_pNameCache);
+            m_pNameCache = static_cast<NameCacheEntry*>(ZuMemAlloc(sizeof(NameCacheEntry) * size_t(opCount)));
+            m_nNameCacheSize = m_pNameCache ? opCount : 0;
+            if (m_pNameCache)
+                std::memset(m_pNameCache, 0, sizeof(NameCacheEntry) * size_t(opCount));
+        }
+        // With both caches made, whether later calls may take the plain entry.
+        if (function && m_plainCall == 0)
+            m_plainCall = PlainCallHolds() ? 1 : 2;
     }
     NameCacheEntry* const nameCache = contextVars ? m_pNameCache : nullptr;
     const uint32_t contextSerial = contextVars ? contextVars->GetSerial() : 0;
-    const bool moduleRun = !function || mode == ZUEXPR_EXEC_EVAL || mode == ZUEXPR_EXEC_WATCH ||
-                           mode == ZUEXPR_EXEC_WATCH2;
-    const bool watch = mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2;
+    const bool moduleRun = !plain && (!function || mode == ZUEXPR_EXEC_EVAL ||
+                                      mode == ZUEXPR_EXEC_WATCH || mode == ZUEXPR_EXEC_WATCH2);
+    const bool watch = watchRun;
     Zu_Object* const nameHolder = thisObj ? thisObj : context;
     // Bare names of this run end on the context unless a scope the function was made in, or
     // this, has them first.
@@ -489,8 +598,8 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     // Plain statements of a normal run go through the lowered form.
     const bool lowered = normalRun && !m_pLowered->units.empty();
     LoweredState lowering{locals, frame, nameCache, contextSerial,
-                          nameCache && !function && (!thisObj || thisObj == context), -1,
-                          function != nullptr};
+                          !plain && nameCache && !function && (!thisObj || thisObj == context),
+                          -1, plain || function != nullptr};
 
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;
@@ -509,7 +618,7 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
         &&general, &&general, &&general, &&general, &&general, &&general, &&general,
         &&general, &&general, &&general, &&general, &&general, &&general, &&general,
         &&general, &&general, &&general, &&general, &&general, &&general, &&general};
-    const void* const* steps = normalRun ? kFastSteps : kGeneralSteps;
+    const void* const* steps = plain || normalRun ? kFastSteps : kGeneralSteps;
     // Pushes the context variable the bare name at pc found, when nothing nearer can hold the
     // name now: no with or catch scope on the frame, no name an eval added to the run's table,
     // and the function made outside every other scope. False, nothing pushed, otherwise.

@@ -210,6 +210,11 @@ private:
     int32_t ParseText(Zu_Object* compileContext, int superState, int keep, bool completion);
     // Frees the name cache and the lowered form (made for the operation list of a run).
     void DropRunCaches() noexcept;
+    // ExecuteScript past its context test; plain: the run is a plain call (see m_plainCall).
+    template <bool plain>
+    int32_t RunActivation(Zu_Object* context, Zu_Object* thisObj, Zu_JFunctionObject* function,
+                          const Zu_Variant* arguments, int count, Zu_Variant& result,
+                          _ZUEXPR_EXECTYPE mode);
 
     int32_t m_nScriptType;
     Zu_XString m_strName;
@@ -238,6 +243,14 @@ private:
     // The faster form of the operation list's plain statements (the interpreter's; made at the
     // first normal run).
     zu_interp::LoweredList* m_pLowered = nullptr;
+    // Whether a run of this body as a function's main body in normal mode may take the plain
+    // entry (the lowered form and name cache made for the operation list, no eval body, no
+    // local starting as a nested function): 0 not known yet, 1 it may, 2 it may not. Found by
+    // a general run once both caches are made; back to 0 with the run caches and whenever the
+    // local names change.
+    uint8_t m_plainCall = 0;
+    // True when the plain entry holds for the current operation list and local table.
+    bool PlainCallHolds() const noexcept;
     // What a run of the lowered form reads besides the lowered list.
     struct LoweredState {
         Zu_ScriptScope* locals;

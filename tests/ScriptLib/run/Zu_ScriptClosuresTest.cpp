@@ -110,7 +110,28 @@ INSTANTIATE_TEST_SUITE_P(CallPaths, ScriptCases, ::testing::Values(
                   "deep|10"},
     // A native calling back into a script function that recurses.
     ScriptRunCase{"function g(n) { return n < 1 ? 0 : 1 + g(n - 1); }"
-                  " [3, 1, 2].sort(function (a, b) { return g(a) - g(b); }).join()", 0, "1,2,3"}));
+                  " [3, 1, 2].sort(function (a, b) { return g(a) - g(b); }).join()", 0, "1,2,3"},
+    // Later calls of a body that has run before: a name an eval added to an earlier run's
+    // table (also the outer level of a recursion) is gone, a table a closure of an earlier
+    // run keeps is not reused, the arguments and the unpassed parameters are each call's own.
+    ScriptRunCase{"function f(s) { if (s) eval(s); return typeof w; }"
+                  " f() + f('var w = 1') + f() + f()", 0,
+                  "undefinednumberundefinedundefined"},
+    ScriptRunCase{"function f(n, s) { if (s) eval(s); var r = typeof w;"
+                  " return n ? r + f(n - 1) : r; } f(1) + '|' + f(1, 'var w = 1') + '|' + f(1)", 0,
+                  "undefinedundefined|numberundefined|undefinedundefined"},
+    ScriptRunCase{"function f(x) { var k = x; if (x == 3) return function () { k += 10; return k; };"
+                  " return k; } var s = '' + f(1) + f(2); var g = f(3); s + f(4) + f(5) + g() + g()",
+                  0, "12451323"},
+    ScriptRunCase{"function f(n) { var k; if (n > 0) k = function () { return n; };"
+                  " return n ? f(n - 1) + k() : 0; } var s = ''; for (var i = 0; i < 3; i++) s += f(3);"
+                  " s", 0, "666"},
+    ScriptRunCase{"function mk() { var c = 0; return function (k) { c++; if (k) return function ()"
+                  " { return c + k; }; return c; }; } var f = mk(); f(); f(); var g = f(10); f();"
+                  " '' + g() + ',' + f() + ',' + g()", 0, "14,5,15"},
+    ScriptRunCase{"function h(x, y) { var v; v = typeof y + arguments.length; y = x; return v; }"
+                  " h(1) + h(1, 2) + h() + h(5, 6, 7)", 0,
+                  "undefined1number2undefined0number3"}));
 
 // Module-level names are kept per operation once found among the context's variables: a
 // nearer scope met by the same operation later still comes first.

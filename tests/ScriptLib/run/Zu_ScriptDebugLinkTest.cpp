@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/run/Zu_ScriptDebugContext.h"
 #include "tests/ScriptLib/run/Zu_ScriptDebugPeer.h"
 #include "tests/ScriptLib/run/Zu_ScriptHostTestUtil.h"
@@ -550,4 +551,34 @@ TEST(ScriptDebugLink, ThreadsShareTheCallStackAndEachRemovesItsOwnEntries)
     EXPECT_EQ(2 * 20 * 7, debug.enters);
     EXPECT_EQ(debug.enters, debug.leaves);
     EXPECT_GE(debug.deepest, 8);  // a module and seven calls of one thread at least
+}
+
+// A function that has already run without a debugger (so its later calls start the short way)
+// is followed again once a debugger is installed, and stops being followed when it goes.
+TEST(ScriptDebugLink, ADebuggerInstalledLaterSeesCallsOfBodiesThatRanBefore)
+{
+    ScriptHost host(Hooks::Recording);
+    Zu_Variant result;
+    ASSERT_EQ(0, host.Run("function down(n) { if (n == 0) return 0; return down(n - 1) + 1; }"
+                          " var total = 0; for (var i = 0; i < 5; i++) total += down(6); total",
+                          result));
+    EXPECT_EQ("30", TextOf(result));
+    const Zu_Variable* down = host.ctx.FindVariableEntry(Zu_XString("down"));
+    ASSERT_NE(nullptr, down);
+    Zu_JFunctionObject* function = Zu_JFunctionObject::AsJFunctionObject(down->m_value.ToObject());
+    ASSERT_NE(nullptr, function);
+    const Zu_Variant argument(int32_t(3));
+    CountingContext debug;
+    Zu_ScriptDebugContext::SetDebugContext(&debug);
+    EXPECT_EQ(0, function->CallMethod(&host.ctx, nullptr, nullptr, &argument, 1, result));
+    Zu_ScriptDebugContext::SetDebugContext(nullptr);
+    EXPECT_EQ("3", TextOf(result));
+    EXPECT_EQ(4, debug.enters);
+    EXPECT_EQ(debug.enters, debug.leaves);
+    EXPECT_GT(debug.lines, 0);
+    EXPECT_EQ(0, debug.GetCallStackCount());
+    const int32_t lines = debug.lines;
+    EXPECT_EQ(0, function->CallMethod(&host.ctx, nullptr, nullptr, &argument, 1, result));
+    EXPECT_EQ(4, debug.enters);
+    EXPECT_EQ(lines, debug.lines);
 }
