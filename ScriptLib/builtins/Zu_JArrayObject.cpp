@@ -49,35 +49,62 @@ void SwapVariants(Zu_Variant& a, Zu_Variant& b) noexcept
 }
 
 // Appends into one string whose capacity at least doubles as it grows, so a join stays linear.
+// Bytes that fit the capacity are written in place; the string's length is set by GetText.
 class TextBuilder {
 public:
     bool Append(const char* bytes, int n)
     {
         if (!m_ok || n <= 0 || !bytes)
             return m_ok;
-        const int64_t need = int64_t(m_used) + n;
-        if (need > Zu_SharedBuffer::kMaxCapacity)
-            return m_ok = false;
-        int cap = -1;
-        if (need > m_text.GetDataCapacity()) {
-            const int64_t doubled = int64_t(m_text.GetDataCapacity()) * 2;
-            const int64_t grown = doubled > need ? doubled : need;
-            cap = int(grown > Zu_SharedBuffer::kMaxCapacity ? need : grown);
+        if (n > m_room)
+            return Grow(bytes, n);
+        char* to = m_data + m_used;
+        if (n <= 8) {  // short pieces (digits, separators) without the call
+            for (int i = 0; i < n; ++i)
+                to[i] = bytes[i];
+        } else {
+            std::memcpy(to, bytes, size_t(n));
         }
-        char* data = m_text.GetBuffer(int(need), cap);
-        if (!data)
-            return m_ok = false;
-        std::memcpy(data + m_used, bytes, size_t(n));
-        m_used = int(need);
+        m_used += n;
+        m_room -= n;
         return true;
     }
     bool Append(const Zu_XString& text) { return Append(text.GetDataPtr(), text.GetLength()); }
     bool IsOk() const noexcept { return m_ok; }
-    const Zu_XString& GetText() const noexcept { return m_text; }
+    // The text built so far (the string's length set to it); null text when nothing was added.
+    const Zu_XString& GetText()
+    {
+        if (m_ok && m_data && !m_text.GetBuffer(m_used))
+            m_ok = false;
+        return m_text;
+    }
 
 private:
+    bool Grow(const char* bytes, int n)
+    {
+        const int64_t need = int64_t(m_used) + n;
+        if (need > Zu_SharedBuffer::kMaxCapacity)
+            return m_ok = false;
+        const int64_t doubled = int64_t(m_text.GetDataCapacity()) * 2;
+        const int64_t grown = doubled > need ? doubled : need;
+        const int cap = int(grown > Zu_SharedBuffer::kMaxCapacity ? need : grown);
+        // The string's length first covers the bytes written in place: growing copies that many.
+        if (m_data && !m_text.GetBuffer(m_used))
+            return m_ok = false;
+        char* data = m_text.GetBuffer(int(need), cap);
+        if (!data)
+            return m_ok = false;
+        std::memcpy(data + m_used, bytes, size_t(n));
+        m_data = data;
+        m_used = int(need);
+        m_room = m_text.GetDataCapacity() - m_used;
+        return true;
+    }
+
     Zu_XString m_text;
+    char* m_data = nullptr;  // m_text's bytes once it has a block
     int m_used = 0;
+    int m_room = 0;  // capacity past m_used
     bool m_ok = true;
 };
 
@@ -138,6 +165,20 @@ struct JoinGuard {
             --t_joinDepth;
     }
 };
+
+// value.ToInt32() > 0, a number without the call: a DOUBLE inside the int32 range truncates to a
+// positive value when it is at least 1.
+bool PositiveInt32(const Zu_Variant& value) noexcept
+{
+    if (value.GetType() == ZU_VT_INT32)
+        return value.m_val.intVal > 0;
+    if (value.GetType() == ZU_VT_DOUBLE) {
+        const double d = value.m_val.dblVal;
+        if (d > -2147483648.0 && d < 2147483648.0)
+            return d >= 1.0;
+    }
+    return value.ToInt32() > 0;
+}
 
 // -1, 0 or 1 by unsigned bytes; a prefix sorts first.
 int CompareText(const Zu_XString& a, const Zu_XString& b) noexcept
@@ -657,9 +698,10 @@ int32_t Zu_JArrayObject::Join(const Zu_XString& separator, Zu_XString& out) cons
         if (const Zu_Variant* element = FindElement(k))
             AppendElementText(text, *element, scratch);
     }
+    const Zu_XString& joined = text.GetText();
     if (!text.IsOk())
         return ZU_E_FAIL;
-    out = text.GetText();
+    out = joined;
     return ZU_S_OK;
 }
 
@@ -925,12 +967,13 @@ int32_t Zu_JArrayObject::SortByFunction(Zu_Object* comparator)
         pair[0].SetValue(*values.GetAt(a));
         pair[1].SetValue(*values.GetAt(b));
         Zu_Variant answer;
-        const int32_t st = function->CallMethod(runBase, runBase, nullptr, pair, 2, answer);
+        // Held: keepFunction counts the comparator for the whole sort.
+        const int32_t st = function->CallHeld(runBase, runBase, nullptr, pair, 2, answer);
         if (st == kStopStatus)
             return st;
         if (st < 0)
             return ZU_E_FAIL;
-        return answer.ToInt32() > 0 ? 1 : 0;
+        return PositiveInt32(answer) ? 1 : 0;
     };
     const int32_t st = order.Sort(greater);
     return st != 0 ? st : ApplyOrder(order.positions, n);
