@@ -72,6 +72,8 @@ public:
     int32_t SetLength(int32_t n);
     // The stored value of element index, or null for a hole.
     Zu_Variant* GetElement(int32_t index) const noexcept;
+    // The same for a caller that has the index's plain decimal text (name) at hand.
+    Zu_Variant* GetElement(int32_t index, const char* name) const noexcept;
     // Element index := a copy of value (attribute 0); length follows as in AddVariable. 0, or
     // ZU_E_BADINDEX for an index outside [0, INT32_MAX), ZU_E_FAIL when no memory is left.
     int32_t SetElement(int32_t index, const Zu_Variant& value);

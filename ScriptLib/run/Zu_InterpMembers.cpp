@@ -297,7 +297,7 @@ bool IndexChainLacks(const Zu_JObjectObject* proto, int32_t index, const Zu_XStr
         if (depth >= 64)
             return false;
         if (ZuIsExactly<Zu_JArrayObject>(proto)) {
-            if (static_cast<const Zu_JArrayObject*>(proto)->GetElement(index))
+            if (static_cast<const Zu_JArrayObject*>(proto)->GetElement(index, name))
                 return false;
         } else if (!ZuIsExactly<Zu_JObjectObject>(proto) ||
                    zu_hints::FindOwnHashed(proto, name, hash, nullptr, false)) {

@@ -755,6 +755,11 @@ INSTANTIATE_TEST_SUITE_P(Sort, ArraySortScript, ::testing::Values(
                "var s = ''; for (var i = 0; i < r.length; i++) { var v = r[i];"
                "s += [2, 1].sort(function (x, y) { return v; }).join('') + ';'; } s", 0,
                "21;21;21;12;12;21;21;21;21;12;21;12;21;"},
+    // By text: bytes compared unsigned, long texts past a shared head, a prefix first, numbers
+    // by their digits, a hole as "undefined".
+    ScriptRunCase{"var a = ['abcdefghij2', 'abcdefghij10', 'abcdefghi', '', '\\u00e9', 'z', -5, -10, 5, 'abcdefghij',"
+               "'abcdefghijk', 'Z', 2147483647, -2147483648, 0.5, , 'abcdefghij10x']; a.sort(); a.join('|')", 0,
+               "|-10|-2147483648|-5|0.5|2147483647|5|Z|abcdefghi|abcdefghij|abcdefghij10|abcdefghij10x|abcdefghij2|abcdefghijk||z|\xc3\xa9"},
     ScriptRunCase{"var a = [5, 4, 3, 2, 1]; var c = 0;"
                "a.sort(function (x, y) { if (c++ == 0) a[0] = 7; return x - y; }); a.join(',')", 0, "1,2,3,4,7"},
     ScriptRunCase{"var a = [5, 4, 3, 2, 1]; a.sort(function (x, y) { a.length = 0; return x - y; });"
