@@ -1044,11 +1044,33 @@ int32_t Zu_JArrayObject::SortByFunction(Zu_Object* comparator)
     return ApplyOrder(positions, n);
 }
 
+bool Zu_JArrayObject::GatherDense(const int32_t* order, int32_t n)
+{
+    // Variants move as plain bytes (as SwapVariants moves them): each value is read once.
+    auto* moved = static_cast<Zu_Variant*>(ZuMemAlloc(size_t(n) * sizeof(Zu_Variant)));
+    if (!moved)
+        return false;
+    uint8_t* present;
+    for (int32_t p = 0; p < n; ++p) {
+        const Zu_Variant* from = DenseSlot(order[p], present);
+        if (from->IsByRef()) {
+            ZuMemFree(moved);
+            return false;
+        }
+        std::memcpy(static_cast<void*>(moved + p), static_cast<const void*>(from), sizeof(Zu_Variant));
+    }
+    for (int32_t p = 0; p < n; ++p)
+        std::memcpy(static_cast<void*>(DenseSlot(p, present)), static_cast<const void*>(moved + p), sizeof(Zu_Variant));
+    ZuMemFree(moved);
+    return true;
+}
+
 int32_t Zu_JArrayObject::ApplyOrder(int32_t* order, int32_t n)
 {
-    // Follows each cycle of the permutation with exchanges; a visited entry becomes its own
-    // position.
-    for (int32_t i = 0; i < n; ++i) {
+    // Present dense elements are gathered; otherwise each cycle of the permutation is followed
+    // with exchanges, a visited entry becoming its own position.
+    const bool gathered = n <= m_denseCount && m_densePresent == m_denseCount && GatherDense(order, n);
+    for (int32_t i = 0; i < n && !gathered; ++i) {
         int32_t j = i;
         while (order[j] != i) {
             const int32_t k = order[j];

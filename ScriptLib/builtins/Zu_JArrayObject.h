@@ -154,6 +154,10 @@ private:
     // Element p := the element that was at order[p], for p below n (holes moving like values);
     // order is used up.
     int32_t ApplyOrder(int32_t* order, int32_t n);
+    // ApplyOrder's result when elements 0..n-1 are present dense slots: the values gathered in
+    // their new order, then written back. False, nothing changed, when one is a reference (or
+    // no memory is left).
+    bool GatherDense(const int32_t* order, int32_t n);
 
     int32_t m_length;
     int32_t m_denseCount = 0;    // dense slots in use, present or empty
