@@ -242,6 +242,11 @@ Zu_XString& Zu_XString::Set(double value, const char* locale)
         return value > 0 ? Set("Infinity", 8) : Set("-Infinity", 9);
     if (value == 0)
         return Set("0", 1);
+    // An integral value in the int32 range has its integer digits, ungrouped without a locale.
+    if (!locale && value >= -2147483648.0 && value <= 2147483647.0 && value == double(int32_t(value))) {
+        char plain[32];
+        return Set(plain, ZuPlainIntText(int32_t(value), plain));
+    }
 
     int k = 0, sign = 0;
     char* digits = zu_dtoa(value, 0, &k, &sign);

@@ -49,35 +49,62 @@ void SwapVariants(Zu_Variant& a, Zu_Variant& b) noexcept
 }
 
 // Appends into one string whose capacity at least doubles as it grows, so a join stays linear.
+// Bytes that fit the capacity are written in place; the string's length is set by GetText.
 class TextBuilder {
 public:
     bool Append(const char* bytes, int n)
     {
         if (!m_ok || n <= 0 || !bytes)
             return m_ok;
-        const int64_t need = int64_t(m_used) + n;
-        if (need > Zu_SharedBuffer::kMaxCapacity)
-            return m_ok = false;
-        int cap = -1;
-        if (need > m_text.GetDataCapacity()) {
-            const int64_t doubled = int64_t(m_text.GetDataCapacity()) * 2;
-            const int64_t grown = doubled > need ? doubled : need;
-            cap = int(grown > Zu_SharedBuffer::kMaxCapacity ? need : grown);
+        if (n > m_room)
+            return Grow(bytes, n);
+        char* to = m_data + m_used;
+        if (n <= 8) {  // short pieces (digits, separators) without the call
+            for (int i = 0; i < n; ++i)
+                to[i] = bytes[i];
+        } else {
+            std::memcpy(to, bytes, size_t(n));
         }
-        char* data = m_text.GetBuffer(int(need), cap);
-        if (!data)
-            return m_ok = false;
-        std::memcpy(data + m_used, bytes, size_t(n));
-        m_used = int(need);
+        m_used += n;
+        m_room -= n;
         return true;
     }
     bool Append(const Zu_XString& text) { return Append(text.GetDataPtr(), text.GetLength()); }
     bool IsOk() const noexcept { return m_ok; }
-    const Zu_XString& GetText() const noexcept { return m_text; }
+    // The text built so far (the string's length set to it); null text when nothing was added.
+    const Zu_XString& GetText()
+    {
+        if (m_ok && m_data && !m_text.GetBuffer(m_used))
+            m_ok = false;
+        return m_text;
+    }
 
 private:
+    bool Grow(const char* bytes, int n)
+    {
+        const int64_t need = int64_t(m_used) + n;
+        if (need > Zu_SharedBuffer::kMaxCapacity)
+            return m_ok = false;
+        const int64_t doubled = int64_t(m_text.GetDataCapacity()) * 2;
+        const int64_t grown = doubled > need ? doubled : need;
+        const int cap = int(grown > Zu_SharedBuffer::kMaxCapacity ? need : grown);
+        // The string's length first covers the bytes written in place: growing copies that many.
+        if (m_data && !m_text.GetBuffer(m_used))
+            return m_ok = false;
+        char* data = m_text.GetBuffer(int(need), cap);
+        if (!data)
+            return m_ok = false;
+        std::memcpy(data + m_used, bytes, size_t(n));
+        m_data = data;
+        m_used = int(need);
+        m_room = m_text.GetDataCapacity() - m_used;
+        return true;
+    }
+
     Zu_XString m_text;
+    char* m_data = nullptr;  // m_text's bytes once it has a block
     int m_used = 0;
+    int m_room = 0;  // capacity past m_used
     bool m_ok = true;
 };
 
@@ -139,16 +166,41 @@ struct JoinGuard {
     }
 };
 
-// -1, 0 or 1 by unsigned bytes; a prefix sorts first.
-int CompareText(const Zu_XString& a, const Zu_XString& b) noexcept
+// value.ToInt32() > 0, a number without the call: a DOUBLE inside the int32 range truncates to a
+// positive value when it is at least 1.
+bool PositiveInt32(const Zu_Variant& value) noexcept
 {
-    const int na = a.GetLength();
-    const int nb = b.GetLength();
-    const int n = na < nb ? na : nb;
-    const int r = n > 0 ? std::memcmp(static_cast<const char*>(a), static_cast<const char*>(b), size_t(n)) : 0;
-    if (r != 0)
+    if (value.GetType() == ZU_VT_INT32)
+        return value.m_val.intVal > 0;
+    if (value.GetType() == ZU_VT_DOUBLE) {
+        const double d = value.m_val.dblVal;
+        if (d > -2147483648.0 && d < 2147483648.0)
+            return d >= 1.0;
+    }
+    return value.ToInt32() > 0;
+}
+
+// The text an element sorts by in a sort without a comparator: its bytes and length (an
+// integral number's digits kept in the key itself).
+struct SortKey {
+    const char* data;
+    int32_t length;
+    char digits[12];  // an int32's text
+};
+
+// -1, 0 or 1 by unsigned bytes; a prefix sorts first.
+[[gnu::always_inline]] inline int CompareKeys(const SortKey& a, const SortKey& b) noexcept
+{
+    const int32_t n = a.length < b.length ? a.length : b.length;
+    const int32_t head = n < 8 ? n : 8;
+    for (int32_t i = 0; i < head; ++i) {  // short texts (digits) without the call
+        const uint8_t x = uint8_t(a.data[i]), y = uint8_t(b.data[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (const int r = n > head ? std::memcmp(a.data + head, b.data + head, size_t(n - head)) : 0)
         return r < 0 ? -1 : 1;
-    return na < nb ? -1 : (na > nb ? 1 : 0);
+    return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
 }
 
 // A relative position of slice and splice: negative counts from length, then clamped to
@@ -179,13 +231,15 @@ int32_t CanonicalIndex(const char* p) noexcept
     return v < INT32_MAX ? int32_t(v) : -1;
 }
 
-// The positions 0..n-1 of a sort and its merge buffer. Sort orders them by a stable top-down
-// merge sort under greater(a, b): 1 when a goes after b, 0 when not, any other value a status
-// that ends the sort (positions then in no particular order). Every merge consumes one
-// position per step, so an inconsistent greater never loses or repeats one.
+// The items of a sort (trivially copyable, each naming its element's position) and the merge
+// buffer; the caller fills items[0..n-1]. Sort orders them by a stable top-down merge sort under
+// greater(a, b): 1 when a goes after b, 0 when not, any other value a status that ends the sort
+// (items then in no particular order). Every merge consumes one item per step, so an
+// inconsistent greater never loses or repeats one.
+template <class Item>
 struct SortOrder {
-    int32_t* positions = nullptr;
-    int32_t* scratch = nullptr;
+    Item* items = nullptr;
+    Item* scratch = nullptr;
     int32_t count = 0;
 
     SortOrder() = default;
@@ -193,17 +247,15 @@ struct SortOrder {
     SortOrder& operator=(const SortOrder&) = delete;
     ~SortOrder()
     {
-        ZuMemFree(positions);
+        ZuMemFree(items);
         ZuMemFree(scratch);
     }
     bool Init(int32_t n)
     {
-        positions = static_cast<int32_t*>(ZuMemAlloc(size_t(n) * sizeof(int32_t)));
-        scratch = static_cast<int32_t*>(ZuMemAlloc(size_t(n / 2 + 1) * sizeof(int32_t)));
-        if (!positions || !scratch)
+        items = static_cast<Item*>(ZuMemAlloc(size_t(n) * sizeof(Item)));
+        scratch = static_cast<Item*>(ZuMemAlloc(size_t(n / 2 + 1) * sizeof(Item)));
+        if (!items || !scratch)
             return false;
-        for (int32_t k = 0; k < n; ++k)
-            positions[k] = k;
         count = n;
         return true;
     }
@@ -226,27 +278,36 @@ private:
         if (st != 0)
             return st;
         // Two runs already in order (sorted input) need no merge.
-        int32_t r = greater(positions[mid - 1], positions[mid]);
+        int32_t r = greater(items[mid - 1], items[mid]);
         if (r != 1)
             return r;
         const int32_t leftCount = mid - lo;
-        std::memcpy(scratch, positions + lo, size_t(leftCount) * sizeof(int32_t));
+        std::memcpy(static_cast<void*>(scratch), items + lo, size_t(leftCount) * sizeof(Item));
         int32_t i = 0, j = mid, k = lo;
         if (leftCount == 1)  // the check above was the first step of this merge
-            positions[k++] = positions[j++];
+            items[k++] = items[j++];
         while (i < leftCount && j < hi) {
-            r = greater(scratch[i], positions[j]);
+            r = greater(scratch[i], items[j]);
             if (r == 1)
-                positions[k++] = positions[j++];
+                items[k++] = items[j++];
             else if (r == 0)
-                positions[k++] = scratch[i++];  // equal: the left one first
+                items[k++] = scratch[i++];  // equal: the left one first
             else
                 return r;
         }
         while (i < leftCount)
-            positions[k++] = scratch[i++];
+            items[k++] = scratch[i++];
         return ZU_S_OK;
     }
+};
+
+// A comparator sort's item: the element's position and, for a value that holds no counted
+// payload (a number, a boolean), its words, so that comparing reads the item alone.
+struct ValueItem {
+    uint64_t raw;
+    uint32_t classId;
+    int32_t pos;
+    uint8_t type;
 };
 
 const Zu_XString& ArrayName()
@@ -569,6 +630,15 @@ Zu_Variant* Zu_JArrayObject::GetElement(int32_t index) const noexcept
     return index >= 0 ? FindElement(index) : nullptr;
 }
 
+Zu_Variant* Zu_JArrayObject::GetElement(int32_t index, const char* name) const noexcept
+{
+    if (index < 0)
+        return nullptr;
+    if (Zu_Variant* element = FindDense(index))
+        return element;
+    return GetMemberCount() > 0 ? FindTableMember(name) : nullptr;
+}
+
 int32_t Zu_JArrayObject::SetElement(int32_t index, const Zu_Variant& value)
 {
     if (index < 0 || index == INT32_MAX)
@@ -657,9 +727,10 @@ int32_t Zu_JArrayObject::Join(const Zu_XString& separator, Zu_XString& out) cons
         if (const Zu_Variant* element = FindElement(k))
             AppendElementText(text, *element, scratch);
     }
+    const Zu_XString& joined = text.GetText();
     if (!text.IsOk())
         return ZU_E_FAIL;
-    out = text.GetText();
+    out = joined;
     return ZU_S_OK;
 }
 
@@ -870,32 +941,47 @@ int32_t Zu_JArrayObject::SortByText()
     const int32_t n = m_length;
     if (n < 2)
         return ZU_S_OK;
-    // Texts made once; elements are not converted otherwise and nothing runs while sorting.
+    // Texts made once; elements are not converted otherwise and nothing runs while sorting. An
+    // integral number's digits stay in its key; other texts are held by texts.
     Zu_VariantArrayBase texts;
-    SortOrder order;
-    if (!texts.SetSize(n) || !order.Init(n))
+    SortOrder<int32_t> order;
+    auto* keys = static_cast<SortKey*>(ZuMemAlloc(size_t(n) * sizeof(SortKey)));
+    struct FreeKeys {
+        SortKey* keys;
+        ~FreeKeys() { ZuMemFree(keys); }
+    } freeKeys{keys};
+    if (!keys || !order.Init(n))
         return ZU_E_FAIL;
     static const Zu_XString s_undefined("undefined");
     for (int32_t k = 0; k < n; ++k) {
-        Zu_XString text;
-        char digits[32];
+        order.items[k] = k;
+        SortKey& key = keys[k];
+        const Zu_XString* text = &s_undefined;
         if (const Zu_Variant* element = FindElement(k)) {
+            char digits[32];
             if (const int length = IntegralText(element->Deref(), digits)) {
-                text.Set(digits, length);
-            } else {
-                Zu_Variant keep(element->Deref());
-                keep.ToString(text);
+                std::memcpy(key.digits, digits, size_t(length));
+                key.data = key.digits;
+                key.length = length;
+                continue;
             }
-        } else {
-            text = s_undefined;
+            if (texts.GetCount() == 0 && !texts.SetSize(n))
+                return ZU_E_FAIL;
+            Zu_Variant keep(element->Deref());
+            Zu_XString converted;
+            keep.ToString(converted);
+            Zu_Variant* held = texts.GetAt(k);
+            held->AssignString(converted);
+            text = &held->m_val.strVal;
         }
-        texts.GetAt(k)->AssignString(text);
+        key.data = text->GetDataPtr();
+        key.length = text->GetLength();
     }
-    auto greater = [&texts](int32_t a, int32_t b) -> int32_t {
-        return CompareText(texts.GetAt(a)->m_val.strVal, texts.GetAt(b)->m_val.strVal) > 0 ? 1 : 0;
+    auto greater = [keys](int32_t a, int32_t b) -> int32_t {
+        return CompareKeys(keys[a], keys[b]) > 0 ? 1 : 0;
     };
     const int32_t st = order.Sort(greater);
-    return st != 0 ? st : ApplyOrder(order.positions, n);
+    return st != 0 ? st : ApplyOrder(order.items, n);
 }
 
 int32_t Zu_JArrayObject::SortByFunction(Zu_Object* comparator)
@@ -913,34 +999,78 @@ int32_t Zu_JArrayObject::SortByFunction(Zu_Object* comparator)
     // The comparator sees the values as they were when the sort began (a hole as EMPTY),
     // whatever it does to the array meanwhile.
     Zu_VariantArrayBase values;
-    SortOrder order;
+    SortOrder<ValueItem> order;
     if (!values.SetSize(n) || !order.Init(n))
         return ZU_E_FAIL;
     for (int32_t k = 0; k < n; ++k) {
+        Zu_Variant* value = values.GetAt(k);
         if (const Zu_Variant* element = FindElement(k))
-            values.GetAt(k)->SetValue(*element);
+            value->SetValue(*element);
+        order.items[k] = ValueItem{value->m_val.raw, value->m_classId, k, value->m_type};
     }
-    auto greater = [&values, function, runBase](int32_t a, int32_t b) -> int32_t {
+    // A value without a counted payload comes from its item (SetValue's words), any other from
+    // values: the merge then reads its items in order, not the values by position.
+    auto load = [&values](Zu_Variant& to, const ValueItem& item) {
+        if (!(item.type & ZU_VT_OWNS_MASK)) {
+            to.m_type = item.type;
+            to.m_classId = item.classId;
+            to.m_val.raw = item.raw;
+        } else {
+            to.SetValue(*values.GetAt(item.pos));
+        }
+    };
+    auto greater = [&load, function, runBase](const ValueItem& a, const ValueItem& b) -> int32_t {
         Zu_Variant pair[2];  // copies: the comparator may write its arguments
-        pair[0].SetValue(*values.GetAt(a));
-        pair[1].SetValue(*values.GetAt(b));
+        load(pair[0], a);
+        load(pair[1], b);
         Zu_Variant answer;
-        const int32_t st = function->CallMethod(runBase, runBase, nullptr, pair, 2, answer);
+        // Held: keepFunction counts the comparator for the whole sort.
+        const int32_t st = function->CallHeld(runBase, runBase, nullptr, pair, 2, answer);
         if (st == kStopStatus)
             return st;
         if (st < 0)
             return ZU_E_FAIL;
-        return answer.ToInt32() > 0 ? 1 : 0;
+        return PositiveInt32(answer) ? 1 : 0;
     };
     const int32_t st = order.Sort(greater);
-    return st != 0 ? st : ApplyOrder(order.positions, n);
+    if (st != 0)
+        return st;
+    // The positions in sorted order, written over the merge buffer (at least 4 n bytes).
+    auto* positions = reinterpret_cast<int32_t*>(order.scratch);
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t pos = order.items[k].pos;
+        positions[k] = pos;
+    }
+    return ApplyOrder(positions, n);
+}
+
+bool Zu_JArrayObject::GatherDense(const int32_t* order, int32_t n)
+{
+    // Variants move as plain bytes (as SwapVariants moves them): each value is read once.
+    auto* moved = static_cast<Zu_Variant*>(ZuMemAlloc(size_t(n) * sizeof(Zu_Variant)));
+    if (!moved)
+        return false;
+    uint8_t* present;
+    for (int32_t p = 0; p < n; ++p) {
+        const Zu_Variant* from = DenseSlot(order[p], present);
+        if (from->IsByRef()) {
+            ZuMemFree(moved);
+            return false;
+        }
+        std::memcpy(static_cast<void*>(moved + p), static_cast<const void*>(from), sizeof(Zu_Variant));
+    }
+    for (int32_t p = 0; p < n; ++p)
+        std::memcpy(static_cast<void*>(DenseSlot(p, present)), static_cast<const void*>(moved + p), sizeof(Zu_Variant));
+    ZuMemFree(moved);
+    return true;
 }
 
 int32_t Zu_JArrayObject::ApplyOrder(int32_t* order, int32_t n)
 {
-    // Follows each cycle of the permutation with exchanges; a visited entry becomes its own
-    // position.
-    for (int32_t i = 0; i < n; ++i) {
+    // Present dense elements are gathered; otherwise each cycle of the permutation is followed
+    // with exchanges, a visited entry becoming its own position.
+    const bool gathered = n <= m_denseCount && m_densePresent == m_denseCount && GatherDense(order, n);
+    for (int32_t i = 0; i < n && !gathered; ++i) {
         int32_t j = i;
         while (order[j] != i) {
             const int32_t k = order[j];

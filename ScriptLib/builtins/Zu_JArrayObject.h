@@ -72,6 +72,8 @@ public:
     int32_t SetLength(int32_t n);
     // The stored value of element index, or null for a hole.
     Zu_Variant* GetElement(int32_t index) const noexcept;
+    // The same for a caller that has the index's plain decimal text (name) at hand.
+    Zu_Variant* GetElement(int32_t index, const char* name) const noexcept;
     // Element index := a copy of value (attribute 0); length follows as in AddVariable. 0, or
     // ZU_E_BADINDEX for an index outside [0, INT32_MAX), ZU_E_FAIL when no memory is left.
     int32_t SetElement(int32_t index, const Zu_Variant& value);
@@ -152,6 +154,10 @@ private:
     // Element p := the element that was at order[p], for p below n (holes moving like values);
     // order is used up.
     int32_t ApplyOrder(int32_t* order, int32_t n);
+    // ApplyOrder's result when elements 0..n-1 are present dense slots: the values gathered in
+    // their new order, then written back. False, nothing changed, when one is a reference (or
+    // no memory is left).
+    bool GatherDense(const int32_t* order, int32_t n);
 
     int32_t m_length;
     int32_t m_denseCount = 0;    // dense slots in use, present or empty

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "foundation/Zu_Status.h"
 #include "object/Zu_ObjectMap.h"
@@ -15,7 +16,8 @@ int32_t ZuCheckedMethodInvoker(Zu_Object* self, const Zu_Variant* args, int coun
                                Zu_Variant& result)
 {
     using C = typename ZuMemberClassOf<decltype(Handler)>::type;
-    C* object = dynamic_cast<C*>(self);
+    // An object of exactly the class, the usual case, needs no cast search.
+    C* object = self && typeid(*self) == typeid(C) ? static_cast<C*>(self) : dynamic_cast<C*>(self);
     if (!object)
         return ZU_E_NOTFUNCTION;
     return (object->*Handler)(args, count, result);

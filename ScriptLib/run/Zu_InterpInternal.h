@@ -17,6 +17,7 @@
 #include "value/Zu_Variant.h"
 
 class Zu_ClassObjectBase;
+class Zu_JArrayObject;
 class Zu_JFunctionObject;
 class ZuLazyHash;
 class Zu_ScriptModuleContext;
@@ -714,6 +715,7 @@ struct ScriptRun {
                                                         int16_t opIdx, const Zu_ExprOp* next);
     bool AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& hash);
     bool ElementOf(int32_t k, int32_t index);
+    bool AbsentElementOf(int32_t k, Zu_JArrayObject* array, int32_t index);
     // The common end of MemberOf and ElementOf, inlined into both (defined with them).
     [[gnu::always_inline]] inline void KeepMember(int32_t k, Zu_Object* object, bool counted, int r,
                                                   uint32_t lowBit, int16_t opIdx);

@@ -261,8 +261,8 @@ bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& ha
 }
 
 // a[i] on a script array that has an element at i: the element, found without the index's
-// text (the name lookup of MemberOf finds this same own member first). False, nothing
-// changed, in every other case.
+// text (the name lookup of MemberOf finds this same own member first); one that lacks it:
+// AbsentElementOf. False, nothing changed, in every other case.
 bool ScriptRun::ElementOf(int32_t k, int32_t index)
 {
     Zu_Variant& base = frame->m_values[k];
@@ -272,7 +272,7 @@ bool ScriptRun::ElementOf(int32_t k, int32_t index)
         return false;
     Zu_Variant* element = static_cast<Zu_JArrayObject*>(object)->GetElement(index);
     if (!element)
-        return false;
+        return AbsentElementOf(k, static_cast<Zu_JArrayObject*>(object), index);
     Zu_RefCell& cell = frame->m_cells[k];
     const uint32_t lowBit = cell.flags & 0x0001;
     const bool counted = object->GetRefCount() > 0;
@@ -284,6 +284,63 @@ bool ScriptRun::ElementOf(int32_t k, int32_t index)
     cell.flags = ZuVariableFlags(*element, false);
     base.SetReference(element);
     KeepMember(k, object, counted, 1, lowBit, 0);
+    return true;
+}
+
+namespace {
+// True when no object along the chain from proto has a member named name, the text of index:
+// arrays (whose members of that name are their elements) and plain script objects only.
+bool IndexChainLacks(const Zu_JObjectObject* proto, int32_t index, const Zu_XString& name) noexcept
+{
+    ZuLazyHash hash(name);
+    for (int depth = 0; proto; ++depth) {
+        if (depth >= 64)
+            return false;
+        if (ZuIsExactly<Zu_JArrayObject>(proto)) {
+            if (static_cast<const Zu_JArrayObject*>(proto)->GetElement(index, name))
+                return false;
+        } else if (!ZuIsExactly<Zu_JObjectObject>(proto) ||
+                   zu_hints::FindOwnHashed(proto, name, hash, nullptr, false)) {
+            return false;
+        }
+        const Zu_JObjectObject* const next = proto->GetPrototype();
+        if (next == proto)
+            break;
+        proto = next;
+    }
+    return true;
+}
+}  // namespace
+
+// ElementOf for an array that lacks element index: when nothing along its chain has the index
+// either, the result AnyMemberOf gives for the missing name (the slot names the member to add,
+// the cell counting the array), without the full lookup. False, nothing changed, otherwise.
+bool ScriptRun::AbsentElementOf(int32_t k, Zu_JArrayObject* array, int32_t index)
+{
+    Zu_Variant& base = frame->m_values[k];
+    if (base.m_type == ZU_VT_OBJECT && base.m_owned)
+        return false;
+    char digits[32];
+    Zu_XString name;
+    name.Set(digits, ZuPlainIntText(index, digits));
+    if (!IndexChainLacks(array->GetPrototype(), index, name))
+        return false;
+    Zu_RefCell& cell = frame->m_cells[k];
+    const bool counted = array->GetRefCount() > 0 && !RefersToThis(base);
+    if (counted) {
+        if (base.m_type == ZU_VT_OBJECT) {  // the slot's reference becomes the cell's
+            base.m_type = ZU_VT_EMPTY;
+            base.m_val.raw = 0;
+        } else {
+            array->AddRef();
+        }
+    }
+    const uint32_t lowBit = cell.flags & 0x0001;
+    if (cell.flags & ZU_REF_OWNED)
+        Zu_Object::Release(cell.holder);
+    base.AssignString(name);
+    cell.holder = array;
+    cell.flags = ZU_REF_NAME | ZU_REF_VOID | (counted ? ZU_REF_OWNED : 0) | lowBit;
     return true;
 }
 

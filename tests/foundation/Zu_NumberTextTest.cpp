@@ -77,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, PlainDoubleText, ::testing::Values(
     DoubleCase{0.1, "0.1"},
     DoubleCase{-2.5, "-2.5"},
     DoubleCase{100.0, "100"},
+    DoubleCase{-7.0, "-7"},                          // integral in the int32 range
+    DoubleCase{2147483647.0, "2147483647"},
+    DoubleCase{-2147483648.0, "-2147483648"},
+    DoubleCase{2147483648.0, "2147483648"},          // just outside it
+    DoubleCase{-2147483649.0, "-2147483649"},
+    DoubleCase{2147483646.5, "2147483646.5"},
     DoubleCase{-0.000123, "-0.000123"},
     DoubleCase{5e-324, "5e-324"},
     DoubleCase{DBL_MAX, "1.7976931348623157e+308"},

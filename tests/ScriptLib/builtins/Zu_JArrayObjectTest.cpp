@@ -748,6 +748,18 @@ INSTANTIATE_TEST_SUITE_P(Sort, ArraySortScript, ::testing::Values(
                "a.sort(function (x, y) { n++; return n % 3 - 1; });"
                "var seen = []; var k = 0; for (var i = 0; i < a.length; i++) if (!seen[a[i]]) { seen[a[i]] = 1; k++; }"
                "k + ',' + a.length", 0, "300,300"},
+    // The answer counts as its int32 conversion: only a value that converts above 0 moves x
+    // after y (a fraction below 1 or a NaN keeps the order, a number past the int32 range
+    // converts to its lowest value).
+    ScriptRunCase{"var r = [0.5, 0.999, -0.5, 1, 1.5, -3, 0 / 0, 4294967297, 2147483648, '2', '0.5', true, null];"
+               "var s = ''; for (var i = 0; i < r.length; i++) { var v = r[i];"
+               "s += [2, 1].sort(function (x, y) { return v; }).join('') + ';'; } s", 0,
+               "21;21;21;12;12;21;21;21;21;12;21;12;21;"},
+    // By text: bytes compared unsigned, long texts past a shared head, a prefix first, numbers
+    // by their digits, a hole as "undefined".
+    ScriptRunCase{"var a = ['abcdefghij2', 'abcdefghij10', 'abcdefghi', '', '\\u00e9', 'z', -5, -10, 5, 'abcdefghij',"
+               "'abcdefghijk', 'Z', 2147483647, -2147483648, 0.5, , 'abcdefghij10x']; a.sort(); a.join('|')", 0,
+               "|-10|-2147483648|-5|0.5|2147483647|5|Z|abcdefghi|abcdefghij|abcdefghij10|abcdefghij10x|abcdefghij2|abcdefghijk||z|\xc3\xa9"},
     ScriptRunCase{"var a = [5, 4, 3, 2, 1]; var c = 0;"
                "a.sort(function (x, y) { if (c++ == 0) a[0] = 7; return x - y; }); a.join(',')", 0, "1,2,3,4,7"},
     ScriptRunCase{"var a = [5, 4, 3, 2, 1]; a.sort(function (x, y) { a.length = 0; return x - y; });"
@@ -825,6 +837,23 @@ INSTANTIATE_TEST_SUITE_P(Storage, ArrayMemberScript, ::testing::Values(
                   0, "203,6,5,99"},
     ScriptRunCase{"var a = [0]; for (var i = 1; i < 40; i++) { a[i] = a[i - 1] + (a.length > 20 ? a.pop() : i); } a.join(',')",
                   0, "0,1,3,6,10,15,21,28,36,45,55,66,78,91,105,120,136,153,171,190,,,,,,,,,,,,,,,,,,,,110100480"},
+    // A missing element: the chain's member of that name when a prototype has one (an array
+    // prototype's element, Object.prototype's member), else undefined; a store adds the own
+    // element in every case, through a variable, this, or a base that is the array itself.
+    ScriptRunCase{"var a = [1]; Array.prototype[3] = 'p'; Object.prototype[5] = 'o'; var r = a[3] + ',' + a[5] + ',' + a[4];"
+                  "a[3] = 7; a[5] = 8; r += '|' + a[3] + ',' + a[5] + ',' + [][3] + ',' + a.hasOwnProperty(4) + '|' + keys(a);"
+                  "delete Array.prototype[3]; delete Object.prototype[5]; r + '|' + [][3] + ',' + [][5]",
+                  0, "p,o,undefined|7,8,p,false|0;3;5;|undefined,undefined"},
+    ScriptRunCase{"Array.prototype.fill = function (n) { for (var i = 0; i < n; i++) this[i] = i * 2; return this[n]; };"
+                  "var a = []; var r = a.fill(3); function g() { return a; } g()[3] = 9; [5, 6][7] = 1;"
+                  "delete Array.prototype.fill; r + '|' + a.join(',') + '|' + [5, 6][7] + '|' + keys(a)",
+                  0, "undefined|0,2,4,9|undefined|0;1;2;3;"},
+    ScriptRunCase{"var a = []; var s = ''; for (var i = 0; i < 5; i++) { s += a[i] + ';'; a[i] = i; } a.x = 1; a[5] = 5; s + '|' + keys(a) + '|' + a.length",
+                  0, "undefined;undefined;undefined;undefined;undefined;|0;1;2;3;4;x;5;|6"},
+    // A join growing through many short pieces and a few long ones keeps every byte.
+    ScriptRunCase{"var a = []; for (var i = 0; i < 3000; i++) a.push(i % 7 == 0 ? 'abcdefghijklmnopq' + i : i * 1.5);"
+                  "var t = a.join('--'); var u = a.join(); t.length + ':' + u.length + ':' + t.substring(0, 40) + ':' + u.substring(u.length - 30)",
+                  0, "27069:24070:abcdefghijklmnopq0--1.5--3--4.5--6--7.5-:klmnopq2996,4495.5,4497,4498.5"},
     // A reference made before the element went still writes somewhere safe.
     ScriptRunCase{"var a = []; for (var i = 0; i < 100; i++) a.push(i); function f() { a.length = 0; return 1; }"
                   "a[50] = f(); a[60] += f(); a.length + ',' + a[50]", 0, "61,undefined"},
