@@ -353,6 +353,7 @@ struct ScriptRun {
     Zu_Object* memberCaller;  // the script class whose code runs, or null: the caller of lookups
     Zu_Variant thisValue;     // this, once PushThis has pushed it
     bool thisBorrowed = false;  // thisValue holds no count: the calling slot holds this
+    bool thisPlain = false;     // this is a plain script object (counted while the run holds it)
     // The context whose variables module-level names are kept under (its serial), or null.
     Zu_ScriptModuleContext* contextVars = nullptr;
     uint32_t contextSerial = 0;
@@ -445,6 +446,7 @@ struct ScriptRun {
     {
         if (thisValue.m_type == 0) [[unlikely]] {
             if (ZuIsExactly<Zu_JObjectObject>(thisObj)) {
+                thisPlain = true;
                 if (thisObj == t_zuHeldThis)
                     thisBorrowed = true;
                 else
@@ -701,8 +703,11 @@ struct ScriptRun {
         const bool direct = base.m_type == ZU_VT_OBJECT;
         const Zu_Variant& held = base.Deref();
         Zu_Object* const object = held.m_val.objVal;
-        if (held.m_type != ZU_VT_OBJECT || (direct && base.m_owned) || !object ||
-            !ZuIsExactly<Zu_JObjectObject>(object) || object->GetRefCount() <= 0)
+        // this, pushed by PushThis, was checked there.
+        const bool self = &held == &thisValue && !direct;
+        if (self ? !thisPlain
+                 : held.m_type != ZU_VT_OBJECT || (direct && base.m_owned) || !object ||
+                       !ZuIsExactly<Zu_JObjectObject>(object) || object->GetRefCount() <= 0)
             return AnyMemberOf(k, name, opIdx, false);
         Zu_Variant* const member =
             zu_hints::OwnSharedAtHint(static_cast<const Zu_JObjectObject*>(object), name);
@@ -716,7 +721,6 @@ struct ScriptRun {
             Zu_RefCell& cell = frame->m_cells[k];
             // Through this, a value the next operation reads at once may as well stay a
             // reference: neither counts anything.
-            const bool self = &held == &thisValue;
             if (const uint8_t type = member->m_type;
                 (type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN) &&
                 ((opIdx & ZU_OPIDX_READNOW) || (!self && ValueReadNext(next, frame->m_values, k)))) {
