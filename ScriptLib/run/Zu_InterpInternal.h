@@ -746,27 +746,33 @@ struct ScriptRun {
                    opIdx == 1 && member->m_type == ZU_VT_OBJECT && fn &&
                    ZuIsExactly<Zu_JFunctionObject>(fn) &&
                    ZuFunctionCellKind(fn) == ZU_REF_FUNCTION) {
-            // A method called: the slot holds the function, the cell the object (the slot's
-            // own count when it held the object).
-            Zu_RefCell& cell = frame->m_cells[k];
-            const uint32_t flags = ZuVariableFlags(*member, false) | (cell.flags & 0x0001) |
-                                   ZU_REF_OWNED | ZU_REF_NOEVAL;
-            if (!direct)
-                object->AddRef();
-            fn->AddRef();
-            base.m_type = ZU_VT_OBJECT;
-            base.m_attr = 0;
-            base.m_owned = 0;
-            base.m_classId = 0;
-            base.m_val.objVal = fn;
-            if (cell.flags & ZU_REF_OWNED)
-                Zu_Object::Release(cell.holder);
-            cell.holder = object;
-            cell.flags = flags;
+            ReferMethod(k, object, fn, ZuVariableFlags(*member, false), direct);
             return STEP_NEXT;
         }
         ReferOwnMember(k, object, member, opIdx, next);
         return STEP_NEXT;
+    }
+    // The end of a member step for a call of the function fn, a member of object or of its
+    // prototype (flags: its cell's): the slot holds the function, the cell the object (counted,
+    // with the slot's own count when the slot held the object: direct).
+    [[gnu::always_inline]] void ReferMethod(int32_t k, Zu_Object* object, Zu_Object* fn,
+                                            uint32_t flags, bool direct) noexcept
+    {
+        Zu_Variant& base = frame->m_values[k];
+        Zu_RefCell& cell = frame->m_cells[k];
+        flags |= (cell.flags & 0x0001) | ZU_REF_OWNED | ZU_REF_NOEVAL;
+        if (!direct)
+            object->AddRef();
+        fn->AddRef();
+        base.m_type = ZU_VT_OBJECT;
+        base.m_attr = 0;
+        base.m_owned = 0;
+        base.m_classId = 0;
+        base.m_val.objVal = fn;
+        if (cell.flags & ZU_REF_OWNED)
+            Zu_Object::Release(cell.holder);
+        cell.holder = object;
+        cell.flags = flags;
     }
     // MemberStep, out of line.
     StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,

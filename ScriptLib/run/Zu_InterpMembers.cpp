@@ -130,7 +130,9 @@ bool ScriptRun::PlainMemberPast(int32_t k, const Zu_XString& name, int16_t opIdx
         flags = ZuVariableFlags(*member, false);
     } else if (r == 0x101 && callee && member->m_type == ZU_VT_OBJECT && member->m_val.objVal &&
                ZuFunctionCellKind(member->m_val.objVal) == ZU_REF_FUNCTION) {
-        flags = ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_FUNCTION;
+        ReferMethod(k, object, member->m_val.objVal, ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_FUNCTION,
+                    frame->m_values[k].m_type == ZU_VT_OBJECT);
+        return true;
     } else {
         return r == 0 && !callee && AbsentMemberOf(k, name, hash);
     }
