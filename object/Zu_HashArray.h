@@ -145,6 +145,16 @@ public:
             ++i;
         return i == len ? node : nullptr;
     }
+    // The node at pos when its name is the very text of name (a name added from the string looked
+    // up), else null: no text is compared.
+    [[gnu::always_inline]] Zu_HashNode* NodeSharingNameAt(const Zu_XString& name,
+                                                          int32_t pos) const noexcept
+    {
+        if (uint32_t(pos) >= uint32_t(m_count))
+            return nullptr;
+        Zu_HashNode* node = m_items[pos];
+        return node->GetName().GetDataPtr() == name.GetDataPtr() ? node : nullptr;
+    }
     // Position of the item named name, or -1, with hash its HashName (unused where names fold
     // case): a name looked up in many containers is hashed once.
     int32_t FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept;
@@ -292,6 +302,12 @@ public:
     [[gnu::always_inline]] ITEM* ItemNamedAt(const Zu_XString& name, int32_t pos) const noexcept
     {
         Zu_HashNode* node = ZuHashItemNoCase<ITEM>() ? nullptr : CasedNodeNamedAt(name, pos);
+        return node ? static_cast<ITEM*>(node->GetItem()) : nullptr;
+    }
+    // The item at pos when its name is the very text of name, else null (NodeSharingNameAt).
+    [[gnu::always_inline]] ITEM* ItemSharingNameAt(const Zu_XString& name, int32_t pos) const noexcept
+    {
+        Zu_HashNode* node = NodeSharingNameAt(name, pos);
         return node ? static_cast<ITEM*>(node->GetItem()) : nullptr;
     }
     // Item named name, or null.

@@ -2,6 +2,7 @@
 // the outcome a step gives the dispatch loop, and the operand helpers of the operators.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <typeinfo>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/builtins/Zu_JObjectObject.h"
 #include "ScriptLib/run/Zu_ExecFrame.h"
+#include "ScriptLib/run/Zu_MemberHints.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
 #include "ScriptLib/run/Zu_ScriptScope.h"
 #include "ScriptLib/run/Zu_ScriptTypes.h"
@@ -372,6 +374,37 @@ int32_t ApplyDeclaredType(Zu_Variant& v, const DeclaredType& type, bool keep);
 // The TRYEND that closes the try statement whose finally part starts at finallyPos.
 int32_t TryEndAfter(const Zu_ExprOpList& list, int32_t finallyPos);
 
+// True when next takes the value of the top (slot k) before any script code can run: a sign,
+// or a comparison or arithmetic whose other operand is a literal or a primitive below it (an
+// object there may convert by a script method first, which must see the member as it is then).
+inline bool ValueReadNext(const Zu_ExprOp* next, const Zu_Variant* values, int32_t k) noexcept
+{
+    if (!next)
+        return false;
+    const int family = ZuExprOpFamily(uint16_t(next->opcode));
+    if (family == 0x3A00)
+        return true;
+    if (family != 0x3300 && family != 0x3400)
+        return false;
+    if (next->op_idx & 2)
+        return true;  // the literal is the other operand
+    if (k < 1)
+        return false;
+    const uint8_t left = values[k - 1].Deref().m_type;
+    return left != ZU_VT_OBJECT && left != ZU_VT_ARRAY;
+}
+
+// True when next is a strict comparison with a literal that takes the top's value as it is:
+// whatever the value, nothing converts and no script code runs.
+inline bool StrictLiteralNext(const Zu_ExprOp* next) noexcept
+{
+    if (!next)
+        return false;
+    const int code = uint16_t(next->opcode);
+    return (code == ZUEXPR_OP_EXEQ || code == ZUEXPR_OP_EXNTEQ) &&
+           (next->op_idx == 2 || next->op_idx == 6);
+}
+
 // What the steps of one run share. The dispatch loop's own state (pc, the current page, the
 // stack blocks) stays in its locals, out of reach of the steps, so that it can live in
 // registers; the steps read the stack blocks from the frame, which only the loop grows.
@@ -394,6 +427,7 @@ struct ScriptRun {
     Zu_Object* memberCaller;  // the script class whose code runs, or null: the caller of lookups
     Zu_Variant thisValue;     // this, once PushThis has pushed it
     bool thisBorrowed = false;  // thisValue holds no count: the calling slot holds this
+    bool thisPlain = false;     // this is a plain script object (counted while the run holds it)
     // The context whose variables module-level names are kept under (its serial), or null.
     Zu_ScriptModuleContext* contextVars = nullptr;
     uint32_t contextSerial = 0;
@@ -486,6 +520,7 @@ struct ScriptRun {
     {
         if (thisValue.m_type == 0) [[unlikely]] {
             if (ZuIsExactly<Zu_JObjectObject>(thisObj)) {
+                thisPlain = true;
                 if (thisObj == t_zuHeldThis)
                     thisBorrowed = true;
                 else
@@ -503,6 +538,62 @@ struct ScriptRun {
     bool RefersToThis(const Zu_Variant& slot) const noexcept
     {
         return slot.m_type == ZU_VT_BYREF && slot.m_val.refVal == &thisValue;
+    }
+    // A compound arithmetic store (+= -= *= /= %=) of a number into an untyped variable or
+    // member that holds a number (T at ti, V at r or in op_val): the store Assign makes, in
+    // place. False, nothing changed, for every other store.
+    [[gnu::always_inline]] bool NumberCompound(const Zu_ExprOp& op, int code, bool folded,
+                                               int32_t r, int32_t ti)
+    {
+        int arith;
+        switch (code) {
+        case ZUEXPR_OP_ADDSET: arith = ZUEXPR_OP_ADD; break;
+        case ZUEXPR_OP_MINSET: arith = ZUEXPR_OP_MIN; break;
+        case ZUEXPR_OP_MULSET: arith = ZUEXPR_OP_MUL; break;
+        case ZUEXPR_OP_DIVSET: arith = ZUEXPR_OP_DIV; break;
+        case ZUEXPR_OP_MODSET: arith = ZUEXPR_OP_MOD; break;
+        default: return false;
+        }
+        constexpr uint32_t kIgnored = ZU_REF_OWNED | ZU_REF_NOEVAL;
+        Zu_Variant* const values = frame->m_values;
+        Zu_RefCell* const cells = frame->m_cells;
+        if (ti < 0 || (cells[ti].flags & ~kIgnored) != (ZU_REF_NAME | ZU_REF_VALUE) ||
+            values[ti].m_type != ZU_VT_BYREF ||
+            (!folded && (cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC))))
+            return false;
+        Zu_Variant& target = *values[ti].m_val.refVal;
+        // A target read at its mark has that value above it.
+        const Zu_Variant& old = (op.op_idx & ZU_OPIDX_READNOW) ? values[ti + 1].Deref() : target;
+        const Zu_Variant& v = folded ? op.op_val : values[r].Deref();
+        auto number = [](const Zu_Variant& x) {
+            return x.m_type == ZU_VT_INT32 || x.m_type == ZU_VT_DOUBLE;
+        };
+        if ((target.GetAttribute() & 0xF0) || !number(target) || !number(old) || !number(v))
+            return false;
+        Zu_Variant n;
+        if ((old.m_type == ZU_VT_INT32 && v.m_type == ZU_VT_INT32) || arith == ZUEXPR_OP_MOD) {
+            QuickArith(arith, old, v, n);  // two numbers: always made
+        } else {
+            // NumberArith's result where a double takes part, its NaN the operators' own.
+            const double x = old.m_type == ZU_VT_DOUBLE ? old.m_val.dblVal : double(old.m_val.intVal);
+            const double y = v.m_type == ZU_VT_DOUBLE ? v.m_val.dblVal : double(v.m_val.intVal);
+            const double d = arith == ZUEXPR_OP_ADD   ? x + y
+                             : arith == ZUEXPR_OP_MIN ? x - y
+                             : arith == ZUEXPR_OP_MUL ? x * y
+                                                      : x / y;
+            n.AssignDouble(d == d ? d : std::bit_cast<double>(uint64_t(0x7FF8000000000000ull)));
+        }
+        SetNumberValue(target, n);
+        Finish(ti, frame->m_sp - 1);
+        if (!(op.op_idx & 1)) {
+            values[ti].m_type = n.m_type;
+            values[ti].m_val.raw = n.m_val.raw;
+            frame->SetCell(ti, ZU_REF_PLAIN, nullptr);
+            frame->m_sp = ti + 1;
+        } else if (op.op_idx & ZU_OPIDX_COMPLETION) {
+            Complete(n);
+        }
+        return true;
     }
     // Makes the top a value when it is pending.
     [[gnu::always_inline]] int32_t ResolveIfPending()
@@ -693,21 +784,105 @@ struct ScriptRun {
     }
 
     // Zu_InterpMembers.cpp: members, assignment, increment, new, literals
-    // next: the operation after this one, or null when unknown.
-    [[gnu::always_inline]] StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
-                                                const Zu_ExprOp* next = nullptr)
+    // The member named name of the object in slot k (the base), per the member rules of
+    // PROPERTY and one-index ARRAYIDX; next: the operation after this one, or null when
+    // unknown. STEP_NEXT, or STEP_FAIL with status set. The common case first, with the same
+    // result: a counted plain script object, held by the slot or by the variable it refers to,
+    // whose own member is named (or whose prototype holds the function a call takes). A slot
+    // holding the object gives its reference to the cell instead of the cell adding one and
+    // the slot dropping its own; a reference through this, which the run holds, counts nothing.
+    // A number or boolean read at once (ZU_OPIDX_READNOW, or an operator or sign next, whose
+    // other operand is below it or a literal) is copied into the slot, nothing counted. A name
+    // that neither the object nor its chain has gets AbsentMemberOf's result (not for a
+    // callee). Inlined into the member step: the hit at the hinted position under the very
+    // text of name, through this or read at once, is made there; the rest out of line.
+    [[gnu::always_inline]] StepOutcome MemberStep(int32_t k, const Zu_XString& name,
+                                                  int16_t opIdx, const Zu_ExprOp* next)
     {
-        bool plainMissed = false;
-        return PlainMemberOf(k, name, opIdx, plainMissed, next)
-                   ? STEP_NEXT
-                   : AnyMemberOf(k, name, opIdx, plainMissed);
+        Zu_Variant& base = frame->m_values[k];
+        const bool direct = base.m_type == ZU_VT_OBJECT;
+        const Zu_Variant& held = base.Deref();
+        Zu_Object* const object = held.m_val.objVal;
+        // this, pushed by PushThis, was checked there.
+        const bool self = &held == &thisValue && !direct;
+        if (self ? !thisPlain
+                 : held.m_type != ZU_VT_OBJECT || (direct && base.m_owned) || !object ||
+                       !ZuIsExactly<Zu_JObjectObject>(object) || object->GetRefCount() <= 0)
+            return AnyMemberOf(k, name, opIdx, false);
+        Zu_Variant* const member =
+            zu_hints::OwnSharedAtHint(static_cast<const Zu_JObjectObject*>(object), name);
+        if (!member) [[unlikely]] {
+            bool missed = false;
+            return PlainMemberPast(k, name, opIdx, missed, next)
+                       ? STEP_NEXT
+                       : AnyMemberOf(k, name, opIdx, missed);
+        }
+        if (!direct && opIdx != 1) {
+            Zu_RefCell& cell = frame->m_cells[k];
+            // Through this, a value the next operation reads at once may as well stay a
+            // reference: neither counts anything.
+            if (const uint8_t type = member->m_type;
+                (type == ZU_VT_INT32 || type == ZU_VT_DOUBLE || type == ZU_VT_BOOLEAN) &&
+                ((opIdx & ZU_OPIDX_READNOW) || (!self && ValueReadNext(next, frame->m_values, k)))) {
+                const uint64_t raw = member->m_val.raw;
+                base.Reset();  // a reference: nothing to release
+                base.m_type = type;
+                base.m_val.raw = raw;
+                PlainCell(k);
+                return STEP_NEXT;
+            }
+            if (self) {
+                const uint32_t flags = ZuVariableFlags(*member, false) | (cell.flags & 0x0001);
+                // base, a BYREF into the frame's stack, refers to the member instead.
+                base.m_classId = 0;
+                base.m_val.refVal = &member->Deref();
+                if (cell.flags & ZU_REF_OWNED)
+                    Zu_Object::Release(cell.holder);
+                cell.holder = object;
+                cell.flags = flags;
+                return STEP_NEXT;
+            }
+        } else if (Zu_Object* const fn = member->m_val.objVal;
+                   opIdx == 1 && member->m_type == ZU_VT_OBJECT && fn &&
+                   ZuIsExactly<Zu_JFunctionObject>(fn) &&
+                   ZuFunctionCellKind(fn) == ZU_REF_FUNCTION) {
+            ReferMethod(k, object, fn, ZuVariableFlags(*member, false), direct);
+            return STEP_NEXT;
+        }
+        ReferOwnMember(k, object, member, opIdx, next);
+        return STEP_NEXT;
     }
-    // MemberOf past its common case; plainMissed as PlainMemberOf left it.
+    // The end of a member step for a call of the function fn, a member of object or of its
+    // prototype (flags: its cell's): the slot holds the function, the cell the object (counted,
+    // with the slot's own count when the slot held the object: direct).
+    [[gnu::always_inline]] void ReferMethod(int32_t k, Zu_Object* object, Zu_Object* fn,
+                                            uint32_t flags, bool direct) noexcept
+    {
+        Zu_Variant& base = frame->m_values[k];
+        Zu_RefCell& cell = frame->m_cells[k];
+        flags |= (cell.flags & 0x0001) | ZU_REF_OWNED | ZU_REF_NOEVAL;
+        if (!direct)
+            object->AddRef();
+        fn->AddRef();
+        base.m_type = ZU_VT_OBJECT;
+        base.m_attr = 0;
+        base.m_owned = 0;
+        base.m_classId = 0;
+        base.m_val.objVal = fn;
+        if (cell.flags & ZU_REF_OWNED)
+            Zu_Object::Release(cell.holder);
+        cell.holder = object;
+        cell.flags = flags;
+    }
+    // MemberStep, out of line.
+    StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
+                         const Zu_ExprOp* next = nullptr);
+    // MemberOf past its common case; plainMissed set when the plain object's chain lacks name.
     StepOutcome AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool plainMissed);
     Zu_Variant* UntypedTarget(int32_t t) const noexcept;
     bool AddsPlainMember(int32_t t, Zu_Variant& value);
-    bool PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed,
-                       const Zu_ExprOp* next);
+    [[gnu::noinline]] bool ReferOwnMember(int32_t k, Zu_Object* object, Zu_Variant* member,
+                                          int16_t opIdx, const Zu_ExprOp* next);
     [[gnu::noinline]] bool PlainMemberPast(int32_t k, const Zu_XString& name, int16_t opIdx,
                                            bool& missed, const Zu_ExprOp* next);
     [[gnu::always_inline]] inline bool ReferPlainMember(int32_t k, Zu_Object* object,

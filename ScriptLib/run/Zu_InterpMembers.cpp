@@ -18,28 +18,6 @@
 
 namespace zu_interp {
 
-namespace {
-// True when next takes the value of the top (slot k) before any script code can run: a sign,
-// or a comparison or arithmetic whose other operand is a literal or a primitive below it (an
-// object there may convert by a script method first, which must see the member as it is then).
-inline bool ValueReadNext(const Zu_ExprOp* next, const Zu_Variant* values, int32_t k) noexcept
-{
-    if (!next)
-        return false;
-    const int family = ZuExprOpFamily(uint16_t(next->opcode));
-    if (family == 0x3A00)
-        return true;
-    if (family != 0x3300 && family != 0x3400)
-        return false;
-    if (next->op_idx & 2)
-        return true;  // the literal is the other operand
-    if (k < 1)
-        return false;
-    const uint8_t left = values[k - 1].Deref().m_type;
-    return left != ZU_VT_OBJECT && left != ZU_VT_ARRAY;
-}
-}  // namespace
-
 // Looks name up as a member of the object in slot k (the base), per the member rules of
 // PROPERTY and one-index ARRAYIDX. Returns STEP_NEXT or STEP_FAIL with status set.
 StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
@@ -123,36 +101,20 @@ StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t op
     return STEP_NEXT;
 }
 
-// MemberOf's common case, with the same result: a counted plain script object, held by the
-// slot or by the variable it refers to, whose own member is named (or whose prototype holds
-// the function a call takes). A slot holding the object gives its reference to the cell
-// instead of the cell adding one and the slot dropping its own; a reference through this,
-// which the run holds, counts nothing. A number or boolean read at once (ZU_OPIDX_READNOW, or
-// an operator or sign next, whose other operand is below it or a literal) is copied into the
-// slot, nothing counted. A name that neither the object nor its chain has gets AbsentMemberOf's
-// result (not for a callee). False, nothing changed, in every other case; missed set when the
-// object has no such member of its own or on its prototype.
-bool ScriptRun::PlainMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed,
-                              const Zu_ExprOp* next)
+StepOutcome ScriptRun::MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
+                               const Zu_ExprOp* next)
 {
-    Zu_Variant& base = frame->m_values[k];
-    const bool direct = base.m_type == ZU_VT_OBJECT;
-    const Zu_Variant& held = base.Deref();
-    if (held.m_type != ZU_VT_OBJECT || (direct && base.m_owned))
-        return false;
-    Zu_Object* const object = held.m_val.objVal;
-    if (!object || !ZuIsExactly<Zu_JObjectObject>(object) || object->GetRefCount() <= 0)
-        return false;
-    const auto* const plain = static_cast<const Zu_JObjectObject*>(object);
-    // The hit at the hinted position first; everything else out of line.
-    Zu_Variant* const member =
-        zu_hints::OwnAtHint(plain, name, zu_hints::s_ownHints[zu_hints::HintAt(name)]);
-    if (!member) [[unlikely]]
-        return PlainMemberPast(k, name, opIdx, missed, next);
+    return MemberStep(k, name, opIdx, next);
+}
+
+// The own member MemberStep found, where it does not make the reference itself.
+bool ScriptRun::ReferOwnMember(int32_t k, Zu_Object* object, Zu_Variant* member, int16_t opIdx,
+                               const Zu_ExprOp* next)
+{
     return ReferPlainMember(k, object, member, ZuVariableFlags(*member, false), opIdx, next);
 }
 
-// PlainMemberOf past a miss at the own hint (the object checked there).
+// MemberStep past a miss at the own hint (the object checked there).
 bool ScriptRun::PlainMemberPast(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed,
                                 const Zu_ExprOp* next)
 {
@@ -168,14 +130,16 @@ bool ScriptRun::PlainMemberPast(int32_t k, const Zu_XString& name, int16_t opIdx
         flags = ZuVariableFlags(*member, false);
     } else if (r == 0x101 && callee && member->m_type == ZU_VT_OBJECT && member->m_val.objVal &&
                ZuFunctionCellKind(member->m_val.objVal) == ZU_REF_FUNCTION) {
-        flags = ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_FUNCTION;
+        ReferMethod(k, object, member->m_val.objVal, ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_FUNCTION,
+                    frame->m_values[k].m_type == ZU_VT_OBJECT);
+        return true;
     } else {
         return r == 0 && !callee && AbsentMemberOf(k, name, hash);
     }
     return ReferPlainMember(k, object, member, flags, opIdx, next);
 }
 
-// The end of PlainMemberOf: the slot at k refers to member of object (or takes its number), the
+// The end of MemberStep: the slot at k refers to member of object (or takes its number), the
 // cell taking flags.
 bool ScriptRun::ReferPlainMember(int32_t k, Zu_Object* object, Zu_Variant* member, uint32_t flags,
                                  int16_t opIdx, const Zu_ExprOp* next)
@@ -200,8 +164,18 @@ bool ScriptRun::ReferPlainMember(int32_t k, Zu_Object* object, Zu_Variant* membe
         return true;
     }
     // The run holds this for its length: a reference through it needs no count (a method's
-    // callee keeps its count, which its call lends the method's run as this).
-    const bool owned = direct || callee || !RefersToThis(base);
+    // callee keeps its count, which its call lends the method's run as this). Nor does a value
+    // that the next operation takes before any script code can run, converting nothing: for a
+    // strict comparison with a literal, or an operator or sign on a primitive that is no number.
+    // (A number here is not read at once.)
+    const uint8_t type = member->Deref().m_type;
+    const bool owned =
+        direct || callee ||
+        !(RefersToThis(base) ||
+          (!(flags & ZU_REF_PROPERTY) && !(opIdx & ZU_OPIDX_READNOW) &&
+           type != ZU_VT_INT32 && type != ZU_VT_DOUBLE && type != ZU_VT_BOOLEAN &&
+           (StrictLiteralNext(next) || (type != ZU_VT_OBJECT && type != ZU_VT_ARRAY &&
+                                        ValueReadNext(next, frame->m_values, k)))));
     if (direct) {
         base.m_type = ZU_VT_EMPTY;  // its reference is the cell's from here on
         base.m_val.raw = 0;
@@ -227,7 +201,7 @@ bool ScriptRun::ReferPlainMember(int32_t k, Zu_Object* object, Zu_Variant* membe
     return true;
 }
 
-// PlainMemberOf's result for the object that misses the name (not a callee) when nothing
+// MemberStep's result for the object that misses the name (not a callee) when nothing
 // along its chain has the name either (a constructor's first stores into its fresh
 // object): the slot names the member to add, the cell counting the object as KeepMember would.
 // False, nothing changed, when the chain needs the full lookup. hash: of name.

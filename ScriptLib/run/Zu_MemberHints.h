@@ -81,6 +81,19 @@ namespace zu_hints {
     return item ? &item->m_value : nullptr;
 }
 
+// OwnAtHint's common hit alone: the member at the hinted position when its name is the very text
+// of name (no text compared), else null.
+[[gnu::always_inline]] inline Zu_Variant* OwnSharedAtHint(const Zu_JObjectObject* object,
+                                                         const Zu_XString& name) noexcept
+{
+    const Zu_JMemberTable* table = object->GetPlainTable();
+    if (!table)
+        return nullptr;
+    Zu_Variable* item =
+        table->ItemSharingNameAt(name, s_ownHints[HintAt(name)].load(std::memory_order_relaxed));
+    return item ? &item->m_value : nullptr;
+}
+
 // The own member of object named name, or null: the position slot holds first (unless tried is
 // set, the caller having tried it), then the table (a small one name by name, else by the name's
 // hash), slot receiving the position found. No slot: the table alone.

@@ -916,8 +916,12 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                 ZU_DISPATCH();
             }
             // A target read at its mark has that value between itself and the right operand.
-            ZU_NEXT_AFTER(run.Assign(o, uint16_t(o.opcode), folded, r,
-                                     (o.op_idx & ZU_OPIDX_READNOW) ? li - 1 : li));
+            const int32_t ti = (o.op_idx & ZU_OPIDX_READNOW) ? li - 1 : li;
+            if (run.NumberCompound(o, uint16_t(o.opcode), folded, r, ti)) {
+                ++pc;
+                ZU_DISPATCH();
+            }
+            ZU_NEXT_AFTER(run.Assign(o, uint16_t(o.opcode), folded, r, ti));
         }
     returnValue:
         // Outside try statements and return checks: the top is the run's value.
@@ -936,8 +940,8 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
         ZU_OPERAND_READY();
         if (const int32_t k = frame->m_sp - 1; k >= 0 && (cells[k].flags & ZU_REF_VALUE)) {
             const Zu_ExprOp& o = *opAt[pc];
-            ZU_NEXT_AFTER(run.MemberOf(k, o.op_val.m_val.strVal, o.op_idx,
-                                       pc + 1 < opCount ? opAt[pc + 1] : nullptr));
+            const Zu_ExprOp* const next = pc + 1 < opCount ? opAt[pc + 1] : nullptr;
+            ZU_NEXT_AFTER(run.MemberStep(k, o.op_val.m_val.strVal, o.op_idx, next));
         }
         goto general;
     increment:

@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(MethodCalls, MemberLookupCases, ::testing::Values(
     ScriptRunCase{"var f = function (a) { return this.v + typeof a; }; var o = {v: 'o', m: f};"
                   " var s = o.m(o.m = 5); o.m = f; s += o.m(delete o.m); o.m = f;"
                   " s + o.m(o = null)", 0, "onumberobooleanoobject"},
+    // The same on a call's result, which only the stack holds once the arguments have run.
+    ScriptRunCase{"var keep; function mk() { return keep = {v: 'r', m: function (a, b) {"
+                  " return this.v + typeof a + typeof keep; }}; } mk().m(keep.m = null, keep = 0)",
+                  0, "robjectnumber"},
     // Found two prototypes up, or on Object.prototype (a native), with the instance as this.
     ScriptRunCase{"function A() {} A.prototype.who = function () { return this.n; };"
                   " function B() { this.n = 'b'; } B.prototype = new A(); var b = new B();"
@@ -227,7 +231,22 @@ INSTANTIATE_TEST_SUITE_P(ValuesTakenAtOnce, MemberLookupCases, ::testing::Values
     ScriptRunCase{"var o = {v: 1, n: 3, m: function () { o = null; this.v = this.v + 1; this.v++;"
                   " this.v += 2; var s = '' + this.v * 2; delete this.v; s += typeof this.v;"
                   " this.v = 'a'; return s + this.v + (this.v === 'a') + -this.n; }}; o.m() + typeof o",
-                  0, "10undefinedatrue-3object"}));
+                  0, "10undefinedatrue-3object"},
+    // Compound stores whose target is read before the right operand runs, which then changes
+    // it (to a text, to another number); a stored value used, and a script's last value.
+    ScriptRunCase{"var o = {x: 1, y: 2, z: 3}; function f() { o.x = 'a'; return 1; }"
+                  " function g() { o.y = 10; return 0.5; } o.x += f(); o.y *= g();"
+                  " var u = (o.z /= 2) + (o.z -= 0.5); function mk() { var c = 0;"
+                  " return function (d) { c += d; return c; }; } var h = mk(); h(1);"
+                  " [o.x, typeof o.x, o.y, o.z, u, h(2.5)].join()", 0, "2,number,1,1,2.5,3.5"},
+    ScriptRunCase{"var o = {x: 1}; o.x += 1.5", 0, "2.5"},
+    // Values a strict comparison with a literal or an operator takes through a variable's
+    // object, beside a getter that drops the object's only variable before it answers.
+    ScriptRunCase{"function P() {} P.prototype.v = 'p'; var n = {l: null, s: 'a', o: {}};"
+                  " var pi = new P(), g = {get x() { g = null; return 1; }}, k = {get x() { k = 0;"
+                  " return 'k'; }}; [n.l === null, n.o !== null, n.s === 'a', n.s + 'b', n.l + 1,"
+                  " pi.v === 'p', g.x === 1, typeof g, k.x + 1, k].join()", 0,
+                  "true,true,true,ab,1,true,true,object,k1,0"}));
 
 // The context's h: a plain object with the host members ro (read-only, 2) and num (a typed
 // number, 3).
