@@ -231,17 +231,27 @@ int32_t Zu_HashArrayBase::AddName(const Zu_XString& name)
 
 int32_t Zu_HashArrayBase::AddNameHashed(const Zu_XString& name, uint32_t hash)
 {
+    return AddHashed(name, hash, nullptr);
+}
+
+int32_t Zu_HashArrayBase::TakeNameHashed(Zu_XString& name, uint32_t hash)
+{
+    return AddHashed(name, hash, &name);
+}
+
+int32_t Zu_HashArrayBase::AddHashed(const Zu_XString& name, uint32_t hash, Zu_XString* taken)
+{
     if (m_ops->noCase)
         return AddName(name);
     const char* text = name;
     int32_t bucket;
     if (const Zu_HashNode* node = FindBucketNode(hash, text, bucket))
         return node->m_pos;
-    return NewNode(hash, text, bucket, &name);
+    return NewNode(hash, text, bucket, taken ? nullptr : &name, taken);
 }
 
 int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucket,
-                                  const Zu_XString* shared)
+                                  const Zu_XString* shared, Zu_XString* taken)
 {
     if (m_count == INT32_MAX)
         return -1;
@@ -272,11 +282,14 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
     // The item carries the name it was found absent under, so the chain invariant holds even
     // when a caller writes only the value.
     Zu_XString& itemName = *static_cast<Zu_XString*>(node->GetItem());
-    if (shared)
+    const bool handle = shared || taken;
+    if (taken)
+        itemName = static_cast<Zu_XString&&>(*taken);  // the text name points at, now the item's
+    else if (shared)
         itemName = *shared;
     else
         itemName.Set(name, -1);
-    if (!shared && name && *name && itemName.IsEmpty()) {  // the name's block could not be made
+    if (!handle && name && *name && itemName.IsEmpty()) {  // the name's block could not be made
         FreeNode(node);
         return -1;
     }
@@ -583,7 +596,8 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep, bool unlend) noexcept
     if (unlend)
         m_lent = nullptr;
     const bool keepInline = keep && t_keepDepth > 0;
-    // The joined block's nodes: an address range, slot by slot.
+    // The joined block's nodes: an address range, slot 0 or 1.
+    static_assert(kInlineNodes <= 2, "a joined-block node is in slot 0 or 1");
     const uintptr_t first = reinterpret_cast<uintptr_t>(block) + kInlineNodesAt;
     const uintptr_t span = block ? uintptr_t(m_inlineNodes) * m_nodeStride : 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -601,7 +615,7 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep, bool unlend) noexcept
         if (keepInline)
             m_ops->construct(node->GetItem());
         else
-            used &= ~(1u << (offset / m_nodeStride));
+            used &= ~(1u << (offset >= m_nodeStride ? 1 : 0));
     }
     if (items != block)
         ZuMemFree(items);

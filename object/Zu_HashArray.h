@@ -161,6 +161,8 @@ public:
     // The same for a name that holds no zero byte, hash its HashName (unused where names fold
     // case): a name hashed for a lookup is not hashed again to be added.
     int32_t AddNameHashed(const Zu_XString& name, uint32_t hash);
+    // The same; an added item takes name's text (name left empty) instead of sharing it.
+    int32_t TakeNameHashed(Zu_XString& name, uint32_t hash);
     // The name at position i, or Zu_XString::_ZuNullString outside [0, count).
     const Zu_XString& GetNameAt(int32_t i) const noexcept;
     // Node at position i, or null outside [0, count).
@@ -224,6 +226,8 @@ protected:
 
 private:
     int32_t FindIndexUnhinted(const Zu_XString& name) const noexcept;
+    // AddNameHashed, the added item taking taken's text when given (taken is name).
+    int32_t AddHashed(const Zu_XString& name, uint32_t hash, Zu_XString* taken);
     int32_t FindInChain(const Zu_XString& name, uint32_t hash) const noexcept;
     bool NamesEqual(const Zu_XString& stored, const char* name) const noexcept;
     // A removed node: freed, or kept while a keep scope is open.
@@ -231,9 +235,10 @@ private:
     // unlend: the lent block is given up (see ReleaseAll).
     void RemoveAllNodes(bool keep, bool unlend = false) noexcept;
     // Creates and places the node of a name known to be absent; bucket as FindBucketNode gave it.
-    // The item's name shares shared's text when given (its text is name), else copies name.
+    // The item's name shares shared's text when given (its text is name), takes taken's (left
+    // empty) when that is given instead, else copies name.
     int32_t NewNode(uint32_t hash, const char* name, int32_t bucket,
-                    const Zu_XString* shared = nullptr);
+                    const Zu_XString* shared = nullptr, Zu_XString* taken = nullptr);
     void Unlink(Zu_HashNode* node) noexcept;
     void FreeNode(Zu_HashNode* node) noexcept;
 

@@ -516,6 +516,14 @@ int32_t Zu_JObjectObject::AddMovedMember(const Zu_XString& name, Zu_Variant& val
                           value);
 }
 
+int32_t Zu_JObjectObject::AddMovedMemberTakingName(Zu_XString& name, uint32_t hash,
+                                                   Zu_Variant& value)
+{
+    Zu_JMemberTable* table = GetMemberTable();
+    return table ? MoveIntoMember(table->GetAt(table->TakeNameHashed(name, hash)), value)
+                 : ZU_E_FAIL;
+}
+
 void Zu_JObjectObject::StoreAdded(Zu_Variant& stored, const Zu_Variant& value, int flags)
 {
     stored.SetValue(value);  // releases the old value by its own owned-child flag

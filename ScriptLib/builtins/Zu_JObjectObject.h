@@ -94,6 +94,8 @@ public:
     // name's Zu_HashArrayBase::HashName, the name holding no zero byte.
     int32_t AddMovedMember(const Zu_XString& name, Zu_Variant& value,
                            const uint32_t* hash = nullptr);
+    // The same with hash given; a member added takes name's text, name left empty.
+    int32_t AddMovedMemberTakingName(Zu_XString& name, uint32_t hash, Zu_Variant& value);
     // 0 removed; -5 no such own member; -1 refused (ZU_ATTR_DONTDELETE).
     int32_t DelVariable(const Zu_XString& name) override;
     Zu_Object* GetRunBaseObject() const override;

@@ -326,8 +326,8 @@ TEST(HashArrayNames, AddUniqueAndAddNameOnPresentAndAbsentNames)
     EXPECT_EQ(2, array.GetCount());
 }
 
-// A name hashed by the caller: found when present, else added sharing the name's text, the
-// container the same as AddName leaves it; a no-case container hashes its own way.
+// A name hashed by the caller: found when present, else added sharing (or taking) the name's
+// text, the container the same as AddName leaves it; a no-case container hashes its own way.
 TEST(HashArrayNames, AddNameHashedMatchesAddName)
 {
     NameArray array;
@@ -342,6 +342,17 @@ TEST(HashArrayNames, AddNameHashedMatchesAddName)
         ExpectConsistent(array);
     }
     EXPECT_EQ(static_cast<const char*>(names[1]), static_cast<const char*>(array.GetNameAt(1)));
+
+    // Taking the name: the item gets the very text, the source is left empty; a present name
+    // takes nothing.
+    Zu_XString taken("taken"), again("taken");
+    const char* text = taken;
+    EXPECT_EQ(8, array.TakeNameHashed(taken, Zu_HashArrayBase::HashName(text)));
+    EXPECT_TRUE(taken.IsEmpty());
+    EXPECT_EQ(text, static_cast<const char*>(array.GetNameAt(8)));
+    EXPECT_EQ(8, array.TakeNameHashed(again, Zu_HashArrayBase::HashName(again)));
+    EXPECT_STREQ("taken", again);
+    ExpectConsistent(array);
 
     NoCaseArray folded;
     const Zu_XString lower("ko_kr"), upper("KO_KR");
