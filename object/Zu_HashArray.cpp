@@ -89,14 +89,22 @@ void FreeJoinedBlock(void* block, const Zu_HashItemOps& ops, uint32_t used, bool
 static inline uint32_t HashMeasured(const char* text, int32_t& len) noexcept
 {
     uint32_t h = 5381;
-    for (len = 0; text[len]; ++len)
-        h = h * 33u + uint32_t(int32_t(static_cast<int8_t>(text[len])));
+    int32_t n = 0;  // not len: a store through text could reach it, so it would be kept in memory
+    for (; text[n]; ++n)
+        h = h * 33u + uint32_t(int32_t(static_cast<int8_t>(text[n])));
+    len = n;
     return h;
 }
 
 uint32_t Zu_HashArrayBase::HashName(const char* name) noexcept
 {
     int32_t len;
+    return name ? HashMeasured(name, len) : 5381;
+}
+
+uint32_t Zu_HashArrayBase::HashName(const char* name, int32_t& len) noexcept
+{
+    len = 0;
     return name ? HashMeasured(name, len) : 5381;
 }
 
@@ -221,13 +229,36 @@ int32_t Zu_HashArrayBase::AddName(const Zu_XString& name)
     return NewNode(hash, text, bucket, whole ? &name : nullptr);
 }
 
+int32_t Zu_HashArrayBase::AddNameHashed(const Zu_XString& name, uint32_t hash)
+{
+    return AddHashed(name, hash, nullptr);
+}
+
+int32_t Zu_HashArrayBase::TakeNameHashed(Zu_XString& name, uint32_t hash)
+{
+    return AddHashed(name, hash, &name);
+}
+
+int32_t Zu_HashArrayBase::AddHashed(const Zu_XString& name, uint32_t hash, Zu_XString* taken)
+{
+    if (m_ops->noCase)
+        return AddName(name);
+    const char* text = name;
+    int32_t bucket;
+    if (const Zu_HashNode* node = FindBucketNode(hash, text, bucket))
+        return node->m_pos;
+    return NewNode(hash, text, bucket, taken ? nullptr : &name, taken);
+}
+
 int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucket,
-                                  const Zu_XString* shared)
+                                  const Zu_XString* shared, Zu_XString* taken)
 {
     if (m_count == INT32_MAX)
         return -1;
     // Everything that can fail comes before the node is linked, so a failure changes nothing.
-    if (!m_buckets && m_capacity == 0 && m_bucketCount == kMinBuckets) {
+    if (m_count < m_capacity && m_buckets && m_count <= m_bucketCount) {
+        // Room in the item index and no rehash due: the tables stay as they are.
+    } else if (!m_buckets && m_capacity == 0 && m_bucketCount == kMinBuckets) {
         if (!MakeJoinedTables())
             return -1;
     } else if (!SetItemCapacity(m_count + 1)) {
@@ -251,11 +282,14 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
     // The item carries the name it was found absent under, so the chain invariant holds even
     // when a caller writes only the value.
     Zu_XString& itemName = *static_cast<Zu_XString*>(node->GetItem());
-    if (shared)
+    const bool handle = shared || taken;
+    if (taken)
+        itemName = static_cast<Zu_XString&&>(*taken);  // the text name points at, now the item's
+    else if (shared)
         itemName = *shared;
     else
         itemName.Set(name, -1);
-    if (name && *name && itemName.IsEmpty()) {  // the name's block could not be made
+    if (!handle && name && *name && itemName.IsEmpty()) {  // the name's block could not be made
         FreeNode(node);
         return -1;
     }
@@ -285,7 +319,7 @@ bool Zu_HashArrayBase::MakeJoinedTables() noexcept
     return true;
 }
 
-Zu_HashNode* Zu_HashArrayBase::AllocNode() noexcept
+inline Zu_HashNode* Zu_HashArrayBase::AllocNode() noexcept
 {
     const uint32_t free = ~uint32_t(m_inlineUsed) & ((1u << m_inlineNodes) - 1);
     if (m_block && free) {
@@ -542,12 +576,13 @@ int32_t Zu_HashArrayBase::RemoveByName(const char* name)
 
 void Zu_HashArrayBase::RemoveAll() { RemoveAllNodes(true); }
 
-void Zu_HashArrayBase::RemoveAllNodes(bool keep)
+void Zu_HashArrayBase::RemoveAllNodes(bool keep, bool unlend) noexcept
 {
     // Detach everything first (see RemoveAt), then destroy.
     Zu_HashNode** items = m_items;
     const int32_t count = m_count;
     void* block = m_block;
+    const bool lent = block && block == m_lent;
     uint32_t used = m_inlineUsed;
     if (m_buckets != JoinedBuckets())
         ZuMemFree(m_buckets);
@@ -558,11 +593,17 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep)
     m_count = 0;
     m_capacity = 0;
     m_bucketCount = kMinBuckets;
+    if (unlend)
+        m_lent = nullptr;
     const bool keepInline = keep && t_keepDepth > 0;
+    // The joined block's nodes: an address range, slot 0 or 1.
+    static_assert(kInlineNodes <= 2, "a joined-block node is in slot 0 or 1");
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block) + kInlineNodesAt;
+    const uintptr_t span = block ? uintptr_t(m_inlineNodes) * m_nodeStride : 0;
     for (int32_t i = 0; i < count; ++i) {
         Zu_HashNode* node = items[i];
-        const int slot = InlineSlotIn(block, m_nodeStride, m_inlineNodes, node);
-        if (slot < 0) {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(node) - first;
+        if (offset >= span) {
             if (keep)
                 DropNode(node);
             else
@@ -574,12 +615,12 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep)
         if (keepInline)
             m_ops->construct(node->GetItem());
         else
-            used &= ~(1u << slot);
+            used &= ~(1u << (offset >= m_nodeStride ? 1 : 0));
     }
     if (items != block)
         ZuMemFree(items);
     // A lent block a keep scope holds is not made again: the next one comes from the pool.
-    if (block && ReleaseJoinedBlock(block, *m_ops, used, block == m_lent) && block == m_lent)
+    if (block && ReleaseJoinedBlock(block, *m_ops, used, lent) && lent)
         m_lent = nullptr;
 }
 

@@ -64,6 +64,8 @@ public:
 
     // djb2 over the bytes taken as signed 8-bit values, wrapping at 32 bits; null hashes as "".
     static uint32_t HashName(const char* name) noexcept;
+    // The same; len receives the bytes hashed (up to the first zero).
+    static uint32_t HashName(const char* name, int32_t& len) noexcept;
     // The same over the name with ASCII letters folded to lower case.
     static uint32_t HashNameNoCase(const char* name) noexcept;
 
@@ -166,6 +168,11 @@ public:
     int32_t AddName(const char* name);
     // The same; an added item shares the text of name instead of copying it.
     int32_t AddName(const Zu_XString& name);
+    // The same for a name that holds no zero byte, hash its HashName (unused where names fold
+    // case): a name hashed for a lookup is not hashed again to be added.
+    int32_t AddNameHashed(const Zu_XString& name, uint32_t hash);
+    // The same; an added item takes name's text (name left empty) instead of sharing it.
+    int32_t TakeNameHashed(Zu_XString& name, uint32_t hash);
     // The name at position i, or Zu_XString::_ZuNullString outside [0, count).
     const Zu_XString& GetNameAt(int32_t i) const noexcept;
     // Node at position i, or null outside [0, count).
@@ -181,6 +188,10 @@ public:
     int32_t RemoveByName(const char* name);
     // Destroys every item; count and capacity 0, bucket count 5, no tables.
     void RemoveAll();
+    // The same for an owner that is letting its items go for good: the container is detached
+    // before any item is destroyed (a release that reaches it finds it empty), no keep scope
+    // holds the nodes, and a lent block is not lent again (items added meanwhile get their own).
+    void ReleaseAll() noexcept { RemoveAllNodes(false, true); }
     // Bucket count becomes n (5 when n is below 5); existing nodes are re-chained by their
     // stored hashes in position order. An n beyond the block limit, or an allocation failure,
     // keeps the old table and count.
@@ -225,15 +236,19 @@ protected:
 
 private:
     int32_t FindIndexUnhinted(const Zu_XString& name) const noexcept;
+    // AddNameHashed, the added item taking taken's text when given (taken is name).
+    int32_t AddHashed(const Zu_XString& name, uint32_t hash, Zu_XString* taken);
     int32_t FindInChain(const Zu_XString& name, uint32_t hash) const noexcept;
     bool NamesEqual(const Zu_XString& stored, const char* name) const noexcept;
     // A removed node: freed, or kept while a keep scope is open.
     void DropNode(Zu_HashNode* node) noexcept;
-    void RemoveAllNodes(bool keep);
+    // unlend: the lent block is given up (see ReleaseAll).
+    void RemoveAllNodes(bool keep, bool unlend = false) noexcept;
     // Creates and places the node of a name known to be absent; bucket as FindBucketNode gave it.
-    // The item's name shares shared's text when given (its text is name), else copies name.
+    // The item's name shares shared's text when given (its text is name), takes taken's (left
+    // empty) when that is given instead, else copies name.
     int32_t NewNode(uint32_t hash, const char* name, int32_t bucket,
-                    const Zu_XString* shared = nullptr);
+                    const Zu_XString* shared = nullptr, Zu_XString* taken = nullptr);
     void Unlink(Zu_HashNode* node) noexcept;
     void FreeNode(Zu_HashNode* node) noexcept;
 

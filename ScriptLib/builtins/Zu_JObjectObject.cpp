@@ -265,18 +265,17 @@ void Zu_JObjectObject::ReleaseMembers() noexcept
             proto->Release();
         return;
     }
-    // The items leave the object's table first: a release that re-enters finds it empty.
-    Zu_JMemberTable members;
-    members.TakeItems(m_table);
     m_members = nullptr;
     // A member that names this object as its parent (a literal's method, which may live on
     // elsewhere) is left without a parent rather than with a link to a freed object.
-    for (int32_t i = 0, n = m_parentOfMembers ? members.GetCount() : 0; i < n; ++i) {
-        const Zu_Variant& value = members.GetAt(i)->m_value;
+    for (int32_t i = 0, n = m_parentOfMembers ? m_table.GetCount() : 0; i < n; ++i) {
+        const Zu_Variant& value = m_table.GetAt(i)->m_value;
         if (value.GetType() == ZU_VT_OBJECT && value.m_val.objVal &&
             value.m_val.objVal->GetParentObject() == this)
             value.m_val.objVal->SetParentObject(nullptr);
     }
+    // The table is detached before its items go: a release that re-enters finds it empty.
+    m_table.ReleaseAll();
     if (proto && proto != this)
         proto->Release();
 }
@@ -482,10 +481,8 @@ int32_t Zu_JObjectObject::AddVariable(const Zu_XString& name, const Zu_Variant& 
     return ZU_S_OK;
 }
 
-int32_t Zu_JObjectObject::AddMovedMember(const Zu_XString& name, Zu_Variant& value)
+inline int32_t Zu_JObjectObject::MoveIntoMember(Zu_Variable* member, Zu_Variant& value)
 {
-    Zu_JMemberTable* table = GetMemberTable();
-    Zu_Variable* member = table ? table->AddItem(name) : nullptr;
     if (!member)
         return ZU_E_FAIL;
     Zu_Variant& stored = member->m_value;
@@ -503,6 +500,24 @@ int32_t Zu_JObjectObject::AddMovedMember(const Zu_XString& name, Zu_Variant& val
     value.m_classId = 0;
     value.m_val.raw = 0;
     return ZU_S_OK;
+}
+
+int32_t Zu_JObjectObject::AddMovedMember(const Zu_XString& name, Zu_Variant& value,
+                                         const uint32_t* hash)
+{
+    Zu_JMemberTable* table = GetMemberTable();
+    if (!table)
+        return ZU_E_FAIL;
+    return MoveIntoMember(table->GetAt(hash ? table->AddNameHashed(name, *hash) : table->AddName(name)),
+                          value);
+}
+
+int32_t Zu_JObjectObject::AddMovedMemberTakingName(Zu_XString& name, uint32_t hash,
+                                                   Zu_Variant& value)
+{
+    Zu_JMemberTable* table = GetMemberTable();
+    return table ? MoveIntoMember(table->GetAt(table->TakeNameHashed(name, hash)), value)
+                 : ZU_E_FAIL;
 }
 
 void Zu_JObjectObject::StoreAdded(Zu_Variant& stored, const Zu_Variant& value, int flags)

@@ -90,8 +90,12 @@ public:
     using Zu_Object::AddVariable;
     int32_t AddVariable(const Zu_XString& name, const Zu_Variant& value, int flags) override;
     // This class's AddVariable(name, value, 0) for a value nobody reads afterwards: value (no
-    // BYREF, no owned child) moves into the member and is left EMPTY.
-    int32_t AddMovedMember(const Zu_XString& name, Zu_Variant& value);
+    // BYREF, no owned child) moves into the member and is left EMPTY. hash, when given: the
+    // name's Zu_HashArrayBase::HashName, the name holding no zero byte.
+    int32_t AddMovedMember(const Zu_XString& name, Zu_Variant& value,
+                           const uint32_t* hash = nullptr);
+    // The same with hash given; a member added takes name's text, name left empty.
+    int32_t AddMovedMemberTakingName(Zu_XString& name, uint32_t hash, Zu_Variant& value);
     // 0 removed; -5 no such own member; -1 refused (ZU_ATTR_DONTDELETE).
     int32_t DelVariable(const Zu_XString& name) override;
     Zu_Object* GetRunBaseObject() const override { return m_runBase; }
@@ -206,6 +210,8 @@ protected:
     virtual void MakePendingMembers() {}
 
 private:
+    // AddMovedMember's store into member (null: the table refused the name).
+    static int32_t MoveIntoMember(Zu_Variable* member, Zu_Variant& value);
     Zu_Variant* FindOwnMemberSlow(const Zu_XString& name, int32_t& hint) const noexcept;
     // Releases both fields, the fields nulled before anything is released (a release may
     // re-enter this object).

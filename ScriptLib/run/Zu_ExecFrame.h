@@ -35,11 +35,13 @@ constexpr uint32_t ZU_REF_BYNAME = 0x2000;
 constexpr uint32_t ZU_REF_FUNCTION = 0x4000;
 constexpr uint32_t ZU_REF_OWNED = 0x8000;      // the cell holds one reference to its holder
 constexpr uint32_t ZU_REF_TYPESAMPLE = 0x10000;
+constexpr uint32_t ZU_REF_HASHED = 0x20000;    // hash holds the hash of the name in the slot
 // A plain value pushed by an operation: a value, and stores through it do nothing.
 constexpr uint32_t ZU_REF_PLAIN = ZU_REF_VALUE | 0x0001;
 
 struct Zu_RefCell {
     uint32_t flags;
+    uint32_t hash;      // read only with ZU_REF_HASHED
     Zu_Object* holder;  // counted only with ZU_REF_OWNED
 };
 

@@ -230,7 +230,11 @@ bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& ha
         Zu_Object::Release(cell.holder);
     base.AssignString(name);
     cell.holder = object;
-    cell.flags = ZU_REF_NAME | ZU_REF_VOID | (counted ? ZU_REF_OWNED : 0) | lowBit;
+    // The store that adds the member hashes the name no more.
+    const bool hashed = hash.Whole();
+    cell.hash = hash.Get();
+    cell.flags = ZU_REF_NAME | ZU_REF_VOID | (counted ? ZU_REF_OWNED : 0) | lowBit |
+                 (hashed ? ZU_REF_HASHED : 0);
     return true;
 }
 
@@ -358,14 +362,17 @@ Zu_Variant* ScriptRun::UntypedTarget(int32_t t) const noexcept
 // changed, for every other target and when the member cannot be made.
 bool ScriptRun::AddsPlainMember(int32_t t, Zu_Variant& value)
 {
-    constexpr uint32_t kIgnored = ZU_REF_OWNED | ZU_REF_NOEVAL;
+    constexpr uint32_t kIgnored = ZU_REF_OWNED | ZU_REF_NOEVAL | ZU_REF_HASHED;
     const Zu_RefCell& cell = frame->m_cells[t];
-    const Zu_Variant& slot = frame->m_values[t];
+    Zu_Variant& slot = frame->m_values[t];
     if ((cell.flags & ~kIgnored) != (ZU_REF_NAME | ZU_REF_VOID) ||
         slot.m_type != ZU_VT_STRING || !cell.holder || !ZuIsExactly<Zu_JObjectObject>(cell.holder))
         return false;
     auto* const object = static_cast<Zu_JObjectObject*>(cell.holder);
-    if (object->AddMovedMember(slot.m_val.strVal, value) != 0)
+    // The slot is cleared next: a member added takes its name.
+    if ((cell.flags & ZU_REF_HASHED)
+            ? object->AddMovedMemberTakingName(slot.m_val.strVal, cell.hash, value) != 0
+            : object->AddMovedMember(slot.m_val.strVal, value) != 0)
         return false;
     frame->ClearSlot(t);
     return true;

@@ -55,7 +55,7 @@ StepOutcome ScriptRun::ForIn(const Zu_ExprOp& op, int32_t& pc)
         item.AssignString(name);
     } else {
         Zu_Variant found;
-        Zu_RefCell cell = {0, nullptr};
+        Zu_RefCell cell = {};
         int r = ZuResolveNameValue(context, object, name, &found, &cell);
         if (r <= 0)
             return Leave(ZU_E_UNRESOLVED);

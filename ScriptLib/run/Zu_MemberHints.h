@@ -46,15 +46,22 @@ public:
     uint32_t Get() noexcept
     {
         if (!m_known) {
-            m_value = Zu_HashArrayBase::HashName(m_name);
+            m_value = Zu_HashArrayBase::HashName(m_name, m_hashed);
             m_known = true;
         }
         return m_value;
+    }
+    // True when the name holds no zero byte (the hash covers all of it).
+    bool Whole() noexcept
+    {
+        Get();
+        return m_hashed == m_name.GetLength();
     }
 
 private:
     const Zu_XString& m_name;
     uint32_t m_value = 0;
+    int32_t m_hashed = 0;
     bool m_known = false;
 };
 

@@ -1217,7 +1217,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                     const Zu_XString& name = op.op_val.m_val.strVal;
                     Zu_Object* found = nameHolder;
                     for (size_t i = frame->m_scopes.size(); i-- > 0;) {
-                        Zu_RefCell probe = {0, nullptr};
+                        Zu_RefCell probe = {};
                         int r = ZuResolveNameValue(context, frame->m_scopes[i], name, &values[sp], &probe);
                         values[sp].Reset();
                         if (r > 0) {
@@ -1819,7 +1819,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                     values[r].GetType() == ZU_VT_STRING) {
                     Zu_XString name = values[r].m_val.strVal;
                     Zu_Variant found;
-                    Zu_RefCell cell = {0, nullptr};
+                    Zu_RefCell cell = {};
                     int res = ZuResolveNameValue(context, holder, name, &found, &cell);
                     if ((res == 1 || res == 3 || res == 0x101 || res == 0x103) &&
                         !(cell.flags & ZU_REF_READONLY) &&

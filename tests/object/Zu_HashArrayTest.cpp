@@ -326,6 +326,42 @@ TEST(HashArrayNames, AddUniqueAndAddNameOnPresentAndAbsentNames)
     EXPECT_EQ(2, array.GetCount());
 }
 
+// A name hashed by the caller: found when present, else added sharing (or taking) the name's
+// text, the container the same as AddName leaves it; a no-case container hashes its own way.
+TEST(HashArrayNames, AddNameHashedMatchesAddName)
+{
+    NameArray array;
+    const Zu_XString names[] = {Zu_XString("left"), Zu_XString("right"), Zu_XString("left"),
+                                Zu_XString("n1"), Zu_XString("n2"), Zu_XString("n3"),
+                                Zu_XString("n4"), Zu_XString("n5"), Zu_XString("n6"),
+                                Zu_XString("right")};
+    const int32_t positions[] = {0, 1, 0, 2, 3, 4, 5, 6, 7, 1};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(positions[i], array.AddNameHashed(names[i], Zu_HashArrayBase::HashName(names[i])))
+            << i;
+        ExpectConsistent(array);
+    }
+    EXPECT_EQ(static_cast<const char*>(names[1]), static_cast<const char*>(array.GetNameAt(1)));
+
+    // Taking the name: the item gets the very text, the source is left empty; a present name
+    // takes nothing.
+    Zu_XString taken("taken"), again("taken");
+    const char* text = taken;
+    EXPECT_EQ(8, array.TakeNameHashed(taken, Zu_HashArrayBase::HashName(text)));
+    EXPECT_TRUE(taken.IsEmpty());
+    EXPECT_EQ(text, static_cast<const char*>(array.GetNameAt(8)));
+    EXPECT_EQ(8, array.TakeNameHashed(again, Zu_HashArrayBase::HashName(again)));
+    EXPECT_STREQ("taken", again);
+    ExpectConsistent(array);
+
+    NoCaseArray folded;
+    const Zu_XString lower("ko_kr"), upper("KO_KR");
+    EXPECT_EQ(0, folded.AddNameHashed(lower, Zu_HashArrayBase::HashName(lower)));
+    EXPECT_EQ(0, folded.AddNameHashed(upper, Zu_HashArrayBase::HashName(upper)));
+    EXPECT_EQ(1, folded.GetCount());
+    ExpectConsistent(folded);
+}
+
 TEST(HashArrayNames, NullAndEmptyAreOneName)
 {
     NameArray array;
@@ -758,6 +794,48 @@ TEST(HashArrayItems, ALentBlockStaysWithItsItems)
             EXPECT_FALSE(inBlock(lender->GetAt(i))) << i;
         target.RemoveAll();
         LendingArray::Drop(lender, true);
+    }
+}
+
+// A value whose release adds to the container that held it (a script object's member whose
+// teardown stores into the dying object).
+class Adder : public Zu_Object {
+public:
+    Adder(int* deleted, Zu_HashArrayT<Zu_NamedObject>* target) : m_deleted(deleted), m_target(target) {}
+    ~Adder() override
+    {
+        ++*m_deleted;
+        for (int32_t i = 0; i < 3; ++i)
+            m_target->AddItem(NameOf(500 + i).c_str())->m_object = new Probe(m_deleted);
+    }
+
+private:
+    int* m_deleted;
+    Zu_HashArrayT<Zu_NamedObject>* m_target;
+};
+
+// ReleaseAll: every item released once, the container empty before the first goes; items a
+// release adds meanwhile never take the lent block the released ones are still in
+// (AddressSanitizer sees an item written over while it is destroyed), and go with the container.
+TEST(HashArrayItems, ReleaseAllGivesUpTheLentBlock)
+{
+    for (const int32_t n : {1, 2, 3, 6}) {
+        for (const bool lent : {false, true}) {
+            int deleted = 0;
+            ObjectArray* array = LendingArray::Make(lent);
+            array->AddItem("first")->m_object = new Adder(&deleted, array);
+            for (int32_t i = 1; i < n; ++i)
+                array->AddItem(NameOf(i).c_str())->m_object = new Probe(&deleted, array);
+            EXPECT_EQ(lent, array->UsesLentBlock());
+            array->ReleaseAll();
+            EXPECT_EQ(n, deleted) << n;
+            ASSERT_EQ(3, array->GetCount());
+            EXPECT_FALSE(array->UsesLentBlock());
+            ExpectConsistent(*array);
+            Fill(*array, 600, 602);
+            LendingArray::Drop(array, lent);
+            EXPECT_EQ(n + 3, deleted) << n;
+        }
     }
 }
 
