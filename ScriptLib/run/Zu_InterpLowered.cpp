@@ -367,8 +367,19 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
             return o.index >= 0 && o.index < frame->m_blockCount
                        ? &frame->m_blockValues[o.index].Deref()
                        : nullptr;
-        if (o.kind == K_CONTEXT && !state.contextNames)
-            return nullptr;
+        if (o.kind == K_CONTEXT && !state.contextNames) {
+            // A function made in a scope: what the bare name found there when it last looked.
+            // Kept outer names hold unless an eval added names to the run's own table.
+            if (!state.outerCache || (locals && locals->GetCount() > state.bodyLocalCount))
+                return nullptr;
+            const OuterCacheEntry* outer = &state.outerCache[o.pc];
+            if (outer->scope != state.outerScope || outer->serial != Zu_ScriptScope::ChainSerial())
+                return nullptr;
+            if (outer->variable)
+                return &outer->variable->m_value.Deref();
+            if (!state.outerThenContext)
+                return nullptr;
+        }
         const NameCacheEntry* entry = state.nameCache ? &state.nameCache[o.pc] : nullptr;
         if (!entry || entry->serial != state.contextSerial)
             return nullptr;
