@@ -671,7 +671,12 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     lineMarkUnit:
         if (!Zu_ScriptDebugContext::GetDebugContext() && lowered) [[likely]] {
             if (pc != lowering.plainAt && frame->m_scopes.empty() && frame->m_scopeRanges.empty()) {
-                if (const int32_t next = RunLowered(pc, lowering); next != pc) {
+                const int32_t next = RunLowered(pc, lowering);
+                if (lowering.returned) {
+                    run.returned = true;  // the frame holds the return's value
+                    goto loopEnd;
+                }
+                if (next != pc) {
                     pc = next;
                     ZU_DISPATCH();
                 }
