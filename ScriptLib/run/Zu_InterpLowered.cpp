@@ -349,6 +349,25 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
     constexpr int32_t kKnownLocals = 16;
     Zu_Variant* known[kKnownLocals];
     uint32_t knownMask = 0;  // bit n: known[n] is set
+    // A bare name of a function made in a scope: what it found there when it last looked, else
+    // the context variable when nothing nearer has it; null when the plain list must find it.
+    // Out of line, which keeps the loop of the other operands as tight as without it.
+    auto outerOperand = [&state, locals](int32_t at) __attribute__((noinline)) -> Zu_Variant* {
+        // Kept outer names hold unless an eval added names to the run's own table.
+        if (!state.outerCache || (locals && locals->GetCount() > state.bodyLocalCount))
+            return nullptr;
+        const OuterCacheEntry& outer = state.outerCache[at];
+        if (outer.scope != state.outerScope || outer.serial != Zu_ScriptScope::ChainSerial())
+            return nullptr;
+        Zu_Variable* found = outer.variable;
+        if (!found) {
+            const NameCacheEntry* entry = state.outerThenContext ? &state.nameCache[at] : nullptr;
+            if (!entry || entry->serial != state.contextSerial)
+                return nullptr;
+            found = entry->variable;
+        }
+        return &found->m_value.Deref();
+    };
     auto variable = [&](const Operand& o) __attribute__((always_inline)) -> Zu_Variant* {
         if (o.kind == K_LOCAL && locals) {
             const bool cached = o.index >= 0 && o.index < kKnownLocals;
@@ -368,7 +387,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
                        ? &frame->m_blockValues[o.index].Deref()
                        : nullptr;
         if (o.kind == K_CONTEXT && !state.contextNames)
-            return nullptr;
+            return outerOperand(o.pc);
         const NameCacheEntry* entry = state.nameCache ? &state.nameCache[o.pc] : nullptr;
         if (!entry || entry->serial != state.contextSerial)
             return nullptr;

@@ -511,12 +511,9 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
             *localsSlot = savedLocals;
             function->GiveSpareScope(freshLocals);
             freshLocals = nullptr;
-        } else if (!plain && locals && mode < ZUEXPR_EXEC_EVAL) {
-            if (locals->GetRefCount() == 1)
-                locals->SetOuter(nullptr);  // nothing made in this run needs the chain
         }
-        // A plain run's main table keeps its link: it is the function's own scope, which the
-        // function holds as long as the table, and the next run links it again.
+        // The function's own table keeps its outer link, the function's scope (which the
+        // function holds anyway), for the next run.
     };
     // The flat view of the operations the loop runs, with the lowered form of a normal run's
     // plain statements; both made at the first run that needs them.
@@ -563,8 +560,17 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
     Zu_Object* const nameHolder = thisObj ? thisObj : context;
     // Bare names of this run end on the context unless a scope the function was made in, or
     // this, has them first.
-    const bool contextNames = nameCache && (!thisObj || thisObj == context) &&
-                              (!function || !function->GetScope());
+    const bool thisIsContext = !thisObj || thisObj == context;
+    const bool contextNames = nameCache && thisIsContext && (!function || !function->GetScope());
+    // A function made in a scope keeps, per operation, what a bare name found in the scopes.
+    const Zu_ScriptScope* const outerScope = normalRun && function ? function->GetScope() : nullptr;
+    if (outerScope && m_nOuterCacheSize != opCount) [[unlikely]] {
+        ZuMemFree(m_pOuterCache);
+        m_pOuterCache = static_cast<OuterCacheEntry*>(ZuMemAlloc(sizeof(OuterCacheEntry) * size_t(opCount)));
+        m_nOuterCacheSize = m_pOuterCache ? opCount : 0;
+        if (m_pOuterCache)
+            std::memset(m_pOuterCache, 0, sizeof(OuterCacheEntry) * size_t(opCount));
+    }
     ScriptRun run(this, context, thisObj, function, locals, frame, mode, watch);
     // slot and cell := a reference to the context variable a name-cache entry keeps.
     auto refToCached = [context](const NameCacheEntry& entry, Zu_Variant& slot, Zu_RefCell& cell)
@@ -598,8 +604,10 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
     // Plain statements of a normal run go through the lowered form.
     const bool lowered = normalRun && !m_pLowered->units.empty();
     LoweredState lowering{locals, frame, nameCache, contextSerial,
-                          !plain && nameCache && !function && (!thisObj || thisObj == context),
-                          -1, plain || function != nullptr};
+                          !plain && nameCache && !function && thisIsContext,
+                          outerScope ? m_pOuterCache : nullptr, outerScope,
+                          nameCache && thisIsContext, bodyLocalCount, -1,
+                          plain || function != nullptr};
 
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;
@@ -622,10 +630,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
     // Pushes the context variable the bare name at pc found, when nothing nearer can hold the
     // name now: no with or catch scope on the frame, no name an eval added to the run's table,
     // and the function made outside every other scope. False, nothing pushed, otherwise.
-    auto pushCachedName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
-        if (!(contextNames && nameCache[at].serial == contextSerial && frame->m_scopes.empty() &&
-              !(locals && locals->GetCount() > bodyLocalCount)))
-            return false;
+    auto pushContextName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
         Zu_Variant& slot = values[frame->m_sp];
         Zu_Variant& stored = nameCache[at].variable->m_value;
         const uint32_t flags = ZuVariableFlags(stored, false);
@@ -635,6 +640,31 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
         slot.m_classId = 0;
         slot.m_val.refVal = &stored.Deref();
         frame->SetCell(frame->m_sp++, o.op_idx == 1 ? flags | ZU_REF_NOEVAL : flags, context);
+    };
+    auto pushCachedName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
+        if (!(contextNames && nameCache[at].serial == contextSerial && frame->m_scopes.empty() &&
+              !(locals && locals->GetCount() > bodyLocalCount)))
+            return false;
+        pushContextName(o, at);
+        return true;
+    };
+    // The same for a function made in a scope, by what the name found there when the bare name
+    // at pc last looked (its variable, else the context variable when nothing nearer has it).
+    auto pushOuterName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
+        const OuterCacheEntry* entry = lowering.outerCache ? &lowering.outerCache[at] : nullptr;
+        if (!(entry && entry->scope == outerScope && entry->serial == Zu_ScriptScope::ChainSerial() &&
+              frame->m_scopes.empty() && !(locals && locals->GetCount() > bodyLocalCount)))
+            return false;
+        if (Zu_Variable* item = entry->variable) {
+            frame->PushRef(&item->m_value,
+                           o.op_idx == 1 ? ZU_REF_NAME | ZU_REF_VALUE | ZU_REF_NOEVAL
+                                         : ZU_REF_NAME | ZU_REF_VALUE,
+                           nullptr);
+            return true;
+        }
+        if (!(lowering.outerThenContext && nameCache[at].serial == contextSerial))
+            return false;
+        pushContextName(o, at);
         return true;
     };
     // A number and a literal (`n - 1`, `n < 2`) on the top value: the value, or the jump, at
@@ -792,7 +822,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
         ZU_DISPATCH();
     bareName:
         ZU_OPERAND_READY();
-        if (pushCachedName(*opAt[pc], pc)) {
+        if (pushCachedName(*opAt[pc], pc) || pushOuterName(*opAt[pc], pc)) {
             ++pc;
             ZU_DISPATCH();
         }
@@ -1046,15 +1076,23 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                                             ? locals->Lookup(name)
                                             : nullptr;
                     Zu_OuterNameLookup outer(name);
+                    // What the scopes give is kept unless a with scope's object has a say.
+                    OuterCacheEntry* const outerCache = outerScope ? m_pOuterCache : nullptr;
+                    bool keep = outerCache && !item;
                     for (Zu_ScriptScope* sc = function->GetScope(); sc && !item; sc = sc->GetOuter()) {
                         if (sc->IsWithScope()) [[unlikely]] {
+                            keep = false;
                             r = ResolveInWithScope(context, sc, name, slot, cell);
                             if (r > 0 || r == -2)
                                 break;
                             continue;
                         }
+                        if (keep)
+                            sc->MarkKept();
                         item = outer.In(*sc);
                     }
+                    if (keep)
+                        outerCache[pc] = OuterCacheEntry{outerScope, item, Zu_ScriptScope::ChainSerial()};
                     if (item) {
                         frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
                         if (op.op_idx == 1)

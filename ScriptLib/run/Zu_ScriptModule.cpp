@@ -102,6 +102,9 @@ void Zu_ScriptModule::DropRunCaches() noexcept
     ZuMemFree(m_pNameCache);
     m_pNameCache = nullptr;
     m_nNameCacheSize = 0;
+    ZuMemFree(m_pOuterCache);
+    m_pOuterCache = nullptr;
+    m_nOuterCacheSize = 0;
     zu_interp::ZuFreeLowered(m_pLowered);
     m_pLowered = nullptr;
     m_plainCall = 0;

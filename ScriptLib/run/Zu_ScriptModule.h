@@ -240,6 +240,17 @@ private:
     };
     NameCacheEntry* m_pNameCache = nullptr;  // pool block of m_nNameCacheSize entries
     int32_t m_nNameCacheSize = 0;
+    // Per operation of a function body: the variable a bare name resolved to in the scopes the
+    // running function was made in (null: none of them has it), for the innermost of them under
+    // the scopes' chain serial (the interpreter's; made at the first run of a function made in
+    // a scope).
+    struct OuterCacheEntry {
+        const Zu_ScriptScope* scope;
+        Zu_Variable* variable;
+        uint32_t serial;
+    };
+    OuterCacheEntry* m_pOuterCache = nullptr;  // pool block of m_nOuterCacheSize entries
+    int32_t m_nOuterCacheSize = 0;
     // The faster form of the operation list's plain statements (the interpreter's; made at the
     // first normal run).
     zu_interp::LoweredList* m_pLowered = nullptr;
@@ -258,6 +269,13 @@ private:
         const NameCacheEntry* nameCache;
         uint32_t contextSerial;
         bool contextNames;  // a bare name reaches the context's variables first
+        // A function made in a scope: its bare names' outer cache (null without one), that
+        // scope, and whether a name none of its scopes has reaches the context next (this is
+        // the context or none).
+        const OuterCacheEntry* outerCache;
+        const Zu_ScriptScope* outerScope;
+        bool outerThenContext;
+        int32_t bodyLocalCount;  // names past it in the locals were added by an eval
         int32_t plainAt;    // the statement that fell back, to run once by the plain list
         bool function = false;  // a function's run, which a return statement may end
         bool returned = false;  // a return ended the run: the frame holds its value

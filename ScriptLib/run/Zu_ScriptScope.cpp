@@ -3,8 +3,11 @@
 
 #include "value/Zu_Variant.h"
 
+std::atomic<uint32_t> Zu_ScriptScope::s_chainSerial{1};
+
 Zu_ScriptScope::~Zu_ScriptScope()
 {
+    NoteChange();  // a later scope may take this one's address
     SetOuter(nullptr);
 }
 
@@ -63,6 +66,7 @@ void Zu_ScriptScope::Release() noexcept
 
 void Zu_ScriptScope::ReplaceOuter(Zu_ScriptScope* outer) noexcept
 {
+    NoteChange();
     if (outer)
         outer->AddRef();
     Zu_ScriptScope* old = m_outer;

@@ -2,6 +2,7 @@
 // it see them: a counted name table with a link to the scope the running function was made in.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "ScriptLib/run/Zu_ScriptModule.h"
@@ -46,6 +47,24 @@ public:
             ReplaceOuter(outer);
     }
 
+    // Names added or removed through the scope (the only ways its names change once it is made).
+    int32_t AddName(const Zu_XString& name)
+    {
+        NoteChange();
+        return Zu_ScriptLocalTable::AddName(name);
+    }
+    int32_t RemoveAt(int32_t index, int32_t n = 1)
+    {
+        NoteChange();
+        return Zu_ScriptLocalTable::RemoveAt(index, n);
+    }
+
+    // Outer-name resolutions the interpreter keeps stay valid while the chain serial stays: it
+    // moves when a scope such a resolution passed (MarkKept) gains or loses a name, changes its
+    // outer link or goes.
+    static uint32_t ChainSerial() noexcept { return s_chainSerial.load(std::memory_order_relaxed); }
+    void MarkKept() noexcept { m_kept = true; }
+
     // Every value EMPTY (the names stay).
     void ClearValues() noexcept
     {
@@ -74,6 +93,11 @@ public:
     Zu_ScriptScope* m_nextSpare = nullptr;
 
 private:
+    void NoteChange() noexcept
+    {
+        if (m_kept) [[unlikely]]
+            s_chainSerial.fetch_add(1, std::memory_order_relaxed);
+    }
     void ReplaceOuter(Zu_ScriptScope* outer) noexcept;
     // ClearValues from slot i on, this table held while released values go.
     void ClearValuesFrom(int32_t i) noexcept;
@@ -83,4 +107,7 @@ private:
     int32_t m_refs = 1;
     Zu_ScriptScope* m_outer = nullptr;
     Kind m_kind = Kind::Locals;
+    bool m_kept = false;  // a kept resolution passed this scope
+
+    static std::atomic<uint32_t> s_chainSerial;
 };

@@ -184,6 +184,79 @@ INSTANTIATE_TEST_SUITE_P(Closures, ScriptCases, ::testing::Values(
     ScriptRunCase{"function acc() { var s = 0; return function (v) { s += v; return s; }; }\n"
                "var f = acc(); f(1); f(2); f(3)", 0, "6"}));
 
+// A closure's outer variables, each read and written over several calls (so that later calls
+// take what the earlier ones found), against whatever changes what a name stands for meanwhile:
+// names an eval adds in the maker or in the closure's run, with objects in between or in the
+// run, the maker's table reused or recursive, tables shared or outliving their maker, typed
+// and const variables, block declarations, names shadowed later, this before the context.
+INSTANTIATE_TEST_SUITE_P(OuterVariables, ScriptCases, ::testing::Values(
+    ScriptRunCase{"var x = 1; function mk() { var f = function () { return x + 1; };"
+                  " var g = function () { x += 10; return x; }; var a = f() + f() + g();"
+                  " eval('var x = 100'); return a + ',' + f() + f() + ',' + g() + ',' + x; }"
+                  " mk() + ',' + x", 0, "15,101101,110,110,11"},
+    ScriptRunCase{"var x = 'g'; function mk() { var f = function () { return x; };"
+                  " var a = f() + f(); eval('var x = \"o\"'); return a + f() + f(); } mk()", 0,
+                  "ggoo"},
+    ScriptRunCase{"function mk() { return function () { return typeof later; }; } var f = mk();"
+                  " var r = f() + f(); eval('var later = 1'); r + f() + f()", 0,
+                  "undefinedundefinednumbernumber"},
+    // An eval's names last for the run that added them.
+    ScriptRunCase{"function mk() { var n = 1; return function (e) { n += 1; if (e) eval('var n = 50');"
+                  " n += 1; return n; }; } var f = mk(); '' + f() + ',' + f() + ',' + f(1) + ',' + f()",
+                  0, "3,5,51,8"},
+    ScriptRunCase{"var o = {}; var z = 1; var f; with (o) { f = function () { z = z + 1; return z; } }"
+                  " f(); f(); o.z = 10; f() + ',' + z", 0, "11,3"},
+    ScriptRunCase{"function mk(o) { with (o) { return function () { v = v + 1; return v; }; } }"
+                  " var o = {v: 1}; var f = mk(o); f(); f(); f() + ',' + o.v", 0, "4,4"},
+    ScriptRunCase{"function mk() { var n = 1; return function (o) { var r = n; with (o) { r += n; }"
+                  " return r + n; }; } var f = mk(); '' + f({}) + f({n: 5}) + f({})", 0, "373"},
+    ScriptRunCase{"function mk() { var n = 1; return function (o) { with (o) { n = n + 1; } return n; }; }"
+                  " var f = mk(); var o = {}; '' + f(o) + f(o) + f({n: 7}) + f(o)", 0, "2334"},
+    ScriptRunCase{"function mk() { var e = 1; try { throw 5; } catch (e) {"
+                  " var f = function () { e = e + 1; return e; }; } return f; } var f = mk(); f();"
+                  " f() + ',' + f()", 0, "3,4"},
+    ScriptRunCase{"function mk(k) { var n = 0; return function () { n += k; return n; }; } var s = '';"
+                  " for (var i = 1; i < 5; i++) { var c = mk(i); c(); c(); s += c() + ','; } s", 0,
+                  "3,6,9,12,"},
+    ScriptRunCase{"function mk() { var n = 0; return [function () { n += 1; return n; },"
+                  " function () { n *= 10; return n; }]; } var p = mk(); var q = mk(); p[0](); p[1]();"
+                  " q[0](); p[0](); '' + p[1]() + ',' + q[1]()", 0, "110,10"},
+    ScriptRunCase{"var total = 0; function mk(s) { return function () { total = (total + s) % 7;"
+                  " return total; }; } var a = mk(3), b = mk(5);"
+                  " for (var i = 0; i < 10; i++) { a(); b(); } total + ',' + a()", 0, "3,6"},
+    ScriptRunCase{"function a() { var x = 1; return function () { var y = 2; return function () {"
+                  " x += 1; y += 10; return x + y; }; }; } var mkb = a(); var c1 = mkb(), c2 = mkb();"
+                  " c1(); c1(); c2(); '' + c1() + ',' + c2() + ',' + mkb()()", 0, "37,28,19"},
+    ScriptRunCase{"function mk(d) { var v = d * 10; var f = function () { v += 1; return v; };"
+                  " if (d > 0) { var inner = mk(d - 1); f(); return inner + '|' + f(); }"
+                  " return f() + ',' + f(); } mk(3)", 0, "1,2|12|22|32"},
+    ScriptRunCase{"function mk() { var t = 0; var f = function (n) { var k = n; t += k;"
+                  " return n ? f(n - 1) + k : t; }; return f; } var g = mk(); g(3) + ',' + g(3)", 0,
+                  "12,18"},
+    ScriptRunCase{"function mk() { var k = 0; return function g(n) { k += 1; return n ? g(n - 1) : k; }; }"
+                  " var f = mk(); f(2) + ',' + f(2)", 0, "3,6"},
+    ScriptRunCase{"function mk(a) { return function () { a += 1; return a + arguments.length; }; }"
+                  " var f = mk(1); f(); f(); '' + f() + ',' + f(1, 2)", 0, "4,7"},
+    ScriptRunCase{"function mk(a) { var f = function () { a += 1; return a; }; f(); f();"
+                  " return arguments[0] + ',' + a; } mk(1)", 0, "3,3"},
+    ScriptRunCase{"function mk() { var h = function () { return 4; }; return function () { var r = h();"
+                  " h = function () { return 7; }; return r; }; } var f = mk(); '' + f() + f() + f()", 0,
+                  "477"},
+    ScriptRunCase{"function mk() { var n : Number = 0; return function (v) { n = v; return typeof n + n; }; }"
+                  " var f = mk(); f(1); f(2) + ',' + f('3')", 0, "number2,number3"},
+    ScriptRunCase{"function mk() { var n : String = 'a'; return function () { n += 1; return n; }; }"
+                  " var f = mk(); f(); f(); typeof f() + f()", 0, "stringa1111"},
+    ScriptRunCase{"function mk() { const c = 3; return function () { c += 1; return c; }; } var f = mk();"
+                  " f() + ',' + f() + ',' + f()", 0, "4,5,6"},
+    ScriptRunCase{"function mk() { var n = 1; return function () { { let n = 5; n += 1; } n += 1;"
+                  " return n; }; } var f = mk(); f(); f()", 0, "3"},
+    ScriptRunCase{"function mk() { var n = 1; var g; { let k = 10; g = function () { n += 1; return n; }; }"
+                  " return g; } var f = mk(); f(); f() + 1", 0, "4"},
+    ScriptRunCase{"var n = 1; function mk() { var f = function () { return n; }; var r = '' + f() + f();"
+                  " var n = 5; return r + f() + f(); } mk()", 0, "undefinedundefined55"},
+    ScriptRunCase{"var x = 1; function mk() { return function () { return x; }; } var f = mk();"
+                  " var r = '' + f() + f(); var o = {x: 9, m: f}; r + o.m()", 0, "119"}));
+
 INSTANTIATE_TEST_SUITE_P(Objects, ScriptCases, ::testing::Values(
     ScriptRunCase{"var o = {x: 1, y: {z: 2}}; o.x + o.y.z", 0, "3"},
     ScriptRunCase{"var o = {}; o.a = 4; o.a", 0, "4"},

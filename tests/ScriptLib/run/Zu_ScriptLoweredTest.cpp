@@ -236,6 +236,14 @@ INSTANTIATE_TEST_SUITE_P(Returns, LoweredStatements, ::testing::Values(
                   "return -h * 3;\n"
                   "} f(5) + ',' + 1 / f(0)",
                   0, "-7.5,-Infinity"},
+    // A return reached from an earlier lowered statement ends the run there.
+    ScriptRunCase{"var log = '';\n"
+                  "function f(n) {\n"
+                  "var a = n * 2;\n"
+                  "return a;\n"
+                  "log += 'after';\n"
+                  "} f(3) + f(4) + log",
+                  0, "14"},
     ScriptRunCase{"function f(n) {\n"
                   "if (n > 0)\n"
                   "return;\n"
