@@ -257,6 +257,14 @@ uint32_t ZuOtherFunctionCellKind(const Zu_Object* object) noexcept;
     return flags;
 }
 
+// The cell flags of a function local holding stored: a value reference, read-only (and no
+// longer a name) for a constant.
+[[gnu::always_inline]] inline uint32_t ZuLocalFlags(const Zu_Variant& stored) noexcept
+{
+    return (stored.GetAttribute() & ZU_ATTR_READONLY) ? ZU_REF_READONLY | ZU_REF_VALUE
+                                                      : ZU_REF_NAME | ZU_REF_VALUE;
+}
+
 // While a method call runs whose calling slot counts the holder: that holder, the call's this
 // (else what an enclosing call set, or null). A run with it as this takes no count of its own.
 extern ZU_HOT_TLS constinit thread_local Zu_Object* t_zuHeldThis;

@@ -800,7 +800,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
         if (frame->m_scopes.empty()) {
             if (locals) {
                 if (Zu_Variable* item = locals->GetAt(opAt[pc]->op_pos)) [[likely]] {
-                    frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
+                    frame->PushRef(&item->m_value, ZuLocalFlags(item->m_value), nullptr);
                     ++pc;
                     ZU_DISPATCH();
                 }
@@ -1144,7 +1144,10 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                         target = &frame->m_blockValues[n];
                     }
                     if (target) {
-                        frame->PushRef(target, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
+                        frame->PushRef(target,
+                                       code == ZUEXPR_OP_LOCALVAR ? ZuLocalFlags(*target)
+                                                                 : ZU_REF_NAME | ZU_REF_VALUE,
+                                       nullptr);
                         break;
                     }
                 }
@@ -1181,7 +1184,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                         outcome = STEP_LEAVE;
                         break;
                     }
-                    frame->PushRef(&item->m_value, ZU_REF_NAME | ZU_REF_VALUE, nullptr);
+                    frame->PushRef(&item->m_value, ZuLocalFlags(item->m_value), nullptr);
                     break;
                 }
                 // Module level: locals live on the context.

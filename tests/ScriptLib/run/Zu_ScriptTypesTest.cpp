@@ -155,6 +155,23 @@ INSTANTIATE_TEST_SUITE_P(Declarations, ScriptTypes, ::testing::Values(
     TypeCase{"'true' + 1", 0, "true1", ZU_VT_STRING},
     TypeCase{"'true' * 1", 0, "NaN", ZU_VT_DOUBLE}));
 
+// A constant keeps its value: stores, compound stores and steps through it do nothing, in a
+// function as at module level, while the assignment still gives the value stored.
+INSTANTIATE_TEST_SUITE_P(Constants, ScriptTypes, ::testing::Values(
+    TypeCase{"function f() { const c = 3; var r = (c = 9); return c + ':' + r; } f()", 0, "3:9",
+             ZU_VT_STRING},
+    TypeCase{"function f() { const c = 3; c += 1; c++; --c; c *= 2; return '' + c; } f()", 0, "3",
+             ZU_VT_STRING},
+    TypeCase{"function f() { const c = 3; for (var i = 0; i < 3; i++) c = c + i; return '' + c; } f()",
+             0, "3", ZU_VT_STRING},
+    TypeCase{"function f() { const c = 3; c = 'x'; return typeof c; } f()", 0, "number",
+             ZU_VT_STRING},
+    TypeCase{"function f(v) { const c = v; c = 0; return c; } '' + f(1) + f(2)", 0, "12",
+             ZU_VT_STRING},
+    TypeCase{"function f() { const c = 1; var v = 1; v = 5; return '' + c + v; } f()", 0, "15",
+             ZU_VT_STRING},
+    TypeCase{"const k = 3; k = 4; k += 1; '' + k", 0, "3", ZU_VT_STRING}));
+
 INSTANTIATE_TEST_SUITE_P(ClassTypes, ScriptTypes, ::testing::Values(
     TypeCase{"var v : Shape = shape; v === shape", 0, "true", ZU_VT_BOOLEAN},
     TypeCase{"var v : Shape = circle; v === circle", 0, "true", ZU_VT_BOOLEAN},  // derived
