@@ -307,12 +307,10 @@ inline int32_t CallScriptMethod(Zu_JFunctionObject* jf, const Zu_Variant& callee
     return st;
 }
 
-// The script function that the call marker at slot k calls when it is read by name or made as
-// a value, without this (no member holder to lend the context to), or null; calleeIndex := its
-// slot.
-inline Zu_JFunctionObject* DirectCallee(const Zu_Variant* values, const Zu_RefCell* cells,
-                                        int32_t k, const Zu_Object* context,
-                                        int32_t& calleeIndex) noexcept
+// The cell of the callee slot below the call marker at slot k, or null when slot k is no call
+// marker; calleeIndex := the callee's slot.
+inline const Zu_RefCell* CalleeCellOf(const Zu_Variant* values, const Zu_RefCell* cells, int32_t k,
+                                      int32_t& calleeIndex) noexcept
 {
     if ((cells[k].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT)) != ZU_REF_CALL)
         return nullptr;
@@ -320,7 +318,20 @@ inline Zu_JFunctionObject* DirectCallee(const Zu_Variant* values, const Zu_RefCe
     if (argCount < 0 || argCount >= k)
         return nullptr;
     calleeIndex = k - argCount - 1;
-    const Zu_RefCell& cell = cells[calleeIndex];
+    return &cells[calleeIndex];
+}
+
+// The script function that the call marker at slot k calls when it is read by name or made as
+// a value, without this (no member holder to lend the context to), or null; calleeIndex := its
+// slot.
+inline Zu_JFunctionObject* DirectCallee(const Zu_Variant* values, const Zu_RefCell* cells,
+                                        int32_t k, const Zu_Object* context,
+                                        int32_t& calleeIndex) noexcept
+{
+    const Zu_RefCell* callee = CalleeCellOf(values, cells, k, calleeIndex);
+    if (!callee)
+        return nullptr;
+    const Zu_RefCell& cell = *callee;
     if (!(cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION)) || (cell.flags & ZU_REF_METHOD) ||
         (cell.holder && cell.holder != context))
         return nullptr;
@@ -333,13 +344,10 @@ inline Zu_JFunctionObject* PlainMethodCallee(const Zu_Variant* values, const Zu_
                                              int32_t k, const Zu_Object* context,
                                              int32_t& calleeIndex) noexcept
 {
-    if ((cells[k].flags & (ZU_REF_CALL | ZU_REF_ARRAYLIT)) != ZU_REF_CALL)
+    const Zu_RefCell* callee = CalleeCellOf(values, cells, k, calleeIndex);
+    if (!callee)
         return nullptr;
-    const int32_t argCount = values[k].m_val.intVal;
-    if (argCount < 0 || argCount >= k)
-        return nullptr;
-    calleeIndex = k - argCount - 1;
-    const Zu_RefCell& cell = cells[calleeIndex];
+    const Zu_RefCell& cell = *callee;
     if (!(cell.flags & ZU_REF_NAME) || !(cell.flags & (ZU_REF_VALUE | ZU_REF_FUNCTION)) ||
         (cell.flags & ZU_REF_METHOD) || !cell.holder || cell.holder == context ||
         !ZuIsExactly<Zu_JObjectObject>(cell.holder))
