@@ -29,6 +29,10 @@ public:
     const char* GetTypeName() const override;
     int IsInstanceOf(ZuTypeCode typeCode) const override;
     int IsInstanceOf(const char* typeName) const override;
+    // True while GetObjectByName is this class's own: a name then resolves to the own member
+    // of that name or to nothing, and the interpreter may keep the member it found. A subclass
+    // that overrides GetObjectByName calls SetOwnNameLookup(false).
+    bool HasOwnNameLookup() const noexcept { return m_ownNameLookup; }
     // Own member: holder := reference to it, 1; otherwise -1.
     int GetObjectByName(const Zu_XString& name, Zu_Variant* holder, _InvokeFuncInfo& info,
                         ZU_OBJECT_RELATION relation) const override;
@@ -70,6 +74,9 @@ public:
     static void CopyObjectPrototype(Zu_JObjectObject* objectPrototype,
                                     Zu_JObjectObject* prototype);
 
+protected:
+    void SetOwnNameLookup(bool own) noexcept { m_ownNameLookup = own; }
+
 private:
     // One built-in class: prototype (taken over; null fails) gets copies of Object.prototype's
     // members and its class's bound methods, and is linked with the global constructor name.
@@ -77,4 +84,6 @@ private:
     int InitBuiltinClass(const char* name, Zu_JObjectObject* prototype);
     // The own member named name holding a Zu_Object, or null.
     Zu_Object* FindConstructor(const char* name) const;
+
+    bool m_ownNameLookup = true;
 };

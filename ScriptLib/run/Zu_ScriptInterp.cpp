@@ -14,6 +14,7 @@
 #include "ScriptLib/builtins/Zu_JArgumentsObject.h"
 #include "ScriptLib/builtins/Zu_JArrayObject.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
+#include "ScriptLib/builtins/Zu_JGlobalObject.h"
 #include "ScriptLib/builtins/Zu_JObjectObject.h"
 #include "ScriptLib/builtins/Zu_JRegExpObject.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
@@ -582,21 +583,61 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
     };
     run.contextVars = nameCache ? contextVars : nullptr;
     run.contextSerial = contextSerial;
+    // The global object's member an entry keeps for name, while nothing the search on the
+    // context tries first can have the name: no context variable added since (variables are
+    // never removed), no parent, no child of that name, the same global object. The member is
+    // found again by its kept position, so a deleted or re-added member is seen. Null otherwise.
+    auto keptGlobal = [context, contextVars, contextSerial](NameCacheEntry& entry,
+                                                            const Zu_XString& name)
+        __attribute__((always_inline)) -> Zu_Variant* {
+        if (entry.globalSerial != contextSerial ||
+            entry.variableCount != contextVars->GetVariableCount() ||
+            context->GetGlobalObject() != entry.global || context->GetParentObject() ||
+            context->GetChildObject(name))
+            return nullptr;
+        const auto* const global = static_cast<Zu_JGlobalObject*>(entry.global);
+        if (const Zu_JMemberTable* table = global->GetPlainTable())
+            if (Zu_Variable* member = table->ItemNamedAt(name, entry.hint)) [[likely]]
+                return &member->m_value;
+        return global->FindOwnMember(name, entry.hint);
+    };
     // Resolves a bare name on the context (the last step of every name search) for the
-    // operation at pc, through its cached variable when it has one.
-    auto resolveOnContext = [context, contextVars, nameCache, contextSerial, refToCached](
-                                const Zu_XString& name, Zu_Variant& slot, Zu_RefCell& cell,
-                                int32_t pc) -> int {
+    // operation at pc, through its cached variable or global member when it has one.
+    auto resolveOnContext = [context, contextVars, nameCache, contextSerial, refToCached,
+                             keptGlobal](const Zu_XString& name, Zu_Variant& slot,
+                                         Zu_RefCell& cell, int32_t pc) -> int {
         NameCacheEntry* entry = nameCache ? &nameCache[pc] : nullptr;
         if (entry && entry->serial == contextSerial) {
             refToCached(*entry, slot, cell);
             return 1;
         }
+        if (entry) {
+            if (Zu_Variant* member = keptGlobal(*entry, name)) {
+                cell.flags = ZuVariableFlags(*member, false);
+                cell.holder = entry->global;
+                slot.SetReference(member);
+                return 1;
+            }
+        }
         const int r = ZuResolveNameValue(context, context, name, &slot, &cell);
-        if (entry && r == 1 && cell.holder == context && slot.IsByRef()) {
+        if (!entry || r != 1 || !slot.IsByRef())
+            return r;
+        if (cell.holder == context) {
             Zu_Variable* variable = contextVars->FindVariableEntry(name);
-            if (variable && &slot.Deref() == &variable->m_value)
-                *entry = NameCacheEntry{contextSerial, variable};
+            if (variable && &slot.Deref() == &variable->m_value) {
+                entry->serial = contextSerial;
+                entry->variable = variable;
+            }
+        } else if (Zu_Object* global = cell.holder;
+                   global && global == context->GetGlobalObject() &&
+                   global->IsInstanceOf(Zu_JGlobalObject::_TypeCode()) &&
+                   static_cast<Zu_JGlobalObject*>(global)->HasOwnNameLookup() &&
+                   !context->GetParentObject()) {
+            // Found on the global object past the context's own lookup.
+            int32_t hint = -1;
+            if (static_cast<Zu_JGlobalObject*>(global)->FindOwnMember(name, hint) == &slot.Deref())
+                *entry = NameCacheEntry{0, nullptr, contextSerial,
+                                        contextVars->GetVariableCount(), global, hint};
         }
         return r;
     };
@@ -627,29 +668,46 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
         &&general, &&general, &&general, &&general, &&general, &&general, &&general,
         &&general, &&general, &&general, &&general, &&general, &&general, &&general};
     const void* const* steps = plain || normalRun ? kFastSteps : kGeneralSteps;
-    // Pushes the context variable the bare name at pc found, when nothing nearer can hold the
-    // name now: no with or catch scope on the frame, no name an eval added to the run's table,
-    // and the function made outside every other scope. False, nothing pushed, otherwise.
-    auto pushContextName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
+    // Pushes stored, the context variable or global member a bare name found, holder its
+    // holder.
+    auto pushContextName = [&](const Zu_ExprOp& o, Zu_Variant* stored, Zu_Object* holder)
+        __attribute__((always_inline)) {
         Zu_Variant& slot = values[frame->m_sp];
-        Zu_Variant& stored = nameCache[at].variable->m_value;
-        const uint32_t flags = ZuVariableFlags(stored, false);
+        const uint32_t flags = ZuVariableFlags(*stored, false);
         slot.Clear();  // SetReference to the variable, written in place
         slot.m_type = ZU_VT_BYREF;
         slot.m_attr = 0;
         slot.m_classId = 0;
-        slot.m_val.refVal = &stored.Deref();
-        frame->SetCell(frame->m_sp++, o.op_idx == 1 ? flags | ZU_REF_NOEVAL : flags, context);
+        slot.m_val.refVal = &stored->Deref();
+        frame->SetCell(frame->m_sp++, o.op_idx == 1 ? flags | ZU_REF_NOEVAL : flags, holder);
     };
-    auto pushCachedName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
-        if (!(contextNames && nameCache[at].serial == contextSerial && frame->m_scopes.empty() &&
-              !(locals && locals->GetCount() > bodyLocalCount)))
+    // The context variable, else the global member, the name cache keeps for the bare name at
+    // pc (pushed), or false.
+    auto pushKeptName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
+        NameCacheEntry& entry = nameCache[at];
+        if (entry.serial == contextSerial) [[likely]] {
+            pushContextName(o, &entry.variable->m_value, context);
+            return true;
+        }
+        if (o.op_val.GetType() != ZU_VT_STRING)
             return false;
-        pushContextName(o, at);
+        Zu_Variant* member = keptGlobal(entry, o.op_val.m_val.strVal);
+        if (!member)
+            return false;
+        pushContextName(o, member, entry.global);
         return true;
     };
+    // Pushes the context's name the bare name at pc found, when nothing nearer can hold the
+    // name now: no with or catch scope on the frame, no name an eval added to the run's table,
+    // and the function made outside every other scope. False, nothing pushed, otherwise.
+    auto pushCachedName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
+        if (!(contextNames && frame->m_scopes.empty() &&
+              !(locals && locals->GetCount() > bodyLocalCount)))
+            return false;
+        return pushKeptName(o, at);
+    };
     // The same for a function made in a scope, by what the name found there when the bare name
-    // at pc last looked (its variable, else the context variable when nothing nearer has it).
+    // at pc last looked (its variable, else the context's name when nothing nearer has it).
     auto pushOuterName = [&](const Zu_ExprOp& o, int32_t at) __attribute__((always_inline)) {
         const OuterCacheEntry* entry = lowering.outerCache ? &lowering.outerCache[at] : nullptr;
         if (!(entry && entry->scope == outerScope && entry->serial == Zu_ScriptScope::ChainSerial() &&
@@ -662,10 +720,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                            nullptr);
             return true;
         }
-        if (!(lowering.outerThenContext && nameCache[at].serial == contextSerial))
-            return false;
-        pushContextName(o, at);
-        return true;
+        return lowering.outerThenContext && pushKeptName(o, at);
     };
     // A number and a literal (`n - 1`, `n < 2`) on the top value: the value, or the jump, at
     // once (next the operation to go on at). False, nothing changed, when it needs the general

@@ -193,7 +193,7 @@ public:
     void KeepContextVariable(int32_t pc, uint32_t serial, Zu_Variable* variable) noexcept
     {
         if (m_pNameCache && uint32_t(pc) < uint32_t(m_nNameCacheSize))
-            m_pNameCache[pc] = NameCacheEntry{serial, variable};
+            m_pNameCache[pc] = NameCacheEntry{serial, variable, 0, 0, nullptr, -1};
     }
 
     // The function's link of bodies replaced while it was running (its own; see
@@ -237,6 +237,13 @@ private:
     struct NameCacheEntry {
         uint32_t serial;
         Zu_Variable* variable;
+        // Else a member of the context's global object (global) the name found: under
+        // globalSerial, while the context has variableCount variables; hint is the member's
+        // table position, tried first.
+        uint32_t globalSerial;
+        int32_t variableCount;
+        Zu_Object* global;
+        int32_t hint;
     };
     NameCacheEntry* m_pNameCache = nullptr;  // pool block of m_nNameCacheSize entries
     int32_t m_nNameCacheSize = 0;

@@ -170,6 +170,38 @@ INSTANTIATE_TEST_SUITE_P(ModuleNames, ScriptCases, ::testing::Values(
     ScriptRunCase{"var x = 1; var o = {x: 9, m: function () { return x; }};"
                   " function g() { return x; } '' + g() + o.m() + g()", 0, "191"}));
 
+// Names of the global object's members are kept per operation too: a member replaced, a
+// context variable of the name declared or made later, and every nearer scope still win.
+INSTANTIATE_TEST_SUITE_P(GlobalNames, ScriptCases, ::testing::Values(
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 3; i++) { s += typeof Math.floor;"
+                  " if (i == 1) Math = {floor: 1}; } s", 0, "functionfunctionnumber"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 4; i++) { s += typeof parseInt;"
+                  " if (i == 1) s += delete parseInt; if (i == 2) parseInt = 5; } s", 0,
+                  "functionfunctionfalsefunctionnumber"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 3; i++) { s += String(i);"
+                  " for (var k = 0; k < 40; k++) eval('g' + i + '_' + k + ' = k'); } s + g2_39", 0,
+                  "01239"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 3; i++) { s += typeof String;"
+                  " if (i == 1) eval('var String = 5'); } s", 0, "functionfunctionnumber"},
+    ScriptRunCase{"var s = ''; function f() { return Math.floor(2.5); } s += f(); s += f();"
+                  " eval('var Math = {floor: function () { return \"m\"; }}'); s + f()", 0, "22m"},
+    // In a function: a with object, a local an eval adds, a catch variable, the scope of an
+    // outer function that gains the name, and this, each met after the name was kept.
+    ScriptRunCase{"function w(o) { var s = ''; for (var i = 0; i < 3; i++) {"
+                  " with (i == 1 ? o : {}) { s += String(i); } } return s; }"
+                  " w({String: function (v) { return 'w'; }})", 0, "0w2"},
+    ScriptRunCase{"function h() { var s = ''; for (var i = 0; i < 3; i++) { if (i == 1)"
+                  " eval('var String = function () { return \"e\"; }'); s += String(i); }"
+                  " return s; } h() + String(7)", 0, "0ee7"},
+    ScriptRunCase{"function c() { var s = ''; for (var i = 0; i < 3; i++) { try { if (i == 1)"
+                  " throw {floor: function () { return 'c'; }}; s += Math.floor(i); }"
+                  " catch (Math) { s += Math.floor(i); } } return s; } c()", 0, "0c2"},
+    ScriptRunCase{"function o() { function i() { return String(1); } var a = i();"
+                  " eval('var String = function () { return \"x\"; }'); return a + i(); }"
+                  " o() + String(2)", 0, "1x2"},
+    ScriptRunCase{"function g() { return String(1); } var o = {String: function () { return 't'; },"
+                  " m: function () { return String(1); }}; '' + g() + o.m() + g()", 0, "1t1"}));
+
 INSTANTIATE_TEST_SUITE_P(Closures, ScriptCases, ::testing::Values(
     // Two counters made by one function keep their own variables.
     ScriptRunCase{"function mk() { var n = 0; return function () { return ++n; }; }\n"
