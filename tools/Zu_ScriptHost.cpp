@@ -42,6 +42,7 @@ class HostGlobal : public Zu_JGlobalObject {
 public:
     HostGlobal()
     {
+        SetOwnNameLookup(true);  // its names are the global object's own members
         for (int i = 0; i < GetInnerClassMapCount(); ++i) {
             if (Zu_ClassObjectBase* classObject = CreateInnerClass(i))
                 AddVariable(Zu_XString(GetInnerClassName(i)), Zu_Variant(classObject), ZU_ATTR_DONTENUM);

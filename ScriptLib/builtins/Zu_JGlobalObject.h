@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "ScriptLib/builtins/Zu_JObjectObject.h"
 #include "foundation/Zu_XString.h"
@@ -29,10 +30,13 @@ public:
     const char* GetTypeName() const override;
     int IsInstanceOf(ZuTypeCode typeCode) const override;
     int IsInstanceOf(const char* typeName) const override;
-    // True while GetObjectByName is this class's own: a name then resolves to the own member
-    // of that name or to nothing, and the interpreter may keep the member it found. A subclass
-    // that overrides GetObjectByName calls SetOwnNameLookup(false).
-    bool HasOwnNameLookup() const noexcept { return m_ownNameLookup; }
+    // True when GetObjectByName is this class's own: a name then resolves to the own member of
+    // that name or to nothing, and the interpreter may keep the member it found. A subclass
+    // keeps the lookup as it is only when it says so with SetOwnNameLookup(true).
+    bool HasOwnNameLookup() const noexcept
+    {
+        return m_ownNameLookup || &typeid(*this) == &typeid(Zu_JGlobalObject);
+    }
     // Own member: holder := reference to it, 1; otherwise -1.
     int GetObjectByName(const Zu_XString& name, Zu_Variant* holder, _InvokeFuncInfo& info,
                         ZU_OBJECT_RELATION relation) const override;
@@ -85,5 +89,5 @@ private:
     // The own member named name holding a Zu_Object, or null.
     Zu_Object* FindConstructor(const char* name) const;
 
-    bool m_ownNameLookup = true;
+    bool m_ownNameLookup = false;  // a subclass that keeps GetObjectByName as it is
 };

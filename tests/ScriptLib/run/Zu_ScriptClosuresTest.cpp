@@ -202,6 +202,41 @@ INSTANTIATE_TEST_SUITE_P(GlobalNames, ScriptCases, ::testing::Values(
     ScriptRunCase{"function g() { return String(1); } var o = {String: function () { return 't'; },"
                   " m: function () { return String(1); }}; '' + g() + o.m() + g()", 0, "1t1"}));
 
+// A global object whose own lookup answers "Flip" with its member and with another value in
+// turn: each read must ask it again, as no member found through it may be kept.
+class FlippingGlobal : public Zu_JGlobalObject {
+public:
+    FlippingGlobal() { AddVariable(Zu_XString("Flip"), Zu_Variant(int32_t(1)), 0); }
+    int GetObjectByName(const Zu_XString& name, Zu_Variant* holder, _InvokeFuncInfo& info,
+                        ZU_OBJECT_RELATION relation) const override
+    {
+        if (zu_nullstrcmp(name, "Flip") == 0 && (m_reads++ & 1)) {
+            holder->SetReference(&m_other);
+            return 1;
+        }
+        return Zu_JGlobalObject::GetObjectByName(name, holder, info, relation);
+    }
+
+private:
+    mutable int m_reads = 0;
+    mutable Zu_Variant m_other{int32_t(2)};
+};
+
+TEST(GlobalNameCache, KeepsNoMemberFoundThroughAnotherLookup)
+{
+    FlippingGlobal* global = new FlippingGlobal();
+    global->AddRef();
+    {
+        ScriptHost host(Hooks::Recording);
+        host.ctx.SetGlobalObject(global);
+        Zu_Variant result;
+        ASSERT_EQ(0, host.Run("var s = ''; for (var i = 0; i < 4; i++) s += Flip; s", result));
+        EXPECT_EQ("1212", TextOf(result));
+        host.ctx.SetGlobalObject(host.global);
+    }
+    global->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Closures, ScriptCases, ::testing::Values(
     // Two counters made by one function keep their own variables.
     ScriptRunCase{"function mk() { var n = 0; return function () { return ++n; }; }\n"
