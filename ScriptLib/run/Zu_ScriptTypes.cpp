@@ -3,11 +3,13 @@
 
 #include "ScriptLib/builtins/Zu_JBooleanObject.h"
 #include "ScriptLib/builtins/Zu_JErrorObject.h"
+#include "ScriptLib/builtins/Zu_JGlobalObject.h"
 #include "ScriptLib/builtins/Zu_JNumberObject.h"
 #include "ScriptLib/builtins/Zu_JStringObject.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
 #include "object/Zu_ObjectPtr.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -155,11 +157,29 @@ int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString&
         return 0;
     // Made once: a member of a primitive is a hot path.
     static const Zu_XString kBoolean("Boolean"), kString("String"), kNumber("Number");
-    const Zu_XString& ctorName = v.GetType() == ZU_VT_BOOLEAN  ? kBoolean
-                                 : v.GetType() == ZU_VT_STRING ? kString
-                                                               : kNumber;
-    Zu_Variant ctor;
-    if (global->GetVariable(ctorName, ctor, 0) < 0 || !HeldObject(ctor.Deref()))
+    const int kind = v.GetType() == ZU_VT_BOOLEAN ? 0 : v.GetType() == ZU_VT_STRING ? 1 : 2;
+    const Zu_XString& ctorName = kind == 0 ? kBoolean : kind == 1 ? kString : kNumber;
+    // Table positions of the constructor on the global object and of its "prototype", per
+    // wrapper kind: tried first, checked by name, so a replaced or removed member is still seen
+    // (only hints, so threads share them).
+    static std::atomic<int32_t> s_ctorHints[3] = {-1, -1, -1}, s_protoHints[3] = {-1, -1, -1};
+    Zu_Variant ctorCopy;
+    const Zu_Object* ctor;
+    if (global->IsInstanceOf(Zu_JGlobalObject::_TypeCode())) {
+        // The library's global keeps its variables as its own members: read in place, the
+        // global keeps ctor alive.
+        int32_t hint = s_ctorHints[kind].load(std::memory_order_relaxed);
+        const int32_t tried = hint;
+        const Zu_Variant* member =
+            static_cast<Zu_JGlobalObject*>(global)->FindOwnMember(ctorName, hint);
+        if (hint != tried)
+            s_ctorHints[kind].store(hint, std::memory_order_relaxed);
+        ctor = member ? HeldObject(member->Deref()) : nullptr;
+    } else {
+        ctor = global->GetVariable(ctorName, ctorCopy, 0) < 0 ? nullptr
+                                                              : HeldObject(ctorCopy.Deref());
+    }
+    if (!ctor)
         return 0;
     Zu_JObjectObject* wrapper;
     switch (v.GetType()) {
@@ -176,7 +196,11 @@ int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString&
     if (!wrapper)
         return 0;
     Zu_ObjectPtr keep(wrapper);
-    wrapper->SetPrototypeFromConstructor(HeldObject(ctor.Deref()));
+    int32_t protoHint = s_protoHints[kind].load(std::memory_order_relaxed);
+    const int32_t protoTried = protoHint;
+    wrapper->SetPrototypeFromConstructor(ctor, protoHint);
+    if (protoHint != protoTried)
+        s_protoHints[kind].store(protoHint, std::memory_order_relaxed);
     value.SetObjectValue(wrapper, 0);
     value.SetAttribute(0);
     return 1;
