@@ -265,7 +265,14 @@ void AddHostObject(ScriptHost& host)
 INSTANTIATE_TEST_SUITE_P(PrimitiveMembers, MemberLookupCases, ::testing::Values(
     ScriptRunCase{"function f(s) { return s.length; } '' + f('abc') + f('') + f('\u00e9\u4e2d')",
                   0, "302"},
+    // A text's length read by an operator, a sign and a comparison; a loop bound.
+    ScriptRunCase{"function f(s) { return [s.length < 3, s.length + 1, -s.length, s.length * 2,"
+                  " s.length === 3, ('x' + s).length * 2].join(); } f('abc') + '|' + f('\u00e9\u4e2d')",
+                  0, "false,4,-3,6,true,8|true,3,-2,4,false,6"},
+    ScriptRunCase{"var s = 'abcd'; var n = 0; for (var i = 0; i < s.length; i++) n += s.length - i;"
+                  " n", 0, "10"},
     ScriptRunCase{"var s = 'xy'; s.length = 1;", ZU_E_READONLY, nullptr},
+    ScriptRunCase{"var s = 'xy'; s.length++;", ZU_E_READONLY, nullptr},
     ScriptRunCase{"var s = 'abc'; s.foo = 2; '' + s.foo + s.length", 0, "undefined3"},
     // A prototype member replaced, added and deleted.
     ScriptRunCase{"function f(s) { return s.charCodeAt(1); } var r = '' + f('abc');"
@@ -284,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(PrimitiveMembers, MemberLookupCases, ::testing::Values(
     ScriptRunCase{"function f(s) { return s.substring(1, 3); } var r = f('abcd'); String = null;"
                   " r + f('xyz')", ZU_E_NOTOBJECT, nullptr},
     ScriptRunCase{"function f(s) { return s.length; } var r = f('abcd'); String = 5; r + f('xyz')",
+                  ZU_E_NOTOBJECT, nullptr},
+    ScriptRunCase{"function f(s) { return s.length + 1; } var r = f('ab'); String = null; r + f('xyz')",
                   ZU_E_NOTOBJECT, nullptr},
     ScriptRunCase{"function f(x) { return x.toFixed(1); } var r = f(1.5); Number = null; r + f(2)",
                   ZU_E_NOTOBJECT, nullptr},
