@@ -304,12 +304,23 @@ int32_t Zu_JObjectObject::SetPrototype(Zu_JObjectObject* proto) noexcept
 
 int32_t Zu_JObjectObject::SetPrototypeFromConstructor(const Zu_Object* constructor)
 {
+    int32_t hint = -1;
+    return SetPrototypeFromConstructor(constructor, hint);
+}
+
+int32_t Zu_JObjectObject::SetPrototypeFromConstructor(const Zu_Object* constructor, int32_t& hint)
+{
     // A function object's own member is what its lookup gives first; read in place, no copy
     // (the member keeps proto alive until it is linked).
     if (constructor && typeid(*constructor) == typeid(Zu_JFunctionObject)) {
         const auto* function = static_cast<const Zu_JObjectObject*>(constructor);
-        if (const Zu_Variant* member = function->FindOwnMember(PrototypeName()))
-            return SetPrototype(AsJObjectObject(member->Deref().ToObject()));
+        if (const Zu_Variant* member = function->FindOwnMember(PrototypeName(), hint)) {
+            const Zu_Object* proto = member->Deref().ToObject();
+            // A prototype of this object's own class (a wrapper's) needs no class search.
+            if (proto && typeid(*proto) == typeid(*this))
+                return SetPrototype(static_cast<Zu_JObjectObject*>(const_cast<Zu_Object*>(proto)));
+            return SetPrototype(AsJObjectObject(proto));
+        }
     }
     Zu_JObjectObject* proto = nullptr;
     Zu_Variant value;

@@ -126,6 +126,9 @@ public:
     int32_t SetPrototype(Zu_JObjectObject* proto) noexcept;
     // The link becomes constructor's "prototype" member when that is a script object, else null.
     int32_t SetPrototypeFromConstructor(const Zu_Object* constructor);
+    // The same; hint is the table position of a function constructor's "prototype" tried first
+    // and receives the position found.
+    int32_t SetPrototypeFromConstructor(const Zu_Object* constructor, int32_t& hint);
     // The same for a constructor whose member reads are this class's own (not overridden):
     // its own member is read directly.
     int32_t SetPrototypeFromPlainConstructor(const Zu_JObjectObject* constructor);

@@ -816,14 +816,14 @@ struct ScriptRun {
         if (self ? !thisPlain
                  : held.m_type != ZU_VT_OBJECT || (direct && base.m_owned) || !object ||
                        !ZuIsExactly<Zu_JObjectObject>(object) || object->GetRefCount() <= 0)
-            return AnyMemberOf(k, name, opIdx, false);
+            return AnyMemberOf(k, name, opIdx, false, next);
         Zu_Variant* const member =
             zu_hints::OwnSharedAtHint(static_cast<const Zu_JObjectObject*>(object), name);
         if (!member) [[unlikely]] {
             bool missed = false;
             return PlainMemberPast(k, name, opIdx, missed, next)
                        ? STEP_NEXT
-                       : AnyMemberOf(k, name, opIdx, missed);
+                       : AnyMemberOf(k, name, opIdx, missed, next);
         }
         if (!direct && opIdx != 1) {
             Zu_RefCell& cell = frame->m_cells[k];
@@ -886,7 +886,8 @@ struct ScriptRun {
     StepOutcome MemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
                          const Zu_ExprOp* next = nullptr);
     // MemberOf past its common case; plainMissed set when the plain object's chain lacks name.
-    StepOutcome AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool plainMissed);
+    StepOutcome AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx, bool plainMissed,
+                            const Zu_ExprOp* next = nullptr);
     Zu_Variant* UntypedTarget(int32_t t) const noexcept;
     bool AddsPlainMember(int32_t t, Zu_Variant& value);
     [[gnu::noinline]] bool ReferOwnMember(int32_t k, Zu_Object* object, Zu_Variant* member,

@@ -1,5 +1,6 @@
 // Zu_InterpMembers: member access, assignment and compound assignment, ++ and --, new, and the
 // object and regular-expression literals.
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 
@@ -9,6 +10,7 @@
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
 #include "ScriptLib/builtins/Zu_JObjectObject.h"
 #include "ScriptLib/builtins/Zu_JRegExpObject.h"
+#include "ScriptLib/builtins/Zu_JTextUnits.h"
 #include "ScriptLib/run/Zu_ScriptTypes.h"
 #include "ScriptLib/run/Zu_UserClassObject.h"
 #include "foundation/Zu_Status.h"
@@ -18,18 +20,40 @@
 
 namespace zu_interp {
 
+namespace {
+
+bool IsLengthName(const Zu_XString& name) noexcept
+{
+    return name.GetLength() == 6 && std::memcmp(name.GetDataPtr(), "length", 6) == 0;
+}
+
+}  // namespace
+
 // Looks name up as a member of the object in slot k (the base), per the member rules of
 // PROPERTY and one-index ARRAYIDX. Returns STEP_NEXT or STEP_FAIL with status set.
 StepOutcome ScriptRun::AnyMemberOf(int32_t k, const Zu_XString& name, int16_t opIdx,
-                                   bool plainMissed)
+                                   bool plainMissed, const Zu_ExprOp* next)
 {
     Zu_Variant* const values = frame->m_values;
     Zu_RefCell* const cells = frame->m_cells;
     Zu_RefCell& cell = cells[k];
     Zu_Variant& base = values[k];
     // A primitive base becomes its wrapper object, which the cell then owns.
-    if (const uint8_t held = base.Deref().GetType(); held != ZU_VT_OBJECT && held != ZU_VT_ARRAY)
+    if (const uint8_t held = base.Deref().GetType(); held != ZU_VT_OBJECT && held != ZU_VT_ARRAY) {
+        // A text's length read at once needs no wrapper: its own length comes before any
+        // prototype member and the wrapper would go right after the read; only whether it
+        // could be made is seen.
+        if (held == ZU_VT_STRING && opIdx != 1 && IsLengthName(name) &&
+            ((opIdx & ZU_OPIDX_READNOW) || ValueReadNext(next, values, k)) &&
+            ZuHasWrapperConstructor(context, ZU_VT_STRING)) {
+            const int32_t units = ZuTextUnitCount(base.Deref().m_val.strVal);
+            base.Reset();  // a reference drops nothing; an own text is released
+            base.AssignInt32(units);
+            PlainCell(k);
+            return STEP_NEXT;
+        }
         ZuBoxPrimitiveValue(context, base, name);
+    }
     Zu_Object* object = base.Deref().ToObject();
     const uint8_t type = base.Deref().GetType();
     if ((type != ZU_VT_OBJECT && type != ZU_VT_ARRAY) || !object) {

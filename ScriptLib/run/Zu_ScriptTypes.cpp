@@ -3,11 +3,13 @@
 
 #include "ScriptLib/builtins/Zu_JBooleanObject.h"
 #include "ScriptLib/builtins/Zu_JErrorObject.h"
+#include "ScriptLib/builtins/Zu_JGlobalObject.h"
 #include "ScriptLib/builtins/Zu_JNumberObject.h"
 #include "ScriptLib/builtins/Zu_JStringObject.h"
 #include "ScriptLib/run/Zu_ScriptModule.h"
 #include "object/Zu_ObjectPtr.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -133,40 +135,80 @@ int32_t CoerceToDeclaredType(Zu_Variant& targetIn, const Zu_Variant& source)
     }
 }
 
+namespace {
+
+// Wrapper kinds: 0 Boolean, 1 String, 2 Number; -1 for no primitive.
+int WrapperKind(uint8_t type) noexcept
+{
+    switch (type) {
+    case ZU_VT_BOOLEAN:
+        return 0;
+    case ZU_VT_STRING:
+        return 1;
+    case ZU_VT_INT32:
+    case ZU_VT_DOUBLE:
+    case ZU_VT_DECIMAL:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+// Table positions of the wrapper constructors on the global object and of their "prototype",
+// per wrapper kind: tried first, checked by name, so a replaced or removed member is still seen
+// (only hints, so threads share them).
+std::atomic<int32_t> s_ctorHints[3] = {-1, -1, -1}, s_protoHints[3] = {-1, -1, -1};
+
+// The constructor of a kind's wrapper on global when it is an object, else null; keep holds it
+// where the global's own member does not.
+const Zu_Object* WrapperConstructor(Zu_Object* global, int kind, Zu_Variant& keep)
+{
+    // Made once: a member of a primitive is a hot path.
+    static const Zu_XString kNames[3] = {Zu_XString("Boolean"), Zu_XString("String"),
+                                         Zu_XString("Number")};
+    const Zu_XString& ctorName = kNames[kind];
+    if (!global->IsInstanceOf(Zu_JGlobalObject::_TypeCode()))
+        return global->GetVariable(ctorName, keep, 0) < 0 ? nullptr : HeldObject(keep.Deref());
+    // The library's global keeps its variables as its own members: read in place.
+    int32_t hint = s_ctorHints[kind].load(std::memory_order_relaxed);
+    const int32_t tried = hint;
+    const Zu_Variant* member = static_cast<Zu_JGlobalObject*>(global)->FindOwnMember(ctorName, hint);
+    if (hint != tried)
+        s_ctorHints[kind].store(hint, std::memory_order_relaxed);
+    return member ? HeldObject(member->Deref()) : nullptr;
+}
+
+}  // namespace
+
+bool ZuHasWrapperConstructor(Zu_Object* context, uint8_t type)
+{
+    const int kind = WrapperKind(type);
+    Zu_Object* global = context && kind >= 0 ? context->GetGlobalObject() : nullptr;
+    Zu_Variant keep;
+    return global && WrapperConstructor(global, kind, keep);
+}
+
 int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString& name)
 {
     (void)name;
     const Zu_Variant& v = value.Deref();
-    switch (v.GetType()) {
-    case ZU_VT_OBJECT:
-    case ZU_VT_ARRAY:
+    const uint8_t type = v.GetType();
+    if (type == ZU_VT_OBJECT || type == ZU_VT_ARRAY)
         return v.m_val.objVal && v.m_val.objVal->GetRefCount() == 1 ? 1 : 0;
-    case ZU_VT_BOOLEAN:
-    case ZU_VT_INT32:
-    case ZU_VT_DOUBLE:
-    case ZU_VT_DECIMAL:
-    case ZU_VT_STRING:
-        break;
-    default:
-        return 0;
-    }
-    Zu_Object* global = context ? context->GetGlobalObject() : nullptr;
+    const int kind = WrapperKind(type);
+    Zu_Object* global = context && kind >= 0 ? context->GetGlobalObject() : nullptr;
     if (!global)
         return 0;
-    // Made once: a member of a primitive is a hot path.
-    static const Zu_XString kBoolean("Boolean"), kString("String"), kNumber("Number");
-    const Zu_XString& ctorName = v.GetType() == ZU_VT_BOOLEAN  ? kBoolean
-                                 : v.GetType() == ZU_VT_STRING ? kString
-                                                               : kNumber;
-    Zu_Variant ctor;
-    if (global->GetVariable(ctorName, ctor, 0) < 0 || !HeldObject(ctor.Deref()))
+    Zu_Variant keep;
+    const Zu_Object* ctor = WrapperConstructor(global, kind, keep);
+    if (!ctor)
         return 0;
     Zu_JObjectObject* wrapper;
-    switch (v.GetType()) {
-    case ZU_VT_BOOLEAN:
+    switch (kind) {
+    case 0:
         wrapper = new Zu_JBooleanObject(v.ToBoolean() ? 1 : 0);
         break;
-    case ZU_VT_STRING:
+    case 1:
         wrapper = new Zu_JStringObject(v.m_val.strVal);
         break;
     default:
@@ -175,8 +217,12 @@ int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString&
     }
     if (!wrapper)
         return 0;
-    Zu_ObjectPtr keep(wrapper);
-    wrapper->SetPrototypeFromConstructor(HeldObject(ctor.Deref()));
+    Zu_ObjectPtr keepWrapper(wrapper);
+    int32_t protoHint = s_protoHints[kind].load(std::memory_order_relaxed);
+    const int32_t protoTried = protoHint;
+    wrapper->SetPrototypeFromConstructor(ctor, protoHint);
+    if (protoHint != protoTried)
+        s_protoHints[kind].store(protoHint, std::memory_order_relaxed);
     value.SetObjectValue(wrapper, 0);
     value.SetAttribute(0);
     return 1;

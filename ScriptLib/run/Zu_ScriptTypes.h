@@ -21,6 +21,9 @@ ZU_API int32_t CoerceToDeclaredType(Zu_Variant& target, const Zu_Variant& source
 // object or array with a reference count of 1), else 0 with value unchanged. A BYREF slot is
 // replaced, never its target. name is the member being read (not used).
 ZU_API int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString& name);
+// True when a primitive of type (a boolean, number or text) has a wrapper to box it in: the
+// constructor ZuBoxPrimitiveValue takes is an object.
+ZU_API bool ZuHasWrapperConstructor(Zu_Object* context, uint8_t type);
 
 // The context of the innermost script run on this thread; null outside runs. Conversions of
 // script objects call their script valueOf and toString only inside a run, with this context.

@@ -260,6 +260,54 @@ void AddHostObject(ScriptHost& host)
     o->Release();
 }
 
+// Members of primitives, read by one operation before and after the wrapper's prototype or the
+// global constructor it comes from changes.
+INSTANTIATE_TEST_SUITE_P(PrimitiveMembers, MemberLookupCases, ::testing::Values(
+    ScriptRunCase{"function f(s) { return s.length; } '' + f('abc') + f('') + f('\u00e9\u4e2d')",
+                  0, "302"},
+    // A text's length read by an operator, a sign and a comparison; a loop bound.
+    ScriptRunCase{"function f(s) { return [s.length < 3, s.length + 1, -s.length, s.length * 2,"
+                  " s.length === 3, ('x' + s).length * 2].join(); } f('abc') + '|' + f('\u00e9\u4e2d')",
+                  0, "false,4,-3,6,true,8|true,3,-2,4,false,6"},
+    ScriptRunCase{"var s = 'abcd'; var n = 0; for (var i = 0; i < s.length; i++) n += s.length - i;"
+                  " n", 0, "10"},
+    ScriptRunCase{"var s = 'xy'; s.length = 1;", ZU_E_READONLY, nullptr},
+    ScriptRunCase{"var s = 'xy'; s.length++;", ZU_E_READONLY, nullptr},
+    ScriptRunCase{"var s = 'abc'; s.foo = 2; '' + s.foo + s.length", 0, "undefined3"},
+    // A prototype member replaced, added and deleted.
+    ScriptRunCase{"function f(s) { return s.charCodeAt(1); } var r = '' + f('abc');"
+                  " String.prototype.charCodeAt = function (i) { return 'c' + i + this; }; r + f('xy')",
+                  0, "98c1xy"},
+    ScriptRunCase{"function f(s) { return s.shout; } var r = '' + f('a'); String.prototype.shout ="
+                  " function () { return 1; }; r += typeof f('a'); delete String.prototype.shout;"
+                  " r + f('b')", 0, "undefinedfunctionundefined"},
+    ScriptRunCase{"function f(x) { return x.toFixed(2); } var r = f(1.5) + f(2);"
+                  " Number.prototype.toFixed = function () { return 'n' + this; }; r + f(3)", 0,
+                  "1.502.00n3"},
+    ScriptRunCase{"function f(b) { return b.toString(); } var r = f(true) + f(false);"
+                  " Boolean.prototype.toString = function () { return 'B'; }; r + f(true)", 0,
+                  "truefalseB"},
+    // The global constructor replaced or removed: the wrapper's prototype is the one found then.
+    ScriptRunCase{"function f(s) { return s.substring(1, 3); } var r = f('abcd'); String = null;"
+                  " r + f('xyz')", ZU_E_NOTOBJECT, nullptr},
+    ScriptRunCase{"function f(s) { return s.length; } var r = f('abcd'); String = 5; r + f('xyz')",
+                  ZU_E_NOTOBJECT, nullptr},
+    ScriptRunCase{"function f(s) { return s.length + 1; } var r = f('ab'); String = null; r + f('xyz')",
+                  ZU_E_NOTOBJECT, nullptr},
+    ScriptRunCase{"function f(x) { return x.toFixed(1); } var r = f(1.5); Number = null; r + f(2)",
+                  ZU_E_NOTOBJECT, nullptr},
+    ScriptRunCase{"function f(s) { return '' + s.length + typeof s.charAt; } var r = f('abcd');"
+                  " String = function () {}; r + f('xyz')", 0, "4function3undefined"},
+    ScriptRunCase{"function f(s) { return s.constructor === String; } var r = '' + f('a');"
+                  " var S = String; String = function () {}; r + f('b') + (''.constructor === S)", 0,
+                  "truetruefalse"},
+    ScriptRunCase{"function f(s) { return s.length; } var r = '' + f('abcd'); delete String;"
+                  " r + f('xyz')", 0, "43"},
+    // Names no wrapper has.
+    ScriptRunCase{"function f(x) { return x.missing; } '' + f(1) + f(true) + f('s')"
+                  " + ('length' in String.prototype) + ('charAt' in String.prototype)", 0,
+                  "undefinedundefinedundefinedtruetrue"}));
+
 // Members a host gives a plain object: a read-only one ignores stores, a typed one converts
 // them, whatever plain members the same operations wrote before.
 TEST(MemberLookupHostMembers, KeepTheirAttributes)
