@@ -30,9 +30,10 @@ public:
     const char* GetTypeName() const override;
     int IsInstanceOf(ZuTypeCode typeCode) const override;
     int IsInstanceOf(const char* typeName) const override;
-    // True when GetObjectByName is this class's own: a name then resolves to the own member of
-    // that name or to nothing, and the interpreter may keep the member it found. A subclass
-    // keeps the lookup as it is only when it says so with SetOwnNameLookup(true).
+    // True when GetObjectByName and GetVariable are this class's own: a name then resolves to
+    // the own member of that name or to nothing, and the interpreter may read or keep the member
+    // itself. A subclass keeps the lookups as they are only when it says so with
+    // SetOwnNameLookup(true).
     bool HasOwnNameLookup() const noexcept
     {
         return m_ownNameLookup || &typeid(*this) == &typeid(Zu_JGlobalObject);

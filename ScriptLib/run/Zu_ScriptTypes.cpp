@@ -167,7 +167,8 @@ const Zu_Object* WrapperConstructor(Zu_Object* global, int kind, Zu_Variant& kee
     static const Zu_XString kNames[3] = {Zu_XString("Boolean"), Zu_XString("String"),
                                          Zu_XString("Number")};
     const Zu_XString& ctorName = kNames[kind];
-    if (!global->IsInstanceOf(Zu_JGlobalObject::_TypeCode()))
+    if (!global->IsInstanceOf(Zu_JGlobalObject::_TypeCode()) ||
+        !static_cast<Zu_JGlobalObject*>(global)->HasOwnNameLookup())
         return global->GetVariable(ctorName, keep, 0) < 0 ? nullptr : HeldObject(keep.Deref());
     // The library's global keeps its variables as its own members: read in place.
     int32_t hint = s_ctorHints[kind].load(std::memory_order_relaxed);
