@@ -409,9 +409,26 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
     Zu_RefCell* const cells = frame->m_cells;
     const bool used = !(op.op_idx & 1);
     const Zu_Variant* v = folded ? &op.op_val : &values[r];
-    Zu_Variant old;
     if (ti < 0)
         return Leave(ZU_E_NOTAVAILABLE);
+    // A plain store nobody reads into a member the object is to take (a constructor's first
+    // stores), made at once: a value of its own moves from its slot into the new member; one
+    // referred to is copied first (its variable keeps its own, and may sit in the table the
+    // member grows).
+    if (code == ZUEXPR_OP_SET && !folded && !used && !(op.op_idx & ZU_OPIDX_COMPLETION) &&
+        !(cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC))) {
+        Zu_Variant copy;
+        const bool referred = values[r].IsByRef();
+        if (referred)
+            copy.SetValue(values[r]);
+        if (AddsPlainMember(ti, referred ? copy : values[r])) {
+            frame->ClearSlot(r);
+            frame->m_sp = r;
+            frame->PopTo(ti);
+            return STEP_NEXT;
+        }
+    }
+    Zu_Variant old;
     if (code != ZUEXPR_OP_SET) {
         if (op.op_idx & ZU_OPIDX_READNOW) {
             TakeValue(old, values[ti + 1]);  // read at the mark, above the target

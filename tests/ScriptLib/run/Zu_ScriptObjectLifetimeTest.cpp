@@ -166,7 +166,15 @@ INSTANTIATE_TEST_SUITE_P(FirstStores, ScriptObjectLifetime, ::testing::Values(
     ScriptRunCase{"var o = {k: 1}; function setB(t, v) { t.b = v; return o; }\n"
                   "function P(v) { this.a = o; this.b = setB(this, v); this.c = this.d = v; }\n"
                   "var p = new P(o); o.k = 2; var s = ''; for (var n in p) s += n;\n"
-                  "[s, p.a.k, p.b === o, p.c === o, p.d.k, o.k].join()", 0, "abdc,2,true,true,2,2"}));
+                  "[s, p.a.k, p.b === o, p.c === o, p.d.k, o.k].join()", 0, "abdc,2,true,true,2,2"},
+    // Values of every kind into new members while the table grows: a text, one read from a
+    // member of the same table, an object made there and one another member holds, an argument
+    // changed after the store.
+    ScriptRunCase{"function P(v) { for (var i = 0; i < 7; i++) this['m' + i] = i; this.a = 'x' + v;\n"
+                  "  this.b = this.a; this.c = {n: v}; this.d = v; v = 0; this.e = this.c; this.f = v; }\n"
+                  "var p = new P(3), q = new P(4); p.c.n = 9; var s = ''; for (var k in q) s += k;\n"
+                  "[s, p.a, p.b, p.c.n, p.d, p.e.n, p.f, q.c.n, q.e === q.c, q.m6].join()", 0,
+                  "m0m1m2m3m4m5m6abcdef,x3,x3,9,3,9,0,4,true,6"}));
 
 // The same stores in a script class's constructor: a declared member is written, a new name added.
 TEST(ScriptObjectLifetimeClass, ConstructorStoresIntoTheInstance)
