@@ -123,6 +123,25 @@ inline Zu_CycleNode* AsNode(uintptr_t handle) noexcept
     return reinterpret_cast<Zu_CycleNode*>(handle & ~uintptr_t(1));
 }
 
+// The passes of a collection touch many scattered objects once each: each asks for the object
+// a few steps ahead of the one it works on, so that the loads overlap.
+constexpr int32_t kAhead = 16;
+
+inline void Prefetch(uintptr_t handle) noexcept
+{
+    __builtin_prefetch(reinterpret_cast<const void*>(handle & ~uintptr_t(1)), 1);
+}
+
+// Tracing reads further into an object (a script object keeps its first members inside it).
+inline void PrefetchBody(uintptr_t handle) noexcept
+{
+    const char* p = reinterpret_cast<const char*>(handle & ~uintptr_t(1));
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
+}
+
 }  // namespace
 
 ZU_HOT_TLS constinit thread_local Zu_CycleCollector* t_zuCycleCollector = nullptr;
@@ -132,7 +151,9 @@ ZU_HOT_TLS constinit thread_local Zu_CycleCollector* t_zuCycleCollector = nullpt
 // nodes get the index written when they enter); the entry's handle confirms it, so a stale index
 // is harmless. Another collector's candidate keeps its slot index: its entry is found by an
 // open-addressed table. Counting records each node's references as entry indices (its edges),
-// so that spreading liveness reads no object again.
+// so that spreading liveness reads no object again. A reference is first only queued (its target
+// prefetched, its edge reserved) and read some references later, so that the loads of scattered
+// targets overlap.
 struct Zu_ReferenceTracer::Graph {
     struct Entry {
         uintptr_t handle;
@@ -148,6 +169,13 @@ struct Zu_ReferenceTracer::Graph {
     uint32_t tableMask = 0;
     int32_t tableCount = 0;
     bool failed = false;       // memory ran out: the collection frees nothing
+    // References visited but not yet read: the target's handle and its reserved edge (-1 until
+    // read, and for a target that cannot be traced).
+    static constexpr uint32_t kQueued = 16;
+    uintptr_t queuedHandle[kQueued];
+    int32_t queuedEdge[kQueued];
+    uint32_t queuedHead = 0;
+    uint32_t queuedCount = 0;
 
     Graph() noexcept = default;
     ~Graph() { ZuMemFree(table); }
@@ -215,22 +243,20 @@ struct Zu_ReferenceTracer::Graph {
         }
         return entries.count - 1;
     }
+    void ReadQueued() noexcept;
 };
 
 // ---- the tracer ----
 
 void Zu_ReferenceTracer::Visit(const Zu_Object* object) noexcept
 {
-    if (!object)
-        return;
-    const auto handle = reinterpret_cast<uintptr_t>(object);
-    if (Zu_CycleCollector::Word(handle).load(std::memory_order_relaxed) & ZU_GC_TRACEABLE)
-        VisitHandle(handle);
+    if (object)
+        VisitHandle(reinterpret_cast<uintptr_t>(object));
 }
 
 void Zu_ReferenceTracer::Visit(const Zu_CycleNode* node) noexcept
 {
-    if (node && (node->m_gc.load(std::memory_order_relaxed) & ZU_GC_TRACEABLE))
+    if (node)
         VisitHandle(reinterpret_cast<uintptr_t>(node) | 1u);
 }
 
@@ -245,11 +271,35 @@ void Zu_ReferenceTracer::VisitHandle(uintptr_t handle) noexcept
     Graph& g = m_graph;
     if (g.failed)
         return;
+    if (g.queuedCount == Graph::kQueued)
+        g.ReadQueued();
+    if (!g.edges.Push(-1)) {
+        g.failed = true;
+        return;
+    }
+    Prefetch(handle);
+    const uint32_t q = (g.queuedHead + g.queuedCount++) % Graph::kQueued;
+    g.queuedHandle[q] = handle;
+    g.queuedEdge[q] = g.edges.count - 1;
+}
+
+// The oldest queued reference: an edge to its target's entry (one made when it has none), and
+// one reference less for the target to explain.
+void Zu_ReferenceTracer::Graph::ReadQueued() noexcept
+{
+    const uintptr_t handle = queuedHandle[queuedHead];
+    const int32_t edge = queuedEdge[queuedHead];
+    queuedHead = (queuedHead + 1) % kQueued;
+    --queuedCount;
+    if (failed)
+        return;
     std::atomic<uint32_t>& gc = Zu_CycleCollector::Word(handle);
     uint32_t word = gc.load(std::memory_order_relaxed);
-    int32_t e = g.Find(handle, word);
+    if (!(word & ZU_GC_TRACEABLE))
+        return;
+    int32_t e = Find(handle, word);
     if (e < 0) {
-        e = g.Add(handle, Zu_CycleCollector::CountOf(handle));
+        e = Add(handle, Zu_CycleCollector::CountOf(handle));
         if (e < 0)
             return;
         // The index goes into the word of a node that is no candidate (whose index bits are
@@ -260,16 +310,13 @@ void Zu_ReferenceTracer::VisitHandle(uintptr_t handle) noexcept
                 word, (word & ~kIndexMask) | (uint32_t(e) << ZU_GC_INDEX_SHIFT),
                 std::memory_order_relaxed, std::memory_order_relaxed);
         }
-        if (!named && !g.Index(e)) {
-            g.failed = true;
+        if (!named && !Index(e)) {
+            failed = true;
             return;
         }
     }
-    if (!g.edges.Push(e)) {
-        g.failed = true;
-        return;
-    }
-    --g.entries.items[e].scratch;
+    edges.items[edge] = e;
+    --entries.items[e].scratch;
 }
 
 // ---- nodes ----
@@ -554,11 +601,19 @@ int32_t Zu_CycleCollector::Collect() noexcept
     m_wanted = false;
     if (m_count == 0)  // else the last slot holds a candidate
         return 0;
+    Current current(this);  // deletes during the sweep find their slots here
+    // Inside a delete (a context going) deletes are queued: they are done before the counts are
+    // read, since a queued object still holds its references, and again after the sweep.
+    if (t_deferred.head < t_deferred.count) {
+        m_collecting = true;
+        DrainDeferred();
+        m_collecting = false;
+    }
     PoolArray<uintptr_t> roots, dead;
     PoolArray<int32_t> counts;  // each root's count, its pin included
-    if (!roots.Reserve(m_count) || !dead.Reserve(m_count) || !counts.Reserve(m_count))
+    if (m_count == 0 || !roots.Reserve(m_count) || !dead.Reserve(m_count) ||
+        !counts.Reserve(m_count))
         return 0;
-    Current current(this);  // deletes during the sweep find their slots here
     m_collecting = true;
 
     // The candidates leave their slots: those another thread marked dead are deleted, the rest
@@ -566,6 +621,8 @@ int32_t Zu_CycleCollector::Collect() noexcept
     // it keeps its slot.
     int32_t kept = 0;
     for (int32_t i = 0; i < m_count; ++i) {
+        if (i + kAhead < m_count)
+            Prefetch(m_slots[i + kAhead]);
         const uintptr_t handle = m_slots[i];
         if (!handle)
             continue;
@@ -574,7 +631,8 @@ int32_t Zu_CycleCollector::Collect() noexcept
             Unbuffer(gc);
             dead.items[dead.count++] = handle;
         } else if (const int32_t n = Pin(handle)) {
-            SetSlot(gc, roots.count);  // the root's graph entry from here on
+            if (roots.count != i)  // the slot index is the root's graph entry from here on
+                SetSlot(gc, roots.count);
             counts.items[roots.count] = n;
             roots.items[roots.count++] = handle;
         } else {
@@ -584,12 +642,11 @@ int32_t Zu_CycleCollector::Collect() noexcept
     }
     m_count = kept;
     m_holes = 0;
-    for (int32_t i = 0; i < dead.count; ++i)
-        DestroyDeferred(dead.items[i]);
-    // Inside a delete (a context going) deletes are queued: they are done before the graph is
-    // read, since a queued object still holds its references, and again after the sweep.
-    // Deletes may have dropped references to roots: their counts are read again then.
-    if (dead.count > 0 || t_deferred.head < t_deferred.count) {
+    // The deletes of the dead (queued inside a delete) may drop references to roots: their
+    // counts are read again then.
+    if (dead.count > 0) {
+        for (int32_t i = 0; i < dead.count; ++i)
+            DestroyDeferred(dead.items[i]);
         DrainDeferred();
         for (int32_t i = 0; i < roots.count; ++i)
             counts.items[i] = CountOf(roots.items[i]);
@@ -601,8 +658,14 @@ int32_t Zu_CycleCollector::Collect() noexcept
     for (int32_t i = 0; i < roots.count && !graph.failed; ++i)
         graph.Add(roots.items[i], counts.items[i] - 1);
     Zu_ReferenceTracer counting(graph);
-    while (!graph.failed && graph.stack.count > 0) {
+    while (!graph.failed && (graph.stack.count > 0 || graph.queuedCount > 0)) {
+        if (graph.stack.count == 0) {  // the queued references may add entries
+            graph.ReadQueued();
+            continue;
+        }
         const int32_t e = graph.stack.items[--graph.stack.count];
+        if (graph.stack.count >= kAhead)
+            PrefetchBody(graph.entries.items[graph.stack.items[graph.stack.count - kAhead]].handle);
         graph.entries.items[e].edgeBegin = graph.edges.count;
         Trace(graph.entries.items[e].handle, counting);
         graph.entries.items[e].edgeEnd = graph.edges.count;
@@ -617,7 +680,7 @@ int32_t Zu_CycleCollector::Collect() noexcept
             const Zu_ReferenceTracer::Graph::Entry& entry = entries[graph.stack.items[--graph.stack.count]];
             for (int32_t k = entry.edgeBegin; k < entry.edgeEnd; ++k) {
                 const int32_t to = graph.edges.items[k];
-                if (!entries[to].live) {
+                if (to >= 0 && !entries[to].live) {
                     entries[to].live = 1;
                     graph.stack.items[graph.stack.count++] = to;
                 }
@@ -634,15 +697,22 @@ int32_t Zu_CycleCollector::Collect() noexcept
         if (garbage.Reserve(graph.entries.count)) {
             swept = true;
             for (int32_t e = 0; e < graph.entries.count; ++e) {
+                if (e + kAhead < graph.entries.count && !graph.entries.items[e + kAhead].live)
+                    Prefetch(graph.entries.items[e + kAhead].handle);
                 const Zu_ReferenceTracer::Graph::Entry& entry = graph.entries.items[e];
                 if (entry.live || (e >= roots.count && !Pin(entry.handle)))
                     continue;
                 MarkSwept(Word(entry.handle), e < roots.count);
                 garbage.items[garbage.count++] = entry.handle;
             }
-            for (int32_t i = 0; i < garbage.count; ++i)
-                Clear(garbage.items[i]);
             for (int32_t i = 0; i < garbage.count; ++i) {
+                if (i + kAhead < garbage.count)
+                    Prefetch(garbage.items[i + kAhead]);
+                Clear(garbage.items[i]);
+            }
+            for (int32_t i = 0; i < garbage.count; ++i) {
+                if (i + kAhead < garbage.count)
+                    Prefetch(garbage.items[i + kAhead]);
                 // One its own OnDestroy left held is an ordinary object again.
                 if (CountOf(garbage.items[i]) > 1)
                     Unsweep(Word(garbage.items[i]));
@@ -655,6 +725,8 @@ int32_t Zu_CycleCollector::Collect() noexcept
     for (int32_t i = 0; i < roots.count; ++i) {
         if (swept && !graph.entries.items[i].live)
             continue;
+        if (i + kAhead < roots.count)
+            Prefetch(roots.items[i + kAhead]);
         Unbuffer(Word(roots.items[i]));
         DropPin(roots.items[i]);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,37 @@ private:
 class Holder : public Zu_Object {
 public:
     Zu_Variant held;
+};
+
+// A traceable object with any number of counted references.
+class Fan : public Zu_Object {
+public:
+    explicit Fan(int* live) : m_live(live)
+    {
+        SetTraceable();
+        ++*m_live;
+    }
+    ~Fan() override { --*m_live; }
+    void TraceReferences(Zu_ReferenceTracer& tracer) const override
+    {
+        for (const Zu_Variant& ref : refs)
+            tracer.Visit(ref);
+    }
+    void OnDestroy() override
+    {
+        std::vector<Zu_Variant> dropped;
+        dropped.swap(refs);
+    }
+    void Add(Zu_Object* object)
+    {
+        refs.emplace_back();
+        refs.back().SetObjectValue(object, 0);
+    }
+
+    std::vector<Zu_Variant> refs;
+
+private:
+    int* m_live;
 };
 
 // a.next := b (one more reference to b).
@@ -183,6 +215,43 @@ TEST_F(CycleCollection, AnObjectItCannotTraceKeepsEverythingItReaches)
         native->held.Reset();  // the host breaks its own cycle
     }
     EXPECT_EQ(0, live);
+}
+
+// An object referencing one target many times, interleaved with objects that cannot be traced:
+// every reference to the target is subtracted once, so the cycle is found exactly when nothing
+// outside holds it.
+TEST_F(CycleCollection, ManyReferencesFromOneObjectAreEachCountedOnce)
+{
+    Zu_CycleCollector::Current current(&collector);
+    struct Case {
+        int toBack;   // references fan -> back
+        int natives;  // untraceable objects fan holds, between them
+        bool hostHoldsBack;
+        int32_t freed;
+    };
+    const Case cases[] = {
+        {1, 0, false, 2}, {40, 0, false, 2}, {40, 0, true, 0}, {3, 40, false, 2},
+        {40, 40, false, 2}, {40, 40, true, 0},
+    };
+    for (const Case& c : cases) {
+        auto* fan = new Fan(&live);
+        fan->AddRef();
+        Link* back = new Link(&live);
+        LinkTo(back, fan);
+        Zu_ObjectPtr host(c.hostHoldsBack ? back : nullptr);
+        for (int i = 0; i < std::max(c.toBack, c.natives); ++i) {
+            if (i < c.natives)
+                fan->Add(new Holder());
+            if (i < c.toBack)
+                fan->Add(back);
+        }
+        fan->Release();  // a candidate: fan <-> back
+        EXPECT_EQ(c.freed, collector.Collect()) << c.toBack << " " << c.natives;
+        EXPECT_EQ(2 - c.freed, live) << c.toBack << " " << c.natives;
+        host.Release();
+        collector.Collect();
+        EXPECT_EQ(0, live) << c.toBack << " " << c.natives;
+    }
 }
 
 TEST_F(CycleCollection, ReleasesWithoutACurrentCollectorMakeNoCandidates)
