@@ -3,6 +3,7 @@
 #include "object/Zu_CycleCollector.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/Zu_ArrayGrowth.h"
 #include "object/Zu_Object.h"
@@ -155,16 +156,16 @@ ZU_HOT_TLS constinit thread_local Zu_CycleCollector* t_zuCycleCollector = nullpt
 // prefetched, its edge reserved) and read some references later, so that the loads of scattered
 // targets overlap.
 struct Zu_ReferenceTracer::Graph {
+    // Entries are traced in their order, so an entry's edges end where the next one's begin.
     struct Entry {
         uintptr_t handle;
-        int32_t scratch;
-        int32_t live;
-        int32_t edgeBegin;  // edges[edgeBegin, edgeEnd): the entries it references
-        int32_t edgeEnd;
+        int32_t scratch;    // kLive once liveness reached it
+        int32_t edgeBegin;  // edges[edgeBegin, next entry's edgeBegin): the entries it references
     };
+    static constexpr int32_t kLive = INT32_MIN;
     PoolArray<Entry> entries;
-    PoolArray<int32_t> edges;
-    PoolArray<int32_t> stack;  // entries whose references are still to be visited
+    PoolArray<int32_t> edges;  // entry indices; -1 for a reference the collector cannot trace
+    PoolArray<int32_t> stack;  // live entries whose references are still to be followed
     int32_t* table = nullptr;  // entry index + 1; 0 is empty
     uint32_t tableMask = 0;
     int32_t tableCount = 0;
@@ -237,13 +238,18 @@ struct Zu_ReferenceTracer::Graph {
     int32_t Add(uintptr_t handle, int32_t scratch) noexcept
     {
         if (entries.count >= int32_t(kSweptIndex) ||
-            !entries.Push(Entry{handle, scratch, 0, 0, 0}) || !stack.Push(entries.count - 1)) {
+            !entries.Push(Entry{handle, scratch, 0})) {
             failed = true;
             return -1;
         }
         return entries.count - 1;
     }
     void ReadQueued() noexcept;
+    bool IsLive(int32_t e) const noexcept { return entries.items[e].scratch == kLive; }
+    int32_t EdgeEnd(int32_t e) const noexcept
+    {
+        return e + 1 < entries.count ? entries.items[e + 1].edgeBegin : edges.count;
+    }
 };
 
 // ---- the tracer ----
@@ -562,8 +568,11 @@ void Zu_CycleCollector::ForgetLocal(uintptr_t handle, std::atomic<uint32_t>& gc)
 void Zu_CycleCollector::DrainDeferred() noexcept
 {
     DeferredQueue& q = t_deferred;
-    while (q.head < q.count)
+    while (q.head < q.count) {
+        if (q.head + kAhead < q.count)  // a delete reads all of its object
+            PrefetchBody(q.items[q.head + kAhead]);
         DeleteNow(q.items[q.head++]);
+    }
     q.head = 0;
     q.count = 0;
 }
@@ -658,30 +667,33 @@ int32_t Zu_CycleCollector::Collect() noexcept
     for (int32_t i = 0; i < roots.count && !graph.failed; ++i)
         graph.Add(roots.items[i], counts.items[i] - 1);
     Zu_ReferenceTracer counting(graph);
-    while (!graph.failed && (graph.stack.count > 0 || graph.queuedCount > 0)) {
-        if (graph.stack.count == 0) {  // the queued references may add entries
-            graph.ReadQueued();
+    for (int32_t e = 0; !graph.failed;) {
+        if (e == graph.entries.count) {
+            if (graph.queuedCount == 0)
+                break;
+            graph.ReadQueued();  // may add entries
             continue;
         }
-        const int32_t e = graph.stack.items[--graph.stack.count];
-        if (graph.stack.count >= kAhead)
-            PrefetchBody(graph.entries.items[graph.stack.items[graph.stack.count - kAhead]].handle);
+        if (e + kAhead < graph.entries.count)
+            PrefetchBody(graph.entries.items[e + kAhead].handle);
         graph.entries.items[e].edgeBegin = graph.edges.count;
         Trace(graph.entries.items[e].handle, counting);
-        graph.entries.items[e].edgeEnd = graph.edges.count;
+        ++e;
     }
+    if (!graph.stack.Reserve(graph.entries.count))
+        graph.failed = true;
     for (int32_t root = 0; root < graph.entries.count && !graph.failed; ++root) {
         Zu_ReferenceTracer::Graph::Entry* entries = graph.entries.items;
-        if (entries[root].scratch <= 0 || entries[root].live)
+        if (entries[root].scratch <= 0)  // explained inside the graph, or already live
             continue;
-        entries[root].live = 1;
+        entries[root].scratch = Zu_ReferenceTracer::Graph::kLive;
         graph.stack.items[graph.stack.count++] = root;  // the stack holds every entry at most once
         while (graph.stack.count > 0) {
-            const Zu_ReferenceTracer::Graph::Entry& entry = entries[graph.stack.items[--graph.stack.count]];
-            for (int32_t k = entry.edgeBegin; k < entry.edgeEnd; ++k) {
+            const int32_t from = graph.stack.items[--graph.stack.count];
+            for (int32_t k = entries[from].edgeBegin, end = graph.EdgeEnd(from); k < end; ++k) {
                 const int32_t to = graph.edges.items[k];
-                if (to >= 0 && !entries[to].live) {
-                    entries[to].live = 1;
+                if (to >= 0 && !graph.IsLive(to)) {
+                    entries[to].scratch = Zu_ReferenceTracer::Graph::kLive;
                     graph.stack.items[graph.stack.count++] = to;
                 }
             }
@@ -697,10 +709,10 @@ int32_t Zu_CycleCollector::Collect() noexcept
         if (garbage.Reserve(graph.entries.count)) {
             swept = true;
             for (int32_t e = 0; e < graph.entries.count; ++e) {
-                if (e + kAhead < graph.entries.count && !graph.entries.items[e + kAhead].live)
+                if (e + kAhead < graph.entries.count && !graph.IsLive(e + kAhead))
                     Prefetch(graph.entries.items[e + kAhead].handle);
                 const Zu_ReferenceTracer::Graph::Entry& entry = graph.entries.items[e];
-                if (entry.live || (e >= roots.count && !Pin(entry.handle)))
+                if (graph.IsLive(e) || (e >= roots.count && !Pin(entry.handle)))
                     continue;
                 MarkSwept(Word(entry.handle), e < roots.count);
                 garbage.items[garbage.count++] = entry.handle;
@@ -723,7 +735,7 @@ int32_t Zu_CycleCollector::Collect() noexcept
     }
     // The live roots leave the candidates.
     for (int32_t i = 0; i < roots.count; ++i) {
-        if (swept && !graph.entries.items[i].live)
+        if (swept && !graph.IsLive(i))
             continue;
         if (i + kAhead < roots.count)
             Prefetch(roots.items[i + kAhead]);

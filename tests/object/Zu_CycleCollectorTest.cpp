@@ -51,6 +51,17 @@ public:
     Zu_Variant held;
 };
 
+// Runs a collection from its destructor, as a context's teardown does.
+class Closer : public Zu_Object {
+public:
+    Closer(Zu_CycleCollector* collector, int32_t* freed) : m_collector(collector), m_freed(freed) {}
+    ~Closer() override { *m_freed = m_collector->Collect(); }
+
+private:
+    Zu_CycleCollector* m_collector;
+    int32_t* m_freed;
+};
+
 // A traceable object with any number of counted references.
 class Fan : public Zu_Object {
 public:
@@ -252,6 +263,29 @@ TEST_F(CycleCollection, ManyReferencesFromOneObjectAreEachCountedOnce)
         collector.Collect();
         EXPECT_EQ(0, live) << c.toBack << " " << c.natives;
     }
+}
+
+// A collection run by a delete first finishes the deletes queued behind that one: a queued
+// object still holds references into the candidates' graph.
+TEST_F(CycleCollection, ACollectionInsideADeleteFinishesTheQueuedDeletesFirst)
+{
+    Zu_CycleCollector::Current current(&collector);
+    Link* a = new Link(&live);
+    Link* b = new Link(&live);
+    a->AddRef();
+    LinkTo(a, b);
+    LinkTo(b, a);
+    auto* native = new Holder();
+    native->held.SetObjectValue(a, 0);
+    a->Release();  // a candidate held by b and by native
+    int32_t freed = -1;
+    Link* outer = new Link(&live);
+    outer->AddRef();
+    outer->next.SetObjectValue(native, 0);
+    outer->other.SetObjectValue(new Closer(&collector, &freed), 0);
+    outer->Release();  // its members' deletes are queued, the closer's before native's
+    EXPECT_EQ(2, freed);
+    EXPECT_EQ(0, live);
 }
 
 TEST_F(CycleCollection, ReleasesWithoutACurrentCollectorMakeNoCandidates)
