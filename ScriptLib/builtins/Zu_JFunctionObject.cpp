@@ -373,7 +373,7 @@ inline int32_t Zu_JFunctionObject::CallBody(Zu_ScriptModule* body, int32_t repor
                                             bool hasLocals, int contextKind, Zu_Object* context,
                                             Zu_Object* thisObject, Zu_Object* caller,
                                             const Zu_Variant* args, int count, Zu_Variant& result,
-                                            bool held)
+                                            bool held, bool moveArgs)
 {
     if (!body) {
         result.Reset();
@@ -387,12 +387,12 @@ inline int32_t Zu_JFunctionObject::CallBody(Zu_ScriptModule* body, int32_t repor
         if (compiled || !hasLocals)
             MakeExecutionContext(contextKind);
     }
-    return RunBody(body, context, thisObject, caller, args, count, result, held);
+    return RunBody(body, context, thisObject, caller, args, count, result, held, moveArgs);
 }
 
 inline int32_t Zu_JFunctionObject::Call(Zu_Object* context, Zu_Object* thisObject,
                                         Zu_Object* caller, const Zu_Variant* args, int count,
-                                        Zu_Variant& result, bool held)
+                                        Zu_Variant& result, bool held, bool moveArgs)
 {
     if (!args || count < 0)
         count = 0;
@@ -415,7 +415,8 @@ inline int32_t Zu_JFunctionObject::Call(Zu_Object* context, Zu_Object* thisObjec
     }
     // No main body: Function.prototype, a setter-only accessor.
     return CallBody(m_pMainBody, kMainReportLine, m_pMainLocals != nullptr, 1, context,
-                    thisObject ? thisObject : m_pParent, caller, args, count, result, held);
+                    thisObject ? thisObject : m_pParent, caller, args, count, result, held,
+                    moveArgs);
 }
 
 int32_t Zu_JFunctionObject::CallMethod(Zu_Object* context, Zu_Object* thisObject,
@@ -449,7 +450,7 @@ int32_t Zu_JFunctionObject::CallMethod2(Zu_Object* context, Zu_Object* thisObjec
 int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisObject,
                                             Zu_Object* caller, const Zu_Variant* args, int count,
                                             Zu_Variant& result, bool held,
-                                            Zu_Object** heldThis)
+                                            Zu_Object** heldThis, bool moveArgs)
 {
     Zu_Object* global = context ? context->GetGlobalObject() : nullptr;
     if (!global)
@@ -473,7 +474,7 @@ int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisO
     Zu_Object* const outer = heldThis ? *heldThis : nullptr;
     if (heldThis)
         *heldThis = created;
-    int32_t status = Call(context, created, caller, args, count, result, held);
+    int32_t status = Call(context, created, caller, args, count, result, held, moveArgs);
     if (heldThis)
         *heldThis = outer;
     if (status != 0 || Zu_JObjectObject::AsJObjectObject(result.Deref().ToObject())) {

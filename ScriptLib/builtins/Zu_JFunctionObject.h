@@ -76,17 +76,21 @@ public:
     int32_t CallMethod(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                        const Zu_Variant* args, int count, Zu_Variant& result) override;
     // CallMethod for a caller that holds a reference to this function until the call returns.
+    // moveArgs: args are the caller's temporaries, dropped when the call returns; a plain run
+    // of the body may move them into its parameters (see ExecuteMovingArguments).
     inline int32_t CallHeld(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
-                            const Zu_Variant* args, int count, Zu_Variant& result);
+                            const Zu_Variant* args, int count, Zu_Variant& result,
+                            bool moveArgs = false);
     // Calls the setter body (kinds 4 and 5; 0x85000114 otherwise).
     int32_t CallMethod2(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                         const Zu_Variant* args, int count, Zu_Variant& result) override;
-    // The `new` operation on this function; held as for CallHeld. heldThis, when given, is
-    // where the caller marks a this that the run need not count: it names the fresh object,
-    // which this call holds, while the constructor runs.
+    // The `new` operation on this function; held and moveArgs as for CallHeld. heldThis, when
+    // given, is where the caller marks a this that the run need not count: it names the fresh
+    // object, which this call holds, while the constructor runs.
     int32_t ConstructObject(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                             const Zu_Variant* args, int count, Zu_Variant& result,
-                            bool held = false, Zu_Object** heldThis = nullptr);
+                            bool held = false, Zu_Object** heldThis = nullptr,
+                            bool moveArgs = false);
 
     // ---- set-up ----
     // Kind 1 (method row) or 2 (static row): bodies released, name := the row's name. 0, or
@@ -234,22 +238,23 @@ private:
     static int32_t CompileBody(Zu_Object* context, Zu_ScriptModule* body, int32_t reportLine,
                                int& compiled);
     // Runs body with the caller field set around the call; held: the caller keeps a reference
-    // to this function until the call returns.
+    // to this function until the call returns; moveArgs as for CallHeld.
     inline int32_t RunBody(Zu_ScriptModule* body, Zu_Object* context, Zu_Object* thisObject,
                            Zu_Object* caller, const Zu_Variant* args, int count,
-                           Zu_Variant& result, bool held);
+                           Zu_Variant& result, bool held, bool moveArgs = false);
     // CallHeld past its common case (a script function whose main body is compiled).
     int32_t CallHeldGeneral(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                             const Zu_Variant* args, int count, Zu_Variant& result);
     // CallMethod and CallHeld.
     inline int32_t Call(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
-                        const Zu_Variant* args, int count, Zu_Variant& result, bool held);
+                        const Zu_Variant* args, int count, Zu_Variant& result, bool held,
+                        bool moveArgs = false);
     // One body of a call: EMPTY when there is none, else compiled on first use (its execution
     // context made by MakeExecutionContext(contextKind)) and run.
     inline int32_t CallBody(Zu_ScriptModule* body, int32_t reportLine, bool hasLocals,
                             int contextKind, Zu_Object* context, Zu_Object* thisObject,
                             Zu_Object* caller, const Zu_Variant* args, int count,
-                            Zu_Variant& result, bool held);
+                            Zu_Variant& result, bool held, bool moveArgs = false);
     // this of apply and call from a value: its object, a primitive boxed by the global "Object".
     Zu_ObjectPtr ThisFromValue(Zu_Object* base, const Zu_Variant& value);
     void ReleaseBodies() noexcept;
@@ -285,7 +290,7 @@ private:
 inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* context,
                                            Zu_Object* thisObject, Zu_Object* caller,
                                            const Zu_Variant* args, int count,
-                                           Zu_Variant& result, bool held)
+                                           Zu_Variant& result, bool held, bool moveArgs)
 {
     // The body may drop the last outside reference to this (unless the caller holds one). The
     // body itself is held by this function: a body replaced while the function runs waits on
@@ -295,8 +300,11 @@ inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* con
     // A nested call of this function gives the outer call's caller back when it returns.
     Zu_Object* const outerCaller = m_pCaller;
     m_pCaller = caller;
-    int32_t status = body->ExecuteScript(context, thisObject, this, args, count, result,
-                                         ZUEXPR_EXEC_NORMAL);
+    int32_t status =
+        moveArgs ? body->ExecuteMovingArguments(context, thisObject, this,
+                                                const_cast<Zu_Variant*>(args), count, result)
+                 : body->ExecuteScript(context, thisObject, this, args, count, result,
+                                       ZUEXPR_EXEC_NORMAL);
     m_pCaller = outerCaller;
     if (m_pRetired && m_nRunning == 0) [[unlikely]]
         ReleaseRetiredBodies();
@@ -307,7 +315,7 @@ inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* con
 
 inline int32_t Zu_JFunctionObject::CallHeld(Zu_Object* context, Zu_Object* thisObject,
                                             Zu_Object* caller, const Zu_Variant* args, int count,
-                                            Zu_Variant& result)
+                                            Zu_Variant& result, bool moveArgs)
 {
     // A script function whose main body is compiled and has its locals runs it at once.
     if (m_nKind != ZU_JFUNC_NATIVE_METHOD && m_nKind != ZU_JFUNC_NATIVE_STATIC && m_pMainLocals &&
@@ -317,7 +325,7 @@ inline int32_t Zu_JFunctionObject::CallHeld(Zu_Object* context, Zu_Object* thisO
             count = 0;
         }
         return RunBody(m_pMainBody, context, thisObject ? thisObject : m_pParent, caller, args,
-                       count, result, true);
+                       count, result, true, moveArgs);
     }
     return CallHeldGeneral(context, thisObject, caller, args, count, result);
 }

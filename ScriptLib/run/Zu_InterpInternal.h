@@ -236,20 +236,21 @@ inline Zu_JFunctionObject* ScriptFunctionCallee(const Zu_Variant& callee) noexce
 }
 
 // Calls jf, read from the callee slot, with no copy of the slot; running is the calling
-// activation's function (null at module level).
+// activation's function (null at module level); moveArgs: the argument slots are dropped when
+// the call returns, and the callee may move their values (see CallHeld).
 inline int32_t CallScriptFunction(Zu_JFunctionObject* jf, const Zu_Variant& callee,
                                   Zu_Object* context, Zu_Object* callThis,
                                   Zu_JFunctionObject* running, const Zu_Variant* args,
-                                  int32_t argCount, Zu_Variant& result)
+                                  int32_t argCount, Zu_Variant& result, bool moveArgs = false)
 {
     // The function must live until the call returns. A value slot holds it: the callee runs
     // on its own frame, and the slot goes after the call. A reference slot does not (the call
     // may rebind the variable it names) unless the function calls itself: the running
     // activation is held for its whole length.
     if (!callee.IsByRef() || jf == running)
-        return jf->CallHeld(context, callThis, running, args, argCount, result);
+        return jf->CallHeld(context, callThis, running, args, argCount, result, moveArgs);
     jf->AddRef();
-    const int32_t st = jf->CallHeld(context, callThis, running, args, argCount, result);
+    const int32_t st = jf->CallHeld(context, callThis, running, args, argCount, result, moveArgs);
     jf->Release();
     return st;
 }
@@ -295,14 +296,15 @@ private:
 inline int32_t CallScriptMethod(Zu_JFunctionObject* jf, const Zu_Variant& callee,
                                 Zu_Object* context, Zu_Object* callThis, bool owned,
                                 Zu_JFunctionObject* running, const Zu_Variant* args,
-                                int32_t argCount, Zu_Variant& result)
+                                int32_t argCount, Zu_Variant& result, bool moveArgs = false)
 {
     if (!owned)
-        return CallScriptFunction(jf, callee, context, callThis, running, args, argCount, result);
+        return CallScriptFunction(jf, callee, context, callThis, running, args, argCount, result,
+                                  moveArgs);
     Zu_Object* const outer = t_zuHeldThis;
     t_zuHeldThis = callThis;
     const int32_t st = CallScriptFunction(jf, callee, context, callThis, running, args, argCount,
-                                          result);
+                                          result, moveArgs);
     t_zuHeldThis = outer;
     return st;
 }
@@ -645,9 +647,10 @@ struct ScriptRun {
         const int32_t argCount = *low - calleeIndex - 1;
         *low = calleeIndex;
         out.Reset();
+        // The argument slots go with the call (its callers pop them).
         const int32_t st = CallScriptFunction(jf, values[calleeIndex], context, nullptr, function,
                                               argCount ? &values[calleeIndex + 1] : nullptr,
-                                              argCount, out);
+                                              argCount, out, true);
         if (st == 0 && !ZuHasConversionFailure()) [[likely]]
             return 0;
         return ZuEndScriptCall(module, context, frame->m_line, st, values[calleeIndex], out);
@@ -673,7 +676,8 @@ struct ScriptRun {
             const RunBaseLoan loan(holder, context);
             st = CallScriptMethod(jf, values[calleeIndex], context, holder,
                                   (cells[calleeIndex].flags & ZU_REF_OWNED) != 0, function,
-                                  argCount ? &values[calleeIndex + 1] : nullptr, argCount, out);
+                                  argCount ? &values[calleeIndex + 1] : nullptr, argCount, out,
+                                  true);
         }
         if (st == 0 && !ZuHasConversionFailure()) [[likely]]
             return 0;
