@@ -78,9 +78,9 @@ public:
     // CallMethod for a caller that holds a reference to this function until the call returns.
     // moveArgs: args are the caller's temporaries, dropped when the call returns; a plain run
     // of the body may move them into its parameters (see ExecuteMovingArguments).
+    template <bool moveArgs = false>
     inline int32_t CallHeld(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
-                            const Zu_Variant* args, int count, Zu_Variant& result,
-                            bool moveArgs = false);
+                            const Zu_Variant* args, int count, Zu_Variant& result);
     // Calls the setter body (kinds 4 and 5; 0x85000114 otherwise).
     int32_t CallMethod2(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                         const Zu_Variant* args, int count, Zu_Variant& result) override;
@@ -239,22 +239,24 @@ private:
                                int& compiled);
     // Runs body with the caller field set around the call; held: the caller keeps a reference
     // to this function until the call returns; moveArgs as for CallHeld.
+    template <bool moveArgs>
     inline int32_t RunBody(Zu_ScriptModule* body, Zu_Object* context, Zu_Object* thisObject,
                            Zu_Object* caller, const Zu_Variant* args, int count,
-                           Zu_Variant& result, bool held, bool moveArgs = false);
+                           Zu_Variant& result, bool held);
     // CallHeld past its common case (a script function whose main body is compiled).
     int32_t CallHeldGeneral(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                             const Zu_Variant* args, int count, Zu_Variant& result);
     // CallMethod and CallHeld.
+    template <bool moveArgs>
     inline int32_t Call(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
-                        const Zu_Variant* args, int count, Zu_Variant& result, bool held,
-                        bool moveArgs = false);
+                        const Zu_Variant* args, int count, Zu_Variant& result, bool held);
     // One body of a call: EMPTY when there is none, else compiled on first use (its execution
     // context made by MakeExecutionContext(contextKind)) and run.
+    template <bool moveArgs>
     inline int32_t CallBody(Zu_ScriptModule* body, int32_t reportLine, bool hasLocals,
                             int contextKind, Zu_Object* context, Zu_Object* thisObject,
                             Zu_Object* caller, const Zu_Variant* args, int count,
-                            Zu_Variant& result, bool held, bool moveArgs = false);
+                            Zu_Variant& result, bool held);
     // this of apply and call from a value: its object, a primitive boxed by the global "Object".
     Zu_ObjectPtr ThisFromValue(Zu_Object* base, const Zu_Variant& value);
     void ReleaseBodies() noexcept;
@@ -287,10 +289,11 @@ private:
     bool m_classCode = false;
 };
 
+template <bool moveArgs>
 inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* context,
                                            Zu_Object* thisObject, Zu_Object* caller,
                                            const Zu_Variant* args, int count,
-                                           Zu_Variant& result, bool held, bool moveArgs)
+                                           Zu_Variant& result, bool held)
 {
     // The body may drop the last outside reference to this (unless the caller holds one). The
     // body itself is held by this function: a body replaced while the function runs waits on
@@ -300,11 +303,13 @@ inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* con
     // A nested call of this function gives the outer call's caller back when it returns.
     Zu_Object* const outerCaller = m_pCaller;
     m_pCaller = caller;
-    int32_t status =
-        moveArgs ? body->ExecuteMovingArguments(context, thisObject, this,
-                                                const_cast<Zu_Variant*>(args), count, result)
-                 : body->ExecuteScript(context, thisObject, this, args, count, result,
-                                       ZUEXPR_EXEC_NORMAL);
+    int32_t status;
+    if constexpr (moveArgs)
+        status = body->ExecuteMovingArguments(context, thisObject, this,
+                                              const_cast<Zu_Variant*>(args), count, result);
+    else
+        status = body->ExecuteScript(context, thisObject, this, args, count, result,
+                                     ZUEXPR_EXEC_NORMAL);
     m_pCaller = outerCaller;
     if (m_pRetired && m_nRunning == 0) [[unlikely]]
         ReleaseRetiredBodies();
@@ -313,9 +318,10 @@ inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* con
     return status;
 }
 
+template <bool moveArgs>
 inline int32_t Zu_JFunctionObject::CallHeld(Zu_Object* context, Zu_Object* thisObject,
                                             Zu_Object* caller, const Zu_Variant* args, int count,
-                                            Zu_Variant& result, bool moveArgs)
+                                            Zu_Variant& result)
 {
     // A script function whose main body is compiled and has its locals runs it at once.
     if (m_nKind != ZU_JFUNC_NATIVE_METHOD && m_nKind != ZU_JFUNC_NATIVE_STATIC && m_pMainLocals &&
@@ -324,8 +330,8 @@ inline int32_t Zu_JFunctionObject::CallHeld(Zu_Object* context, Zu_Object* thisO
             args = nullptr;
             count = 0;
         }
-        return RunBody(m_pMainBody, context, thisObject ? thisObject : m_pParent, caller, args,
-                       count, result, true, moveArgs);
+        return RunBody<moveArgs>(m_pMainBody, context, thisObject ? thisObject : m_pParent,
+                                 caller, args, count, result, true);
     }
     return CallHeldGeneral(context, thisObject, caller, args, count, result);
 }

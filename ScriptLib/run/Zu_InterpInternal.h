@@ -238,19 +238,20 @@ inline Zu_JFunctionObject* ScriptFunctionCallee(const Zu_Variant& callee) noexce
 // Calls jf, read from the callee slot, with no copy of the slot; running is the calling
 // activation's function (null at module level); moveArgs: the argument slots are dropped when
 // the call returns, and the callee may move their values (see CallHeld).
+template <bool moveArgs = false>
 inline int32_t CallScriptFunction(Zu_JFunctionObject* jf, const Zu_Variant& callee,
                                   Zu_Object* context, Zu_Object* callThis,
                                   Zu_JFunctionObject* running, const Zu_Variant* args,
-                                  int32_t argCount, Zu_Variant& result, bool moveArgs = false)
+                                  int32_t argCount, Zu_Variant& result)
 {
     // The function must live until the call returns. A value slot holds it: the callee runs
     // on its own frame, and the slot goes after the call. A reference slot does not (the call
     // may rebind the variable it names) unless the function calls itself: the running
     // activation is held for its whole length.
     if (!callee.IsByRef() || jf == running)
-        return jf->CallHeld(context, callThis, running, args, argCount, result, moveArgs);
+        return jf->CallHeld<moveArgs>(context, callThis, running, args, argCount, result);
     jf->AddRef();
-    const int32_t st = jf->CallHeld(context, callThis, running, args, argCount, result, moveArgs);
+    const int32_t st = jf->CallHeld<moveArgs>(context, callThis, running, args, argCount, result);
     jf->Release();
     return st;
 }
@@ -293,18 +294,19 @@ private:
 
 // CallScriptFunction with callThis as this; owned: the calling cell counts callThis for the whole
 // call, so the method's run takes no count of its this.
+template <bool moveArgs = false>
 inline int32_t CallScriptMethod(Zu_JFunctionObject* jf, const Zu_Variant& callee,
                                 Zu_Object* context, Zu_Object* callThis, bool owned,
                                 Zu_JFunctionObject* running, const Zu_Variant* args,
-                                int32_t argCount, Zu_Variant& result, bool moveArgs = false)
+                                int32_t argCount, Zu_Variant& result)
 {
     if (!owned)
-        return CallScriptFunction(jf, callee, context, callThis, running, args, argCount, result,
-                                  moveArgs);
+        return CallScriptFunction<moveArgs>(jf, callee, context, callThis, running, args,
+                                            argCount, result);
     Zu_Object* const outer = t_zuHeldThis;
     t_zuHeldThis = callThis;
-    const int32_t st = CallScriptFunction(jf, callee, context, callThis, running, args, argCount,
-                                          result, moveArgs);
+    const int32_t st = CallScriptFunction<moveArgs>(jf, callee, context, callThis, running, args,
+                                                    argCount, result);
     t_zuHeldThis = outer;
     return st;
 }
@@ -648,9 +650,10 @@ struct ScriptRun {
         *low = calleeIndex;
         out.Reset();
         // The argument slots go with the call (its callers pop them).
-        const int32_t st = CallScriptFunction(jf, values[calleeIndex], context, nullptr, function,
-                                              argCount ? &values[calleeIndex + 1] : nullptr,
-                                              argCount, out, true);
+        const int32_t st = CallScriptFunction<true>(jf, values[calleeIndex], context, nullptr,
+                                                    function,
+                                                    argCount ? &values[calleeIndex + 1] : nullptr,
+                                                    argCount, out);
         if (st == 0 && !ZuHasConversionFailure()) [[likely]]
             return 0;
         return ZuEndScriptCall(module, context, frame->m_line, st, values[calleeIndex], out);
@@ -674,10 +677,10 @@ struct ScriptRun {
         int32_t st;
         {
             const RunBaseLoan loan(holder, context);
-            st = CallScriptMethod(jf, values[calleeIndex], context, holder,
-                                  (cells[calleeIndex].flags & ZU_REF_OWNED) != 0, function,
-                                  argCount ? &values[calleeIndex + 1] : nullptr, argCount, out,
-                                  true);
+            st = CallScriptMethod<true>(jf, values[calleeIndex], context, holder,
+                                        (cells[calleeIndex].flags & ZU_REF_OWNED) != 0, function,
+                                        argCount ? &values[calleeIndex + 1] : nullptr, argCount,
+                                        out);
         }
         if (st == 0 && !ZuHasConversionFailure()) [[likely]]
             return 0;
