@@ -369,6 +369,7 @@ int32_t Zu_JFunctionObject::CompileBody(Zu_Object* context, Zu_ScriptModule* bod
     return status;
 }
 
+template <bool moveArgs>
 inline int32_t Zu_JFunctionObject::CallBody(Zu_ScriptModule* body, int32_t reportLine,
                                             bool hasLocals, int contextKind, Zu_Object* context,
                                             Zu_Object* thisObject, Zu_Object* caller,
@@ -387,9 +388,10 @@ inline int32_t Zu_JFunctionObject::CallBody(Zu_ScriptModule* body, int32_t repor
         if (compiled || !hasLocals)
             MakeExecutionContext(contextKind);
     }
-    return RunBody(body, context, thisObject, caller, args, count, result, held);
+    return RunBody<moveArgs>(body, context, thisObject, caller, args, count, result, held);
 }
 
+template <bool moveArgs>
 inline int32_t Zu_JFunctionObject::Call(Zu_Object* context, Zu_Object* thisObject,
                                         Zu_Object* caller, const Zu_Variant* args, int count,
                                         Zu_Variant& result, bool held)
@@ -414,22 +416,23 @@ inline int32_t Zu_JFunctionObject::Call(Zu_Object* context, Zu_Object* thisObjec
         return row->function(thisObject, args, count, result);
     }
     // No main body: Function.prototype, a setter-only accessor.
-    return CallBody(m_pMainBody, kMainReportLine, m_pMainLocals != nullptr, 1, context,
-                    thisObject ? thisObject : m_pParent, caller, args, count, result, held);
+    return CallBody<moveArgs>(m_pMainBody, kMainReportLine, m_pMainLocals != nullptr, 1, context,
+                              thisObject ? thisObject : m_pParent, caller, args, count, result,
+                              held);
 }
 
 int32_t Zu_JFunctionObject::CallMethod(Zu_Object* context, Zu_Object* thisObject,
                                        Zu_Object* caller, const Zu_Variant* args, int count,
                                        Zu_Variant& result)
 {
-    return Call(context, thisObject, caller, args, count, result, false);
+    return Call<false>(context, thisObject, caller, args, count, result, false);
 }
 
 int32_t Zu_JFunctionObject::CallHeldGeneral(Zu_Object* context, Zu_Object* thisObject,
                                             Zu_Object* caller, const Zu_Variant* args, int count,
                                             Zu_Variant& result)
 {
-    return Call(context, thisObject, caller, args, count, result, true);
+    return Call<false>(context, thisObject, caller, args, count, result, true);
 }
 
 int32_t Zu_JFunctionObject::CallMethod2(Zu_Object* context, Zu_Object* thisObject,
@@ -442,14 +445,14 @@ int32_t Zu_JFunctionObject::CallMethod2(Zu_Object* context, Zu_Object* thisObjec
         count = 0;
     if (count == 0)
         args = nullptr;
-    return CallBody(m_pSetterBody, kSetterReportLine, m_pSetterLocals != nullptr, 2, context,
-                    thisObject ? thisObject : context, caller, args, count, result, false);
+    return CallBody<false>(m_pSetterBody, kSetterReportLine, m_pSetterLocals != nullptr, 2, context,
+                           thisObject ? thisObject : context, caller, args, count, result, false);
 }
 
 int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisObject,
                                             Zu_Object* caller, const Zu_Variant* args, int count,
                                             Zu_Variant& result, bool held,
-                                            Zu_Object** heldThis)
+                                            Zu_Object** heldThis, bool moveArgs)
 {
     Zu_Object* global = context ? context->GetGlobalObject() : nullptr;
     if (!global)
@@ -473,7 +476,8 @@ int32_t Zu_JFunctionObject::ConstructObject(Zu_Object* context, Zu_Object* thisO
     Zu_Object* const outer = heldThis ? *heldThis : nullptr;
     if (heldThis)
         *heldThis = created;
-    int32_t status = Call(context, created, caller, args, count, result, held);
+    int32_t status = moveArgs ? Call<true>(context, created, caller, args, count, result, held)
+                              : Call<false>(context, created, caller, args, count, result, held);
     if (heldThis)
         *heldThis = outer;
     if (status != 0 || Zu_JObjectObject::AsJObjectObject(result.Deref().ToObject())) {

@@ -76,17 +76,21 @@ public:
     int32_t CallMethod(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                        const Zu_Variant* args, int count, Zu_Variant& result) override;
     // CallMethod for a caller that holds a reference to this function until the call returns.
+    // moveArgs: args are the caller's temporaries, dropped when the call returns; a plain run
+    // of the body may move them into its parameters (see ExecuteMovingArguments).
+    template <bool moveArgs = false>
     inline int32_t CallHeld(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                             const Zu_Variant* args, int count, Zu_Variant& result);
     // Calls the setter body (kinds 4 and 5; 0x85000114 otherwise).
     int32_t CallMethod2(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                         const Zu_Variant* args, int count, Zu_Variant& result) override;
-    // The `new` operation on this function; held as for CallHeld. heldThis, when given, is
-    // where the caller marks a this that the run need not count: it names the fresh object,
-    // which this call holds, while the constructor runs.
+    // The `new` operation on this function; held and moveArgs as for CallHeld. heldThis, when
+    // given, is where the caller marks a this that the run need not count: it names the fresh
+    // object, which this call holds, while the constructor runs.
     int32_t ConstructObject(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                             const Zu_Variant* args, int count, Zu_Variant& result,
-                            bool held = false, Zu_Object** heldThis = nullptr);
+                            bool held = false, Zu_Object** heldThis = nullptr,
+                            bool moveArgs = false);
 
     // ---- set-up ----
     // Kind 1 (method row) or 2 (static row): bodies released, name := the row's name. 0, or
@@ -234,7 +238,8 @@ private:
     static int32_t CompileBody(Zu_Object* context, Zu_ScriptModule* body, int32_t reportLine,
                                int& compiled);
     // Runs body with the caller field set around the call; held: the caller keeps a reference
-    // to this function until the call returns.
+    // to this function until the call returns; moveArgs as for CallHeld.
+    template <bool moveArgs>
     inline int32_t RunBody(Zu_ScriptModule* body, Zu_Object* context, Zu_Object* thisObject,
                            Zu_Object* caller, const Zu_Variant* args, int count,
                            Zu_Variant& result, bool held);
@@ -242,10 +247,12 @@ private:
     int32_t CallHeldGeneral(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                             const Zu_Variant* args, int count, Zu_Variant& result);
     // CallMethod and CallHeld.
+    template <bool moveArgs>
     inline int32_t Call(Zu_Object* context, Zu_Object* thisObject, Zu_Object* caller,
                         const Zu_Variant* args, int count, Zu_Variant& result, bool held);
     // One body of a call: EMPTY when there is none, else compiled on first use (its execution
     // context made by MakeExecutionContext(contextKind)) and run.
+    template <bool moveArgs>
     inline int32_t CallBody(Zu_ScriptModule* body, int32_t reportLine, bool hasLocals,
                             int contextKind, Zu_Object* context, Zu_Object* thisObject,
                             Zu_Object* caller, const Zu_Variant* args, int count,
@@ -282,6 +289,7 @@ private:
     bool m_classCode = false;
 };
 
+template <bool moveArgs>
 inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* context,
                                            Zu_Object* thisObject, Zu_Object* caller,
                                            const Zu_Variant* args, int count,
@@ -295,8 +303,13 @@ inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* con
     // A nested call of this function gives the outer call's caller back when it returns.
     Zu_Object* const outerCaller = m_pCaller;
     m_pCaller = caller;
-    int32_t status = body->ExecuteScript(context, thisObject, this, args, count, result,
-                                         ZUEXPR_EXEC_NORMAL);
+    int32_t status;
+    if constexpr (moveArgs)
+        status = body->ExecuteMovingArguments(context, thisObject, this,
+                                              const_cast<Zu_Variant*>(args), count, result);
+    else
+        status = body->ExecuteScript(context, thisObject, this, args, count, result,
+                                     ZUEXPR_EXEC_NORMAL);
     m_pCaller = outerCaller;
     if (m_pRetired && m_nRunning == 0) [[unlikely]]
         ReleaseRetiredBodies();
@@ -305,6 +318,7 @@ inline int32_t Zu_JFunctionObject::RunBody(Zu_ScriptModule* body, Zu_Object* con
     return status;
 }
 
+template <bool moveArgs>
 inline int32_t Zu_JFunctionObject::CallHeld(Zu_Object* context, Zu_Object* thisObject,
                                             Zu_Object* caller, const Zu_Variant* args, int count,
                                             Zu_Variant& result)
@@ -316,8 +330,8 @@ inline int32_t Zu_JFunctionObject::CallHeld(Zu_Object* context, Zu_Object* thisO
             args = nullptr;
             count = 0;
         }
-        return RunBody(m_pMainBody, context, thisObject ? thisObject : m_pParent, caller, args,
-                       count, result, true);
+        return RunBody<moveArgs>(m_pMainBody, context, thisObject ? thisObject : m_pParent,
+                                 caller, args, count, result, true);
     }
     return CallHeldGeneral(context, thisObject, caller, args, count, result);
 }

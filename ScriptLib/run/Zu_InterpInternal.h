@@ -236,7 +236,9 @@ inline Zu_JFunctionObject* ScriptFunctionCallee(const Zu_Variant& callee) noexce
 }
 
 // Calls jf, read from the callee slot, with no copy of the slot; running is the calling
-// activation's function (null at module level).
+// activation's function (null at module level); moveArgs: the argument slots are dropped when
+// the call returns, and the callee may move their values (see CallHeld).
+template <bool moveArgs = false>
 inline int32_t CallScriptFunction(Zu_JFunctionObject* jf, const Zu_Variant& callee,
                                   Zu_Object* context, Zu_Object* callThis,
                                   Zu_JFunctionObject* running, const Zu_Variant* args,
@@ -247,9 +249,9 @@ inline int32_t CallScriptFunction(Zu_JFunctionObject* jf, const Zu_Variant& call
     // may rebind the variable it names) unless the function calls itself: the running
     // activation is held for its whole length.
     if (!callee.IsByRef() || jf == running)
-        return jf->CallHeld(context, callThis, running, args, argCount, result);
+        return jf->CallHeld<moveArgs>(context, callThis, running, args, argCount, result);
     jf->AddRef();
-    const int32_t st = jf->CallHeld(context, callThis, running, args, argCount, result);
+    const int32_t st = jf->CallHeld<moveArgs>(context, callThis, running, args, argCount, result);
     jf->Release();
     return st;
 }
@@ -292,17 +294,19 @@ private:
 
 // CallScriptFunction with callThis as this; owned: the calling cell counts callThis for the whole
 // call, so the method's run takes no count of its this.
+template <bool moveArgs = false>
 inline int32_t CallScriptMethod(Zu_JFunctionObject* jf, const Zu_Variant& callee,
                                 Zu_Object* context, Zu_Object* callThis, bool owned,
                                 Zu_JFunctionObject* running, const Zu_Variant* args,
                                 int32_t argCount, Zu_Variant& result)
 {
     if (!owned)
-        return CallScriptFunction(jf, callee, context, callThis, running, args, argCount, result);
+        return CallScriptFunction<moveArgs>(jf, callee, context, callThis, running, args,
+                                            argCount, result);
     Zu_Object* const outer = t_zuHeldThis;
     t_zuHeldThis = callThis;
-    const int32_t st = CallScriptFunction(jf, callee, context, callThis, running, args, argCount,
-                                          result);
+    const int32_t st = CallScriptFunction<moveArgs>(jf, callee, context, callThis, running, args,
+                                                    argCount, result);
     t_zuHeldThis = outer;
     return st;
 }
@@ -645,9 +649,11 @@ struct ScriptRun {
         const int32_t argCount = *low - calleeIndex - 1;
         *low = calleeIndex;
         out.Reset();
-        const int32_t st = CallScriptFunction(jf, values[calleeIndex], context, nullptr, function,
-                                              argCount ? &values[calleeIndex + 1] : nullptr,
-                                              argCount, out);
+        // The argument slots go with the call (its callers pop them).
+        const int32_t st = CallScriptFunction<true>(jf, values[calleeIndex], context, nullptr,
+                                                    function,
+                                                    argCount ? &values[calleeIndex + 1] : nullptr,
+                                                    argCount, out);
         if (st == 0 && !ZuHasConversionFailure()) [[likely]]
             return 0;
         return ZuEndScriptCall(module, context, frame->m_line, st, values[calleeIndex], out);
@@ -671,9 +677,10 @@ struct ScriptRun {
         int32_t st;
         {
             const RunBaseLoan loan(holder, context);
-            st = CallScriptMethod(jf, values[calleeIndex], context, holder,
-                                  (cells[calleeIndex].flags & ZU_REF_OWNED) != 0, function,
-                                  argCount ? &values[calleeIndex + 1] : nullptr, argCount, out);
+            st = CallScriptMethod<true>(jf, values[calleeIndex], context, holder,
+                                        (cells[calleeIndex].flags & ZU_REF_OWNED) != 0, function,
+                                        argCount ? &values[calleeIndex + 1] : nullptr, argCount,
+                                        out);
         }
         if (st == 0 && !ZuHasConversionFailure()) [[likely]]
             return 0;

@@ -683,7 +683,9 @@ StepOutcome ScriptRun::Construct(int32_t r)
         if (Zu_JFunctionObject* fn = ZuIsExactly<Zu_JFunctionObject>(object)
                                          ? static_cast<Zu_JFunctionObject*>(object)
                                          : Zu_JFunctionObject::AsJFunctionObject(object)) {
-            st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made, true, &t_zuHeldThis);
+            // The argument slots go with the construction.
+            st = fn->ConstructObject(base, cells[c].holder, fn, argv, n, made, true, &t_zuHeldThis,
+                                     true);
             if (st == 16)
                 st = 0;
         } else if (object->IsInstanceOf("ClassObjectBase")) {

@@ -279,6 +279,28 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
                                        Zu_JFunctionObject* function, const Zu_Variant* arguments,
                                        int count, Zu_Variant& result, _ZUEXPR_EXECTYPE mode)
 {
+    return Execute(context, thisObj, function, arguments, count, result, mode, false);
+}
+
+int32_t Zu_ScriptModule::ExecuteMovingArguments(Zu_Object* context, Zu_Object* thisObj,
+                                                Zu_JFunctionObject* function,
+                                                Zu_Variant* arguments, int count,
+                                                Zu_Variant& result)
+{
+    // Its callers run a function's main body with a count of at least 0.
+    if (m_plainCall == 1 && context && function->GetSetterBody() != this &&
+        function->GetMainLocals() && !Zu_ScriptDebugContext::GetDebugContext()) [[likely]]
+        return RunActivation<true>(context, thisObj, function, arguments, count, result,
+                                   ZUEXPR_EXEC_NORMAL, true);
+    return Execute(context, thisObj, function, arguments, count, result, ZUEXPR_EXEC_NORMAL,
+                   true);
+}
+
+inline int32_t Zu_ScriptModule::Execute(Zu_Object* context, Zu_Object* thisObj,
+                                        Zu_JFunctionObject* function, const Zu_Variant* arguments,
+                                        int count, Zu_Variant& result, _ZUEXPR_EXECTYPE mode,
+                                        bool moveArguments)
+{
     if (!context)
         return ZU_E_NOTAVAILABLE;
     // The plain entry: the main body of a function called in normal mode, its caches ready
@@ -287,14 +309,16 @@ int32_t Zu_ScriptModule::ExecuteScript(Zu_Object* context, Zu_Object* thisObj,
     if (m_plainCall == 1 && function && mode == ZUEXPR_EXEC_NORMAL && count >= 0 &&
         function->GetSetterBody() != this && function->GetMainLocals() &&
         !Zu_ScriptDebugContext::GetDebugContext()) [[likely]]
-        return RunActivation<true>(context, thisObj, function, arguments, count, result, mode);
+        return RunActivation<true>(context, thisObj, function, arguments, count, result, mode,
+                                   moveArguments);
     return RunActivation<false>(context, thisObj, function, arguments, count, result, mode);
 }
 
 template <bool plain>
 int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                                        Zu_JFunctionObject* function, const Zu_Variant* arguments,
-                                       int count, Zu_Variant& result, _ZUEXPR_EXECTYPE mode)
+                                       int count, Zu_Variant& result, _ZUEXPR_EXECTYPE mode,
+                                       bool moveArguments)
 {
     if (plain) {
         // What ExecuteScript found, for the compiler.
@@ -409,7 +433,11 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
             if (!item)
                 continue;
             if (i < bound) {
-                if (!SetNumberValue(item->m_value, arguments[i]))
+                // A moved value takes no count: the caller's slot, dropped after the call,
+                // held it. A reference slot (the caller's variable) is copied.
+                if (!SetNumberValue(item->m_value, arguments[i]) &&
+                    !(moveArguments &&
+                      MoveValue(item->m_value, const_cast<Zu_Variant&>(arguments[i]))))
                     item->m_value.SetValue(arguments[i].Deref());
                 continue;
             }
@@ -652,6 +680,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
 
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;
+    bool returnTaken = false;  // result holds the returned value
     const uint8_t* groups = LoopGroupsFor(mode);
     const Zu_ExprOp* const* const opAt = m_pLowered->opAt.data();
     const uint8_t* const kinds = m_pLowered->kinds.data();
@@ -1009,15 +1038,16 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
             ZU_NEXT_AFTER(run.Assign(o, uint16_t(o.opcode), folded, r, ti));
         }
     returnValue:
-        // Outside try statements and return checks: the top is the run's value.
+        // Outside try statements and return checks: the top is the run's value, a plain run's
+        // taken straight into result (TakeTop fails before it writes).
         if (function && frame->m_sp > 0 && frame->m_returnPoint < 0 && frame->m_tries.empty()) {
-            frame->m_returnValue.Reset();
-            if (const int32_t rc = run.TakeTop(frame->m_returnValue); rc != 0) {
+            if (const int32_t rc = run.TakeTop(plain ? result : frame->m_returnValue); rc != 0) {
                 outcome = run.TakeOutcome(rc);
                 goto stepEnded;
             }
             frame->PopTo(0);
             run.returned = true;
+            returnTaken = plain;
             goto loopEnd;
         }
         goto general;
@@ -2076,7 +2106,7 @@ loopEnd:
 #undef ZU_DISPATCH
 
     if (run.returned && run.status == 0) {
-        if (!MoveValue(result, frame->m_returnValue))
+        if (!returnTaken && !MoveValue(result, frame->m_returnValue))
             result.SetValue(frame->m_returnValue);
         result.SetAttribute(0);
     } else if (run.status == 0) {

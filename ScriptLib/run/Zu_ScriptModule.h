@@ -139,6 +139,12 @@ public:
     int32_t ExecuteScript(Zu_Object* context, Zu_Object* thisObj, Zu_JFunctionObject* function,
                           const Zu_Variant* arguments, int count, Zu_Variant& result,
                           _ZUEXPR_EXECTYPE mode = ZUEXPR_EXEC_NORMAL);
+    // ExecuteScript of a function's body in normal mode for a caller whose argument values are
+    // its own temporaries, dropped when the call returns: a plain activation moves them into
+    // the parameters instead of copying them (what they held is gone afterwards).
+    int32_t ExecuteMovingArguments(Zu_Object* context, Zu_Object* thisObj,
+                                   Zu_JFunctionObject* function, Zu_Variant* arguments, int count,
+                                   Zu_Variant& result);
     // The class pass: runs only the class declarations, filling the class objects registered
     // on context. Run once after RegisterLocalVariables and before the first normal run.
     int32_t ExecuteClassScript(Zu_Object* context);
@@ -214,7 +220,11 @@ private:
     template <bool plain>
     int32_t RunActivation(Zu_Object* context, Zu_Object* thisObj, Zu_JFunctionObject* function,
                           const Zu_Variant* arguments, int count, Zu_Variant& result,
-                          _ZUEXPR_EXECTYPE mode);
+                          _ZUEXPR_EXECTYPE mode, bool moveArguments = false);
+    // ExecuteScript and ExecuteMovingArguments.
+    inline int32_t Execute(Zu_Object* context, Zu_Object* thisObj, Zu_JFunctionObject* function,
+                           const Zu_Variant* arguments, int count, Zu_Variant& result,
+                           _ZUEXPR_EXECTYPE mode, bool moveArguments);
 
     int32_t m_nScriptType;
     Zu_XString m_strName;

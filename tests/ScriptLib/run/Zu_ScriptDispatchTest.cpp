@@ -89,6 +89,36 @@ INSTANTIATE_TEST_SUITE_P(Names, ScriptDispatch, ::testing::Values(
                   0, "2,4,2"},
     ScriptRunCase{"function h() { var w = 1; with ({w: 5}) { return w; } } h()", 0, "5"}));
 
+// Argument values a call made for itself pass into the parameters; a variable passed, the
+// arguments past the parameters and the arrays of apply and of a sort stay the caller's.
+INSTANTIATE_TEST_SUITE_P(Arguments, ScriptDispatch, ::testing::Values(
+    ScriptRunCase{"function mk(n) { return {n: n}; } function f(a, b) { return a.n + b.n; }\n"
+                  "var o = {m: function (a) { return a.n * 10; }};\n"
+                  "[f(mk(1), mk(2)), o.m(mk(3)), f(mk('a'), {n: 'b'})].join()",
+                  0, "3,30,ab"},
+    ScriptRunCase{"var o = {n: 1}; function f(a) { a.n = 2; a = null; return o.n; }\n"
+                  "[f(o), o === null, o.n].join()",
+                  0, "2,false,2"},
+    ScriptRunCase{"function f(a) { a = 7; return [a, arguments[0], arguments[1].n,\n"
+                  "  arguments[2], arguments.length].join(); }\n"
+                  "f({n: 0}, {n: 5}, 'x' + 'y')",
+                  0, "7,7,5,xy,3"},
+    ScriptRunCase{"function T(l, r) { this.l = l; this.r = r; }\n"
+                  "function mk(d) { return d ? new T(mk(d - 1), mk(d - 1)) : new T(null, null); }\n"
+                  "function count(t) { return t === null ? 0 : 1 + count(t.l) + count(t.r); }\n"
+                  "var t = mk(3); [count(t), count(t.l), t.l.r.l.l === null].join()",
+                  0, "15,7,true"},
+    ScriptRunCase{"var arr = [{n: 1}, {n: 2}]; function f(a, b) { return a.n + b.n; }\n"
+                  "[f.apply(null, arr), f.call(null, arr[1], arr[0]), arr[0].n, arr[1].n].join()",
+                  0, "3,3,1,2"},
+    ScriptRunCase{"var a = [{v: 3}, {v: 1}, {v: 2}];\n"
+                  "a.sort(function (x, y) { x = null; return 0; });\n"
+                  "a.sort(function (x, y) { return x.v - y.v; });\n"
+                  "[a[0].v, a[1].v, a[2].v].join()",
+                  0, "1,2,3"},
+    ScriptRunCase{"function id(s) { return s; } var s = 'ab' + 'c'; id(s + 'd') + id(s) + s",
+                  0, "abcdabcabc"}));
+
 // Calls with more arguments than the value stack's first size: it grows while the run goes on,
 // at module level and in a function.
 TEST(ScriptDispatchStack, GrowsForAWideCall)
