@@ -540,6 +540,10 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
             *localsSlot = savedLocals;
             function->GiveSpareScope(freshLocals);
             freshLocals = nullptr;
+        } else if (marked && locals && *localsSlot == locals && locals->GetRefCount() == 1) {
+            // The outermost run's own table, which no function made in the run holds: its
+            // values go now rather than at the next run (they may be large object graphs).
+            locals->ClearValues();
         }
         // The function's own table keeps its outer link, the function's scope (which the
         // function holds anyway), for the next run.

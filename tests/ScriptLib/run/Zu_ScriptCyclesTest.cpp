@@ -155,6 +155,29 @@ INSTANTIATE_TEST_SUITE_P(Cycles, ScriptCycleCases, ::testing::Values(
     "function rec(n) { var k = probe; var f = function () { return n; }; return n ? rec(n - 1) : f; }\n"
     "rec(5)(); 1"));
 
+// A call's values do not outlive it in its function's table: only the host and the context
+// variable hold the probe once each script has run.
+class ReturnedCallCases : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReturnedCallCases, LeaveNoReferenceInTheFunctionsTable)
+{
+    ProbedHost probed;
+    Zu_Variant result;
+    const int32_t before = probed.probe->GetRefCount();
+    ASSERT_EQ(0, probed.host.Run(GetParam(), result)) << GetParam();
+    result.Reset();
+    EXPECT_EQ(before, probed.probe->GetRefCount()) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locals, ReturnedCallCases, ::testing::Values(
+    "function f(x) { return 1; } f(probe)",
+    "function f() { var k = probe; return 1; } f()",
+    "function T(v) { this.v = v; } var t = new T(probe); t = null; 1",
+    "function f(x) { var k = {p: x}; return k.p === x; } f(probe)",
+    "function r(n, x) { return n ? r(n - 1, x) : 1; } r(3, probe)",
+    "var o = {m: function (x) { var k = x; return 1; }}; o.m(probe)",
+    "function f(x) { eval('var e = x'); return 1; } f(probe)"));
+
 // The same with script classes: instances and class objects are traced.
 class ClassCycleCases : public ::testing::TestWithParam<const char*> {};
 
