@@ -81,6 +81,13 @@ bool IsReadable(const Operand& o)
     return o.kind != K_THIS && o.kind != K_MEMBER;
 }
 
+// S_ADD_MEMBER's store into self, the run's this, of the member op names.
+[[gnu::noinline]] bool AddThisMember(Zu_Object* self, const Zu_ExprOp& op, const Zu_Variant& value)
+{
+    return self && ZuIsExactly<Zu_JObjectObject>(self) && self->GetRefCount() > 0 &&
+           ZuAddAbsentMember(static_cast<Zu_JObjectObject*>(self), op.op_val.m_val.strVal, value);
+}
+
 }  // namespace
 
 void ZuFreeLowered(LoweredList* list) noexcept
@@ -552,11 +559,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
             case S_ADD_MEMBER: {
                 const Zu_Variant* value = step->b.kind == K_LOCAL ? variable(step->b)
                                                                   : number(step->b);
-                Zu_Object* const self = state.thisObj;
-                ok = value && self && ZuIsExactly<Zu_JObjectObject>(self) &&
-                     self->GetRefCount() > 0 &&
-                     ZuAddAbsentMember(static_cast<Zu_JObjectObject*>(self),
-                                       list.opAt[size_t(step->a.pc)]->op_val.m_val.strVal, *value);
+                ok = value && AddThisMember(state.thisObj, *list.opAt[size_t(step->a.pc)], *value);
                 break;
             }
             case S_JUMP:

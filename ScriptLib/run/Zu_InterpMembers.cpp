@@ -825,15 +825,9 @@ StepOutcome ScriptRun::Construct(int32_t r)
 // A new plain object on the literal stack (its prototype from the global "Object").
 bool ScriptRun::NewLiteral()
 {
-    Zu_Object* global = context->GetGlobalObject();
-    Zu_Variant ctor;
-    if (!global || global->GetVariable(Zu_XString("Object"), ctor, 0) != 0)
-        return false;
-    auto* object = new Zu_JObjectObject();
+    Zu_JObjectObject* object = ZuNewLiteralObject(context->GetGlobalObject());
     if (!object)
         return false;
-    object->AddFirstRef();
-    object->SetPrototypeFromConstructor(ctor.Deref().ToObject());
     frame->m_literals.push_back(object);
     return true;
 }
@@ -852,11 +846,22 @@ StepOutcome ScriptRun::LiteralMember(const Zu_ExprOp& op, int code)
     if (frame->m_literals.empty())
         return Leave(ZU_E_NOTAVAILABLE);
     Zu_Object* object = frame->m_literals.back();
-    const Zu_XString name = op.op_val.GetString();
+    Zu_XString converted;
+    const bool text = op.op_val.GetType() == ZU_VT_STRING;
+    if (!text)
+        converted = op.op_val.GetString();
+    const Zu_XString& name = text ? op.op_val.m_val.strVal : converted;
     Zu_JFunctionObject* f =
         value.Deref().GetType() == ZU_VT_OBJECT
             ? Zu_JFunctionObject::AsJFunctionObject(value.Deref().m_val.objVal)
             : nullptr;
+    if (!f && code != ZUEXPR_OP_PROP_GET && code != ZUEXPR_OP_PROP_SET &&
+        ZuIsExactly<Zu_JObjectObject>(object)) {
+        // A data member: the value moves in (a repeated name takes the later value).
+        if (static_cast<Zu_JObjectObject*>(object)->AddMovedMember(name, value) != 0)
+            return Leave(ZU_E_NOTAVAILABLE);
+        return STEP_NEXT;
+    }
     if (f) {
         if (Zu_JObjectObject* owner = Zu_JObjectObject::AsJObjectObject(object))
             owner->BecomeParentOf(f);

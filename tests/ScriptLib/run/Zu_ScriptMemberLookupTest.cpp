@@ -344,6 +344,20 @@ INSTANTIATE_TEST_SUITE_P(ConstructorStores, MemberLookupCases, ::testing::Values
     ScriptRunCase{"var kept; function P(v) { this.x = v; kept = this; if (v) throw 'e'; }"
                   " try { new P(1); } catch (e) {} '' + kept.x + new P(0).x", 0, "10"}));
 
+// Object literals: repeated names, names that are numbers or not identifiers, accessors beside
+// data members, and the prototype from the global "Object" as it is at each literal.
+INSTANTIATE_TEST_SUITE_P(ObjectLiterals, MemberLookupCases, ::testing::Values(
+    ScriptRunCase{"var o = {a: 1, b: 2, a: 3}; var s = ''; for (var k in o) s += k + o[k]; s", 0,
+                  "a3b2"},
+    ScriptRunCase{"var o = {1: 'x', 'q r': 2, 2.5: 'y'}; var s = '';"
+                  " for (var k in o) s += k + '=' + o[k] + ';'; s", 0, "1=x;q r=2;2.5=y;"},
+    ScriptRunCase{"var o = {get a() { return 1; }, a: 2}, p = {a: 2, get a() { return 1; }};"
+                  " '' + o.a + p.a", 0, "21"},
+    ScriptRunCase{"function f() { return {}; } var r = typeof f().toString;"
+                  " Object = function () {}; Object.prototype.z = 7; r += f().z; Object = 5;"
+                  " r + typeof f().toString", 0, "function7undefined"},
+    ScriptRunCase{"delete Object; var o = {a: 1}; o.a", 0, "1"}));
+
 // The chain a constructor's earlier stores found lacking the name, changed by a host: a setter
 // member it gains, or a prototype with one linked into it. The next store sees the chain as a
 // store into a chain that had the setter from the start does.
