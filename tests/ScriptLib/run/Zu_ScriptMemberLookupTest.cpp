@@ -340,6 +340,12 @@ INSTANTIATE_TEST_SUITE_P(ConstructorStores, MemberLookupCases, ::testing::Values
     // Stores of this outside a constructor's plain object: the context, a host-made wrapper.
     ScriptRunCase{"function P(v) { this.x = v; } P(4); var n = new Number(1); n.f = P; n.f(2);"
                   " '' + x + n.x", 0, "42"},
+    // eval and with in the constructor.
+    ScriptRunCase{"function P(v, o) { eval('v = v * 10; var w = 2'); this.x = v;"
+                  " with (o) { this.y = k; this.k = k + 1; } this.w = w; }"
+                  " var p = new P(3, {k: 4}), q = new P(5, {k: 6}); var s = '';"
+                  " for (var n in p) s += n + p[n]; for (n in q) s += n + q[n]; s", 0,
+                  "x30y4k5w2x50y6k7w2"},
     // A constructor that throws after its first store.
     ScriptRunCase{"var kept; function P(v) { this.x = v; kept = this; if (v) throw 'e'; }"
                   " try { new P(1); } catch (e) {} '' + kept.x + new P(0).x", 0, "10"}));
