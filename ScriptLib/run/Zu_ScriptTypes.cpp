@@ -163,7 +163,9 @@ constexpr int kObjectKind = 3;
 std::atomic<int32_t> s_ctorHints[4] = {-1, -1, -1, -1}, s_protoHints[4] = {-1, -1, -1, -1};
 
 // The constructor of a kind's wrapper on global when it is an object, else null; keep holds it
-// where the global's own member does not. found, when given: whether global has the name.
+// where the global's own member does not. With kTellsFound, found receives whether global has
+// the name at all.
+template <bool kTellsFound = false>
 const Zu_Object* WrapperConstructor(Zu_Object* global, int kind, Zu_Variant& keep,
                                     bool* found = nullptr)
 {
@@ -173,10 +175,10 @@ const Zu_Object* WrapperConstructor(Zu_Object* global, int kind, Zu_Variant& kee
     const Zu_XString& ctorName = kNames[kind];
     if (!global->IsInstanceOf(Zu_JGlobalObject::_TypeCode()) ||
         !static_cast<Zu_JGlobalObject*>(global)->HasOwnNameLookup()) {
-        const bool has = global->GetVariable(ctorName, keep, 0) == 0;
-        if (found)
-            *found = has;
-        return has ? HeldObject(keep.Deref()) : nullptr;
+        const int32_t rc = global->GetVariable(ctorName, keep, 0);
+        if constexpr (kTellsFound)
+            *found = rc == 0;
+        return rc < 0 ? nullptr : HeldObject(keep.Deref());
     }
     // The library's global keeps its variables as its own members: read in place.
     int32_t hint = s_ctorHints[kind].load(std::memory_order_relaxed);
@@ -184,7 +186,7 @@ const Zu_Object* WrapperConstructor(Zu_Object* global, int kind, Zu_Variant& kee
     const Zu_Variant* member = static_cast<Zu_JGlobalObject*>(global)->FindOwnMember(ctorName, hint);
     if (hint != tried)
         s_ctorHints[kind].store(hint, std::memory_order_relaxed);
-    if (found)
+    if constexpr (kTellsFound)
         *found = member != nullptr;
     return member ? HeldObject(member->Deref()) : nullptr;
 }
@@ -249,7 +251,7 @@ Zu_JObjectObject* ZuNewLiteralObject(Zu_Object* global)
 {
     bool found = false;
     Zu_Variant keep;
-    const Zu_Object* ctor = global ? WrapperConstructor(global, kObjectKind, keep, &found) : nullptr;
+    const Zu_Object* ctor = global ? WrapperConstructor<true>(global, kObjectKind, keep, &found) : nullptr;
     if (!found)
         return nullptr;
     auto* object = new Zu_JObjectObject();
