@@ -135,7 +135,13 @@ void Zu_JObjectObject::operator delete(void* p, size_t size) noexcept
         ZuMemFree(p);
 }
 
-Zu_JObjectObject::~Zu_JObjectObject() { ReleaseMembers(); }
+std::atomic<uint64_t> Zu_JObjectObject::s_prototypeSerial{1};
+
+Zu_JObjectObject::~Zu_JObjectObject()
+{
+    ChainChanged();  // another object may come to live at this address
+    ReleaseMembers();
+}
 
 const char* Zu_JObjectObject::_TypeName() noexcept { return s_typeNameJObjectObject; }
 
@@ -295,6 +301,9 @@ int32_t Zu_JObjectObject::SetPrototype(Zu_JObjectObject* proto) noexcept
         }
         proto->AddRef();
     }
+    if (proto)
+        proto->m_prototypeOf = true;
+    ChainChanged();
     Zu_JObjectObject* old = m_prototype;
     m_prototype = proto;
     if (old && old != this)
@@ -371,6 +380,8 @@ void Zu_JObjectObject::TraceReferences(Zu_ReferenceTracer& tracer) const
 
 Zu_JMemberTable* Zu_JObjectObject::GetMemberTable()
 {
+    // Every member is added through the table this gives.
+    ChainChanged();
     EnsureMembers();
     if (!m_members)
         m_members = &m_table;

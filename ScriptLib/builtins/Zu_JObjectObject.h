@@ -2,6 +2,7 @@
 // prototype link, an uncounted run-base object and the native methods of Object.prototype.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/Zu_XString.h"
@@ -121,6 +122,13 @@ public:
 
     // ---- prototype link and members ----
     Zu_JObjectObject* GetPrototype() const noexcept { return m_prototype; }
+    // A number that changes whenever an object some object links as its prototype gains a
+    // member, is linked to another prototype or is freed: what was found missing along a chain
+    // of such objects stays missing while it holds.
+    static uint64_t PrototypeSerial() noexcept
+    {
+        return s_prototypeSerial.load(std::memory_order_relaxed);
+    }
     // Links proto (null clears; this object gives the self-link). -1, link unchanged, when proto
     // would close a cycle or lengthen the chain beyond kMaxChainDepth.
     int32_t SetPrototype(Zu_JObjectObject* proto) noexcept;
@@ -222,6 +230,12 @@ private:
     // Listing positions: the slots, then the table's members.
     int32_t GetListedCount() const noexcept;
     const Zu_Variant* PeekListed(int32_t pos, Zu_XString& name) const;
+    // A change PrototypeSerial reports, when this object serves as a prototype.
+    void ChainChanged() noexcept
+    {
+        if (m_prototypeOf)
+            s_prototypeSerial.fetch_add(1, std::memory_order_relaxed);
+    }
     void EnsureMembers() const
     {
         if (m_pendingMembers) {
@@ -230,6 +244,8 @@ private:
         }
     }
 
+    static std::atomic<uint64_t> s_prototypeSerial;
+
     Zu_JMemberTable* m_members;     // m_table once the first member is written, else null
     Zu_JMemberTable m_table;        // the member table, in the object to save a block
     Zu_JObjectObject* m_prototype;  // one reference, unless it is the self-link
@@ -237,6 +253,7 @@ private:
     mutable bool m_pendingMembers = false;
     bool m_parentOfMembers = false;  // BecomeParentOf was called
     bool m_slotMembers = false;      // a subclass keeps members in slots
+    bool m_prototypeOf = false;      // some object has linked this one as its prototype
     // Lent to m_table for its first block: a small object is one allocation.
     alignas(Zu_HashNode) unsigned char m_tableBlock[Zu_JMemberTable::kJoinedBytes];
 };

@@ -364,6 +364,12 @@ inline Zu_JFunctionObject* PlainMethodCallee(const Zu_Variant* values, const Zu_
 // their fast kinds, and with units their plain statements as register steps; false without memory.
 bool ZuLowerOps(LoweredList*& list, const Zu_ExprOpList& ops, bool units);
 
+// Zu_InterpMembers.cpp
+// The plain store of value (copied) into object as its new member name, made where neither
+// object nor its prototype chain (plain script objects only) has a member of that name: a
+// constructor's first stores. False, nothing changed, for every other store.
+bool ZuAddAbsentMember(Zu_JObjectObject* object, const Zu_XString& name, const Zu_Variant& value);
+
 // Zu_InterpDeclare.cpp
 // The type of a typed declaration, read from the value a type expression left.
 struct DeclaredType {
@@ -904,7 +910,7 @@ struct ScriptRun {
     [[gnu::always_inline]] inline bool ReferPlainMember(int32_t k, Zu_Object* object,
                                                         Zu_Variant* member, uint32_t flags,
                                                         int16_t opIdx, const Zu_ExprOp* next);
-    bool AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& hash);
+    bool AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& hash, bool known);
     bool ElementOf(int32_t k, int32_t index);
     bool AbsentElementOf(int32_t k, Zu_JArrayObject* array, int32_t index);
     // The common end of MemberOf and ElementOf, inlined into both (defined with them).

@@ -75,6 +75,19 @@ bool IsVariable(const Operand& o)
     return o.kind == K_LOCAL || o.kind == K_CONTEXT || o.kind == K_BLOCK;
 }
 
+// An operand a step may read: no store target of this.
+bool IsReadable(const Operand& o)
+{
+    return o.kind != K_THIS && o.kind != K_MEMBER;
+}
+
+// S_ADD_MEMBER's store into self, the run's this, of the member op names.
+[[gnu::noinline]] bool AddThisMember(Zu_Object* self, const Zu_ExprOp& op, const Zu_Variant& value)
+{
+    return self && ZuIsExactly<Zu_JObjectObject>(self) && self->GetRefCount() > 0 &&
+           ZuAddAbsentMember(static_cast<Zu_JObjectObject*>(self), op.op_val.m_val.strVal, value);
+}
+
 }  // namespace
 
 void ZuFreeLowered(LoweredList* list) noexcept
@@ -146,7 +159,7 @@ bool LowerUnit(const Zu_ExprOpList& ops, int32_t pc, LoweredList& out, Unit& uni
         }
         if (code == ZUEXPR_RV_RETURN) {
             // `return;` or the return of a number operand.
-            if (op.op_idx != depth || depth > 1)
+            if (op.op_idx != depth || depth > 1 || (depth && !IsReadable(stack[0])))
                 return fail();
             out.steps.push_back(Step{S_RETURN, 0, int16_t(depth), 0, depth ? stack[0] : Operand{}, {}});
             depth = 0;
@@ -167,7 +180,22 @@ bool LowerUnit(const Zu_ExprOpList& ops, int32_t pc, LoweredList& out, Unit& uni
                 return fail();
             continue;
         }
+        if (code == ZUEXPR_OP_THIS) {
+            if (op.op_idx != 0 || !push(Operand{K_THIS, 0, i}))
+                return fail();
+            continue;
+        }
+        if (code == ZUEXPR_OP_PROPERTY) {
+            // this.name as a store's target (checked there).
+            if (op.op_idx != 0 || depth < 1 || stack[depth - 1].kind != K_THIS ||
+                op.op_val.GetType() != ZU_VT_STRING)
+                return fail();
+            stack[depth - 1] = Operand{K_MEMBER, 0, i};
+            continue;
+        }
         if (code == ZUEXPR_RV_SET_MARK) {
+            if (op.op_idx != 1 && depth >= 1 && stack[depth - 1].kind == K_MEMBER)
+                continue;
             // The target's value read at its mark is the target's value at the store: nothing
             // before the store changes it.
             if (depth < 1 || !IsVariable(stack[depth - 1]))
@@ -186,6 +214,8 @@ bool LowerUnit(const Zu_ExprOpList& ops, int32_t pc, LoweredList& out, Unit& uni
                 return fail();
             const Operand b = folded ? constant(op.op_val) : stack[--depth];
             const Operand a = stack[--depth];
+            if (!IsReadable(a) || !IsReadable(b))
+                return fail();
             if (fused) {
                 if (depth != 0)
                     return fail();
@@ -197,7 +227,7 @@ bool LowerUnit(const Zu_ExprOpList& ops, int32_t pc, LoweredList& out, Unit& uni
             continue;
         }
         if (code == ZUEXPR_OP_SINNEG || code == ZUEXPR_OP_SINPOS) {
-            if ((op.op_idx & 1) || depth < 1)
+            if ((op.op_idx & 1) || depth < 1 || !IsReadable(stack[depth - 1]))
                 return fail();
             const Operand a = stack[--depth];
             toTemp(Step{S_NEGATE, 0, int16_t(code), 0, a, {}});
@@ -212,6 +242,17 @@ bool LowerUnit(const Zu_ExprOpList& ops, int32_t pc, LoweredList& out, Unit& uni
             if (folded && !IsNumber(op.op_val))
                 return fail();
             const Operand value = folded ? constant(op.op_val) : stack[--depth];
+            if (!IsReadable(value))
+                return fail();
+            if (code == ZUEXPR_OP_SET && depth == 1 && stack[0].kind == K_MEMBER) {
+                // A local's value, a number or a number made here (no context variable,
+                // which may be a property).
+                if (value.kind != K_LOCAL && value.kind != K_CONST && value.kind != K_TEMP)
+                    return fail();
+                out.steps.push_back(Step{S_ADD_MEMBER, 0, 0, 0, stack[--depth], value});
+                unit.next = unit.end = i + 1;
+                break;
+            }
             if (code != ZUEXPR_OP_SET && (op.op_idx & ZU_OPIDX_READNOW)) {
                 if (depth < 1)
                     return fail();
@@ -513,6 +554,12 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
                 ok = NumberArith(step->code, *target, one, result);
                 if (ok)
                     SetNumberValue(*target, result);
+                break;
+            }
+            case S_ADD_MEMBER: {
+                const Zu_Variant* value = step->b.kind == K_LOCAL ? variable(step->b)
+                                                                  : number(step->b);
+                ok = value && AddThisMember(state.thisObj, *list.opAt[size_t(step->a.pc)], *value);
                 break;
             }
             case S_JUMP:

@@ -15,7 +15,9 @@ namespace zu_interp {
 
 constexpr int kTemps = 8;  // the deepest operand stack a lowered statement may use
 
-enum OperandKind : uint8_t { K_LOCAL, K_CONTEXT, K_BLOCK, K_CONST, K_TEMP };
+// K_THIS and K_MEMBER (a member of this named by the operation at pc) are only ever a store's
+// target.
+enum OperandKind : uint8_t { K_LOCAL, K_CONTEXT, K_BLOCK, K_CONST, K_TEMP, K_THIS, K_MEMBER };
 
 struct Operand {
     OperandKind kind;
@@ -33,6 +35,7 @@ enum StepKind : uint8_t {
     S_INCREMENT, // a := a + 1 or a - 1 (code ADD or MIN)
     S_JUMP,      // to target
     S_RETURN,    // the run returns a (code 1) or nothing (code 0)
+    S_ADD_MEMBER,  // member a of this := b, a member neither this nor its chain has yet
 };
 
 struct Step {

@@ -27,6 +27,53 @@ bool IsLengthName(const Zu_XString& name) noexcept
     return name.GetLength() == 6 && std::memcmp(name.GetDataPtr(), "length", 6) == 0;
 }
 
+// That no object along the prototype chain from proto (proto included) has a member named text,
+// under Zu_JObjectObject::PrototypeSerial, with the name's hash: what a store that adds the
+// member finds again when the next fresh object of a constructor takes the same name. The text
+// is kept, not the name's buffer, which may be freed and its address reused.
+struct AbsentMemo {
+    static constexpr int32_t kText = 32;
+    const Zu_JObjectObject* proto;
+    uint64_t serial;
+    uint32_t hash;
+    int32_t length;
+    char text[kText];
+};
+constexpr uintptr_t kAbsentMemos = 64;
+thread_local AbsentMemo t_absentMemos[kAbsentMemos];
+
+AbsentMemo& AbsentMemoAt(const Zu_XString& name) noexcept
+{
+    return t_absentMemos[(reinterpret_cast<uintptr_t>(&name) >> 3) % kAbsentMemos];
+}
+
+// The memo saying that the chain from object's prototype lacks name, or null.
+const AbsentMemo* AbsentMemoFor(const Zu_JObjectObject* object, const Zu_XString& name) noexcept
+{
+    const Zu_JObjectObject* const proto = object->GetPrototype();
+    const AbsentMemo& memo = AbsentMemoAt(name);
+    const int32_t length = name.GetLength();
+    return memo.proto == proto && proto && memo.length == length &&
+                   memo.serial == Zu_JObjectObject::PrototypeSerial() &&
+                   std::memcmp(memo.text, name.GetDataPtr(), size_t(length)) == 0
+               ? &memo
+               : nullptr;
+}
+
+// Remembers that the chain from proto lacks name (a name hashed whole, of a length kept).
+void RememberAbsent(const Zu_JObjectObject* proto, const Zu_XString& name, ZuLazyHash& hash) noexcept
+{
+    const int32_t length = name.GetLength();
+    if (length <= 0 || length > AbsentMemo::kText || !hash.Whole())
+        return;
+    AbsentMemo& memo = AbsentMemoAt(name);
+    memo.proto = proto;
+    memo.serial = Zu_JObjectObject::PrototypeSerial();
+    memo.hash = hash.Get();
+    memo.length = length;
+    std::memcpy(memo.text, name.GetDataPtr(), size_t(length));
+}
+
 }  // namespace
 
 // Looks name up as a member of the object in slot k (the base), per the member rules of
@@ -142,13 +189,22 @@ bool ScriptRun::ReferOwnMember(int32_t k, Zu_Object* object, Zu_Variant* member,
 bool ScriptRun::PlainMemberPast(int32_t k, const Zu_XString& name, int16_t opIdx, bool& missed,
                                 const Zu_ExprOp* next)
 {
-    Zu_Object* const object = frame->m_values[k].Deref().m_val.objVal;
+    auto* const object = static_cast<Zu_JObjectObject*>(frame->m_values[k].Deref().m_val.objVal);
     ZuLazyHash hash(name);
-    Zu_Variant* member;
-    const int r =
-        ZuFindPlainMemberPast(static_cast<Zu_JObjectObject*>(object), name, member, hash);
-    missed = r == 0;
     const bool callee = opIdx == 1;
+    // A chain known to lack the name leaves the own members alone to search.
+    const AbsentMemo* const memo = callee ? nullptr : AbsentMemoFor(object, name);
+    Zu_Variant* member;
+    int r;
+    if (memo) {
+        hash.Know(memo->hash);
+        member = zu_hints::FindOwnHashed(object, name, hash,
+                                         &zu_hints::s_ownHints[zu_hints::HintAt(name)], true);
+        r = member ? 1 : 0;
+    } else {
+        r = ZuFindPlainMemberPast(object, name, member, hash);
+    }
+    missed = r == 0;
     uint32_t flags;
     if (r == 1) {
         flags = ZuVariableFlags(*member, false);
@@ -158,7 +214,7 @@ bool ScriptRun::PlainMemberPast(int32_t k, const Zu_XString& name, int16_t opIdx
                     frame->m_values[k].m_type == ZU_VT_OBJECT);
         return true;
     } else {
-        return r == 0 && !callee && AbsentMemberOf(k, name, hash);
+        return r == 0 && !callee && AbsentMemberOf(k, name, hash, memo != nullptr);
     }
     return ReferPlainMember(k, object, member, flags, opIdx, next);
 }
@@ -228,15 +284,19 @@ bool ScriptRun::ReferPlainMember(int32_t k, Zu_Object* object, Zu_Variant* membe
 // MemberStep's result for the object that misses the name (not a callee) when nothing
 // along its chain has the name either (a constructor's first stores into its fresh
 // object): the slot names the member to add, the cell counting the object as KeepMember would.
-// False, nothing changed, when the chain needs the full lookup. hash: of name.
-bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& hash)
+// False, nothing changed, when the chain needs the full lookup. hash: of name. The prototype's
+// own members were searched; known: its chain's lack of the name is remembered.
+bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& hash, bool known)
 {
     Zu_Variant& base = frame->m_values[k];
     auto* const object = static_cast<Zu_JObjectObject*>(base.Deref().m_val.objVal);
-    const Zu_JObjectObject* const proto = object->GetPrototype();
-    if (!proto || proto == object || ZuPlainNativeProp(object, name) ||
-        !ZuChainLacks(proto, name, hash))
-        return false;
+    if (!known) {
+        const Zu_JObjectObject* const proto = object->GetPrototype();
+        if (!proto || proto == object || ZuPlainNativeProp(object, name) ||
+            !ZuChainLacks(proto, name, hash))
+            return false;
+        RememberAbsent(proto, name, hash);
+    }
     Zu_RefCell& cell = frame->m_cells[k];
     // this is held by the run; any other object gets the cell's count, a slot that holds the
     // object itself giving its own.
@@ -260,6 +320,28 @@ bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& ha
     cell.flags = ZU_REF_NAME | ZU_REF_VOID | (counted ? ZU_REF_OWNED : 0) | lowBit |
                  (hashed ? ZU_REF_HASHED : 0);
     return true;
+}
+
+bool ZuAddAbsentMember(Zu_JObjectObject* object, const Zu_XString& name, const Zu_Variant& value)
+{
+    using namespace zu_hints;
+    ZuLazyHash hash(name);
+    if (FindOwnHashed(object, name, hash, &s_ownHints[HintAt(name)], false))
+        return false;
+    if (const AbsentMemo* memo = AbsentMemoFor(object, name)) {
+        hash.Know(memo->hash);
+    } else {
+        const Zu_JObjectObject* const proto = object->GetPrototype();
+        if (!proto || proto == object || ZuPlainNativeProp(object, name) ||
+            FindOwnHashed(proto, name, hash, &s_protoHints[HintAt(name)], false) ||
+            !ZuChainLacks(proto, name, hash) || !hash.Whole())
+            return false;
+        RememberAbsent(proto, name, hash);
+    }
+    Zu_Variant copy;
+    copy.SetValue(value);
+    const uint32_t known = hash.Get();
+    return object->AddMovedMember(name, copy, &known) == 0;
 }
 
 // a[i] on a script array that has an element at i: the element, found without the index's
@@ -745,15 +827,9 @@ StepOutcome ScriptRun::Construct(int32_t r)
 // A new plain object on the literal stack (its prototype from the global "Object").
 bool ScriptRun::NewLiteral()
 {
-    Zu_Object* global = context->GetGlobalObject();
-    Zu_Variant ctor;
-    if (!global || global->GetVariable(Zu_XString("Object"), ctor, 0) != 0)
-        return false;
-    auto* object = new Zu_JObjectObject();
+    Zu_JObjectObject* object = ZuNewLiteralObject(context->GetGlobalObject());
     if (!object)
         return false;
-    object->AddFirstRef();
-    object->SetPrototypeFromConstructor(ctor.Deref().ToObject());
     frame->m_literals.push_back(object);
     return true;
 }
@@ -772,11 +848,22 @@ StepOutcome ScriptRun::LiteralMember(const Zu_ExprOp& op, int code)
     if (frame->m_literals.empty())
         return Leave(ZU_E_NOTAVAILABLE);
     Zu_Object* object = frame->m_literals.back();
-    const Zu_XString name = op.op_val.GetString();
+    Zu_XString converted;
+    const bool text = op.op_val.GetType() == ZU_VT_STRING;
+    if (!text)
+        converted = op.op_val.GetString();
+    const Zu_XString& name = text ? op.op_val.m_val.strVal : converted;
     Zu_JFunctionObject* f =
         value.Deref().GetType() == ZU_VT_OBJECT
             ? Zu_JFunctionObject::AsJFunctionObject(value.Deref().m_val.objVal)
             : nullptr;
+    if (!f && code != ZUEXPR_OP_PROP_GET && code != ZUEXPR_OP_PROP_SET &&
+        ZuIsExactly<Zu_JObjectObject>(object)) {
+        // A data member: the value moves in (a repeated name takes the later value).
+        if (static_cast<Zu_JObjectObject*>(object)->AddMovedMember(name, value) != 0)
+            return Leave(ZU_E_NOTAVAILABLE);
+        return STEP_NEXT;
+    }
     if (f) {
         if (Zu_JObjectObject* owner = Zu_JObjectObject::AsJObjectObject(object))
             owner->BecomeParentOf(f);

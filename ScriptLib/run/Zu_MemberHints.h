@@ -51,6 +51,13 @@ public:
         }
         return m_value;
     }
+    // The hash already known for a name that holds no zero byte.
+    void Know(uint32_t value) noexcept
+    {
+        m_value = value;
+        m_hashed = m_name.GetLength();
+        m_known = true;
+    }
     // True when the name holds no zero byte (the hash covers all of it).
     bool Whole() noexcept
     {

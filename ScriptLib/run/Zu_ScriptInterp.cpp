@@ -681,6 +681,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                           outerScope ? m_pOuterCache : nullptr, outerScope,
                           nameCache && thisIsContext, bodyLocalCount, -1,
                           plain || function != nullptr};
+    lowering.thisObj = thisObj;
 
     Zu_Variant* values = frame->m_values;
     Zu_RefCell* cells = frame->m_cells;

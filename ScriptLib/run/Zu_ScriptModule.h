@@ -296,6 +296,7 @@ private:
         int32_t plainAt;    // the statement that fell back, to run once by the plain list
         bool function = false;  // a function's run, which a return statement may end
         bool returned = false;  // a return ended the run: the frame holds its value
+        Zu_Object* thisObj = nullptr;  // the run's this, held by its caller
     };
     // Runs the lowered statements from pc on while there are any: the operation to go on at.
     // A statement that cannot run lowered changes nothing and leaves its pc in plainAt.

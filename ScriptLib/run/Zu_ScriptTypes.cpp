@@ -154,29 +154,51 @@ int WrapperKind(uint8_t type) noexcept
     }
 }
 
-// Table positions of the wrapper constructors on the global object and of their "prototype",
-// per wrapper kind: tried first, checked by name, so a replaced or removed member is still seen
-// (only hints, so threads share them).
-std::atomic<int32_t> s_ctorHints[3] = {-1, -1, -1}, s_protoHints[3] = {-1, -1, -1};
+// The constructor kind of the plain objects literals make, after the wrapper kinds.
+constexpr int kObjectKind = 3;
+
+// Table positions of the wrapper constructors (and "Object") on the global object and of their
+// "prototype", per kind: tried first, checked by name, so a replaced or removed member is still
+// seen (only hints, so threads share them).
+std::atomic<int32_t> s_ctorHints[4] = {-1, -1, -1, -1}, s_protoHints[4] = {-1, -1, -1, -1};
 
 // The constructor of a kind's wrapper on global when it is an object, else null; keep holds it
-// where the global's own member does not.
-const Zu_Object* WrapperConstructor(Zu_Object* global, int kind, Zu_Variant& keep)
+// where the global's own member does not. With kTellsFound, found receives whether global has
+// the name at all.
+template <bool kTellsFound = false>
+const Zu_Object* WrapperConstructor(Zu_Object* global, int kind, Zu_Variant& keep,
+                                    bool* found = nullptr)
 {
-    // Made once: a member of a primitive is a hot path.
-    static const Zu_XString kNames[3] = {Zu_XString("Boolean"), Zu_XString("String"),
-                                         Zu_XString("Number")};
+    // Made once: a member of a primitive and an object literal are hot paths.
+    static const Zu_XString kNames[4] = {Zu_XString("Boolean"), Zu_XString("String"),
+                                         Zu_XString("Number"), Zu_XString("Object")};
     const Zu_XString& ctorName = kNames[kind];
     if (!global->IsInstanceOf(Zu_JGlobalObject::_TypeCode()) ||
-        !static_cast<Zu_JGlobalObject*>(global)->HasOwnNameLookup())
-        return global->GetVariable(ctorName, keep, 0) < 0 ? nullptr : HeldObject(keep.Deref());
+        !static_cast<Zu_JGlobalObject*>(global)->HasOwnNameLookup()) {
+        const int32_t rc = global->GetVariable(ctorName, keep, 0);
+        if constexpr (kTellsFound)
+            *found = rc == 0;
+        return rc < 0 ? nullptr : HeldObject(keep.Deref());
+    }
     // The library's global keeps its variables as its own members: read in place.
     int32_t hint = s_ctorHints[kind].load(std::memory_order_relaxed);
     const int32_t tried = hint;
     const Zu_Variant* member = static_cast<Zu_JGlobalObject*>(global)->FindOwnMember(ctorName, hint);
     if (hint != tried)
         s_ctorHints[kind].store(hint, std::memory_order_relaxed);
+    if constexpr (kTellsFound)
+        *found = member != nullptr;
     return member ? HeldObject(member->Deref()) : nullptr;
+}
+
+// object's prototype := the "prototype" of ctor, a kind's constructor.
+void LinkKindPrototype(Zu_JObjectObject* object, const Zu_Object* ctor, int kind)
+{
+    int32_t protoHint = s_protoHints[kind].load(std::memory_order_relaxed);
+    const int32_t protoTried = protoHint;
+    object->SetPrototypeFromConstructor(ctor, protoHint);
+    if (protoHint != protoTried)
+        s_protoHints[kind].store(protoHint, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -219,14 +241,25 @@ int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_XString&
     if (!wrapper)
         return 0;
     Zu_ObjectPtr keepWrapper(wrapper);
-    int32_t protoHint = s_protoHints[kind].load(std::memory_order_relaxed);
-    const int32_t protoTried = protoHint;
-    wrapper->SetPrototypeFromConstructor(ctor, protoHint);
-    if (protoHint != protoTried)
-        s_protoHints[kind].store(protoHint, std::memory_order_relaxed);
+    LinkKindPrototype(wrapper, ctor, kind);
     value.SetObjectValue(wrapper, 0);
     value.SetAttribute(0);
     return 1;
+}
+
+Zu_JObjectObject* ZuNewLiteralObject(Zu_Object* global)
+{
+    bool found = false;
+    Zu_Variant keep;
+    const Zu_Object* ctor = global ? WrapperConstructor<true>(global, kObjectKind, keep, &found) : nullptr;
+    if (!found)
+        return nullptr;
+    auto* object = new Zu_JObjectObject();
+    if (!object)
+        return nullptr;
+    object->AddFirstRef();
+    LinkKindPrototype(object, ctor, kObjectKind);
+    return object;
 }
 
 Zu_JErrorObject* Zu_ScriptModule::CreateErrorObject(Zu_Object* scope, int32_t code,

@@ -9,6 +9,8 @@
 #include "platform/Zu_Platform.h"
 #include "value/Zu_Variant.h"
 
+class Zu_JObjectObject;
+
 // Assigns source (followed through BYREF) to the variable target under target's declared type
 // (high nibble of its attribute byte). 0 stored; -1 when source itself carries a declared type;
 // ZU_E_TYPEMISMATCH, ZU_E_BADDECLARATION or ZU_E_NOTFINITE when refused. A refused value leaves
@@ -24,6 +26,10 @@ ZU_API int ZuBoxPrimitiveValue(Zu_Object* context, Zu_Variant& value, const Zu_X
 // True when a primitive of type (a boolean, number or text) has a wrapper to box it in: the
 // constructor ZuBoxPrimitiveValue takes is an object.
 ZU_API bool ZuHasWrapperConstructor(Zu_Object* context, uint8_t type);
+// A new plain object as an object literal makes it, its prototype from global's "Object" (none
+// when that is no object), holding one reference for the caller; null when global has no
+// "Object" or no memory is left.
+ZU_API Zu_JObjectObject* ZuNewLiteralObject(Zu_Object* global);
 
 // The context of the innermost script run on this thread; null outside runs. Conversions of
 // script objects call their script valueOf and toString only inside a run, with this context.

@@ -505,6 +505,55 @@ TEST(JObjectPrototype, ConstructorHelpers)
     proto->OnDestroy();  // breaks the constructor cycle
 }
 
+// What was found missing along a chain holds while PrototypeSerial stays: each way an object
+// that some object links as its prototype can change moves it (a freed one's address may be
+// reused); an object no one links as a prototype leaves it as it is.
+TEST(JObjectPrototype, SerialMovesWhenAPrototypeChanges)
+{
+    struct Case {
+        const char* what;
+        bool moves;
+        bool frees;  // act drops the last count of proto
+        void (*act)(Zu_JObjectObject* proto, Zu_JObjectObject* other);
+    };
+    const Case cases[] = {
+        {"member added", true, false,
+         [](Zu_JObjectObject* proto, Zu_JObjectObject*) {
+             proto->AddVariable(Zu_XString("x"), Zu_Variant(int32_t(1)), 0);
+         }},
+        {"member added by move", true, false,
+         [](Zu_JObjectObject* proto, Zu_JObjectObject*) {
+             Zu_Variant v(int32_t(1));
+             proto->AddMovedMember(Zu_XString("x"), v);
+         }},
+        {"relinked", true, false,
+         [](Zu_JObjectObject* proto, Zu_JObjectObject* other) { proto->SetPrototype(other); }},
+        {"freed", true, true, [](Zu_JObjectObject* proto, Zu_JObjectObject*) { proto->Release(); }},
+        {"other object's member", false, false,
+         [](Zu_JObjectObject*, Zu_JObjectObject* other) {
+             other->AddVariable(Zu_XString("x"), Zu_Variant(int32_t(1)), 0);
+         }},
+        // What every new does.
+        {"other object linked to it", false, false,
+         [](Zu_JObjectObject* proto, Zu_JObjectObject* other) { other->SetPrototype(proto); }},
+    };
+    for (const Case& c : cases) {
+        JObject instance, other;
+        auto* proto = new Zu_JObjectObject();
+        proto->AddRef();
+        ASSERT_EQ(ZU_S_OK, instance->SetPrototype(proto));
+        if (c.frees)
+            ASSERT_EQ(ZU_S_OK, instance->SetPrototype(nullptr));  // the test's count is the last
+        const uint64_t before = Zu_JObjectObject::PrototypeSerial();
+        c.act(proto, other);
+        EXPECT_EQ(c.moves, Zu_JObjectObject::PrototypeSerial() != before) << c.what;
+        if (!c.frees) {
+            other->SetPrototype(nullptr);
+            proto->Release();
+        }
+    }
+}
+
 TEST(JObjectPrototype, TypeIdentity)
 {
     JObject o;

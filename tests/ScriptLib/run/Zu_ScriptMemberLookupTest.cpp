@@ -308,6 +308,112 @@ INSTANTIATE_TEST_SUITE_P(PrimitiveMembers, MemberLookupCases, ::testing::Values(
                   " + ('length' in String.prototype) + ('charAt' in String.prototype)", 0,
                   "undefinedundefinedundefinedtruetrue"}));
 
+// A constructor's stores of names its fresh object and the prototype chain lack, made again
+// after the chain or the constructor's prototype changed, and their order, values and effects.
+INSTANTIATE_TEST_SUITE_P(ConstructorStores, MemberLookupCases, ::testing::Values(
+    // Listing order and delete: the members stand as the stores made them.
+    ScriptRunCase{"function P(a, b) { this.b = b; this.a = a; } var p = new P(1, 2), q = new P(3, 4);"
+                  " delete p.b; p.b = 5; var s = ''; for (var k in p) s += k + p[k];"
+                  " for (k in q) s += k + q[k]; s", 0, "a1b5b4a3"},
+    // Values of every kind: undefined, null, a text, an object, a function, a number made in the
+    // statement, and a number that fails to be one (the operations run that store).
+    ScriptRunCase{"function P(v, f) { var u; this.u = u; this.n = null; this.v = v; this.f = f;"
+                  " this.d = v * 2; } var o = {k: 1}; var p = new P(3, function () { return 7; }),"
+                  " q = new P('x', o); [('u' in p), typeof p.u, p.n, p.v, p.f(), p.d, q.v, q.f.k,"
+                  " q.d].join()", 0, "true,undefined,,3,7,6,x,1,NaN"},
+    // The same statements on an object that has the member: a store, no second member.
+    ScriptRunCase{"function P(v) { this.x = v; } var o = {x: 0}; o.init = P;"
+                  " for (var i = 1; i < 4; i++) o.init(i); var n = 0; for (var k in o) n++;"
+                  " '' + o.x + n", 0, "32"},
+    // A setter along the chain takes the store, first or after plain adds; a prototype replaced
+    // between runs, also by one that may take the freed one's place.
+    ScriptRunCase{"var log = ''; function P(v) { this.x = v; } var a = [new P(1), new P(2)];"
+                  " P.prototype = {set x(v) { log += v; }}; new P(3); var b = new P(4);"
+                  " '' + log + a[1].x + b.hasOwnProperty('x')", 0, "342false"},
+    ScriptRunCase{"var log = ''; function P(v) { this.x = v; } for (var i = 0; i < 3; i++) new P(i);"
+                  " for (i = 0; i < 3; i++) { P.prototype = null; P.prototype = {set x(v) { log += v; }};"
+                  " new P(i); } log", 0, "012"},
+    ScriptRunCase{"var log = ''; function P(v) { this.x = v; } var mid = {}; P.prototype = mid;"
+                  " new P(1); new P(2); function Q() {} Q.prototype = {set x(v) { log += v; }};"
+                  " var s = new Q(); function R(v) { this.x = v; } R.prototype = s; new R(5);"
+                  " new R(6); log", 0, "56"},
+    // Stores of this outside a constructor's plain object: the context, a host-made wrapper.
+    ScriptRunCase{"function P(v) { this.x = v; } P(4); var n = new Number(1); n.f = P; n.f(2);"
+                  " '' + x + n.x", 0, "42"},
+    // eval and with in the constructor.
+    ScriptRunCase{"function P(v, o) { eval('v = v * 10; var w = 2'); this.x = v;"
+                  " with (o) { this.y = k; this.k = k + 1; } this.w = w; }"
+                  " var p = new P(3, {k: 4}), q = new P(5, {k: 6}); var s = '';"
+                  " for (var n in p) s += n + p[n]; for (n in q) s += n + q[n]; s", 0,
+                  "x30y4k5w2x50y6k7w2"},
+    // A constructor that throws after its first store.
+    ScriptRunCase{"var kept; function P(v) { this.x = v; kept = this; if (v) throw 'e'; }"
+                  " try { new P(1); } catch (e) {} '' + kept.x + new P(0).x", 0, "10"}));
+
+// Object literals: repeated names, names that are numbers or not identifiers, accessors beside
+// data members, and the prototype from the global "Object" as it is at each literal.
+INSTANTIATE_TEST_SUITE_P(ObjectLiterals, MemberLookupCases, ::testing::Values(
+    ScriptRunCase{"var o = {a: 1, b: 2, a: 3}; var s = ''; for (var k in o) s += k + o[k]; s", 0,
+                  "a3b2"},
+    ScriptRunCase{"var o = {1: 'x', 'q r': 2, 2.5: 'y'}; var s = '';"
+                  " for (var k in o) s += k + '=' + o[k] + ';'; s", 0, "1=x;q r=2;2.5=y;"},
+    ScriptRunCase{"var o = {get a() { return 1; }, a: 2}, p = {a: 2, get a() { return 1; }};"
+                  " '' + o.a + p.a", 0, "21"},
+    ScriptRunCase{"function f() { return {}; } var r = typeof f().toString;"
+                  " Object = function () {}; Object.prototype.z = 7; r += f().z; Object = 5;"
+                  " r + typeof f().toString", 0, "function7undefined"},
+    ScriptRunCase{"delete Object; var o = {a: 1}; o.a", 0, "1"}));
+
+// The chain a constructor's earlier stores found lacking the name, changed by a host: a setter
+// member it gains, or a prototype with one linked into it. The next store sees the chain as a
+// store into a chain that had the setter from the start does.
+TEST(MemberLookupConstructorStores, SeeChainsAHostChanged)
+{
+    // The store of a local, and one of a value the statement makes from a text.
+    const char* const setups[] = {
+        "var log = ''; var acc = {set ro(v) { log += v; }};"
+        " function P(v) { this.ro = v; } var base = {}; P.prototype = base;"
+        " function make(v) { var p = new P(v); return '' + p.hasOwnProperty('ro') + log; }",
+        "var log = ''; var acc = {set ro(v) { log += v; }};"
+        " function P(v) { this.ro = '' + v; } var base = {}; P.prototype = base;"
+        " function make(v) { var p = new P(v); return '' + p.hasOwnProperty('ro') + log; }",
+    };
+    struct Change {
+        const char* what;
+        void (*apply)(Zu_JObjectObject* base, Zu_JObjectObject* acc);
+    };
+    const Change changes[] = {
+        {"setter member", [](Zu_JObjectObject* base, Zu_JObjectObject* acc) {
+             base->AddVariable(Zu_XString("ro"), *acc->FindOwnMember("ro"), 0);
+         }},
+        {"prototype linked", [](Zu_JObjectObject* base, Zu_JObjectObject* acc) {
+             base->SetPrototype(acc);
+         }},
+    };
+    for (const char* setup : setups) {
+        for (const Change& change : changes) {
+            std::string texts[2];  // the change before any store, after stores
+            for (int stored = 0; stored < 2; ++stored) {
+                ScriptHost host(Hooks::Recording);
+                Zu_Variant result, base, acc;
+                ASSERT_EQ(0, host.Run(setup, result)) << setup;
+                if (stored)
+                    ASSERT_EQ(0, host.Run("make(1) + make(2)", result)) << setup;
+                ASSERT_EQ(0, host.ctx.GetVariable(Zu_XString("base"), base, 0));
+                ASSERT_EQ(0, host.ctx.GetVariable(Zu_XString("acc"), acc, 0));
+                auto* baseObject = Zu_JObjectObject::AsJObjectObject(base.Deref().ToObject());
+                auto* accObject = Zu_JObjectObject::AsJObjectObject(acc.Deref().ToObject());
+                ASSERT_TRUE(baseObject && accObject && accObject->FindOwnMember("ro"));
+                change.apply(baseObject, accObject);
+                ASSERT_EQ(0, host.Run("make(3)", result)) << setup << " " << change.what;
+                texts[stored] = TextOf(result);
+            }
+            EXPECT_EQ("false3", texts[0]) << setup << " " << change.what;
+            EXPECT_EQ(texts[0], texts[1]) << setup << " " << change.what;
+        }
+    }
+}
+
 // Members a host gives a plain object: a read-only one ignores stores, a typed one converts
 // them, whatever plain members the same operations wrote before.
 TEST(MemberLookupHostMembers, KeepTheirAttributes)
