@@ -542,8 +542,8 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
             freshLocals = nullptr;
         } else if (marked && locals && *localsSlot == locals && locals->GetRefCount() == 1) {
             // The outermost run's own table, which no function made in the run holds: its
-            // values go now rather than at the next run (they may be large object graphs).
-            locals->ClearValues();
+            // counted values go now rather than at the next run (they may be large graphs).
+            locals->ReleaseHeldValues();
         }
         // The function's own table keeps its outer link, the function's scope (which the
         // function holds anyway), for the next run.

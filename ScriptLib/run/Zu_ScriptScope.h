@@ -65,6 +65,18 @@ public:
     static uint32_t ChainSerial() noexcept { return s_chainSerial.load(std::memory_order_relaxed); }
     void MarkKept() noexcept { m_kept = true; }
 
+    // The same once a value holds something counted; a table of plain values stays as it is.
+    void ReleaseHeldValues() noexcept
+    {
+        for (int32_t i = 0, n = GetCount(); i < n; ++i) {
+            const Zu_Variable* item = GetAt(i);
+            if (item && (item->m_value.GetType() & ZU_VT_OWNS_MASK)) {
+                ClearValuesFrom(i);
+                return;
+            }
+        }
+    }
+
     // Every value EMPTY (the names stay).
     void ClearValues() noexcept
     {
