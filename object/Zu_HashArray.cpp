@@ -137,8 +137,13 @@ Zu_HashNode* Zu_HashArrayBase::FindBucketNode(uint32_t hash, const char* name,
                                               int32_t& bucket) const noexcept
 {
     bucket = int32_t(hash % uint32_t(m_bucketCount));
-    if (!m_buckets)
+    if (!m_buckets) {
+        for (int32_t i = ScanHash(hash, 0); i >= 0; i = ScanHash(hash, i + 1)) {
+            if (NamesEqual(m_items[i]->GetName(), name))
+                return m_items[i];
+        }
         return nullptr;
+    }
     for (Zu_HashNode* node = m_buckets[bucket]; node; node = node->m_next) {
         if (node->m_hash == hash && NamesEqual(node->GetName(), name))
             return node;
@@ -154,7 +159,7 @@ int32_t Zu_HashArrayBase::FindIndex(const char* name) const noexcept
 }
 
 // Equality of a stored name (no zero byte inside) with a text of len bytes.
-static bool SameName(const Zu_XString& stored, const char* text, int32_t len) noexcept
+[[gnu::noinline]] static bool SameName(const Zu_XString& stored, const char* text, int32_t len) noexcept
 {
     if (stored.GetLength() == len)
         return std::memcmp(static_cast<const char*>(stored), text, size_t(len)) == 0;
@@ -163,8 +168,13 @@ static bool SameName(const Zu_XString& stored, const char* text, int32_t len) no
 
 inline int32_t Zu_HashArrayBase::FindInChain(const Zu_XString& name, uint32_t hash) const noexcept
 {
-    if (!m_buckets)
+    if (!m_buckets) {
+        for (int32_t i = ScanHash(hash, 0); i >= 0; i = ScanHash(hash, i + 1)) {
+            if (SameName(m_items[i]->GetName(), name, name.GetLength()))
+                return i;
+        }
         return -1;
+    }
     const char* text = name;
     const int32_t len = name.GetLength();
     for (const Zu_HashNode* node = m_buckets[hash % uint32_t(m_bucketCount)]; node; node = node->m_next) {
@@ -179,7 +189,7 @@ int32_t Zu_HashArrayBase::FindIndexUnhinted(const Zu_XString& name) const noexce
     return m_ops->noCase ? FindIndex(name) : FindInChain(name, HashName(name));
 }
 
-int32_t Zu_HashArrayBase::FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept
+int32_t Zu_HashArrayBase::FindIndexHashedSlow(const Zu_XString& name, uint32_t hash) const noexcept
 {
     return m_ops->noCase ? FindIndex(name) : FindInChain(name, hash);
 }
@@ -198,7 +208,7 @@ int32_t Zu_HashArrayBase::AddUnique(const char* name)
     int32_t bucket;
     if (FindBucketNode(hash, name, bucket))
         return -1;
-    return NewNode(hash, name, bucket);
+    return NewNode(hash, name);
 }
 
 int32_t Zu_HashArrayBase::AddName(const char* name)
@@ -207,7 +217,7 @@ int32_t Zu_HashArrayBase::AddName(const char* name)
     int32_t bucket;
     if (const Zu_HashNode* node = FindBucketNode(hash, name, bucket))
         return node->m_pos;
-    return NewNode(hash, name, bucket);
+    return NewNode(hash, name);
 }
 
 int32_t Zu_HashArrayBase::AddName(const Zu_XString& name)
@@ -226,7 +236,7 @@ int32_t Zu_HashArrayBase::AddName(const Zu_XString& name)
         return node->m_pos;
     // A text with a zero inside is named by what precedes the zero: that part is copied.
     const bool whole = len == name.GetLength();
-    return NewNode(hash, text, bucket, whole ? &name : nullptr);
+    return NewNode(hash, text, whole ? &name : nullptr);
 }
 
 int32_t Zu_HashArrayBase::AddNameHashed(const Zu_XString& name, uint32_t hash)
@@ -245,33 +255,39 @@ int32_t Zu_HashArrayBase::AddHashed(const Zu_XString& name, uint32_t hash, Zu_XS
         return AddName(name);
     const char* text = name;
     int32_t bucket;
-    if (const Zu_HashNode* node = FindBucketNode(hash, text, bucket))
+    if (!m_buckets) {
+        // A few items: most names added are absent, which their stored hashes tell at once.
+        const int32_t pos = ScanHash(hash, 0) < 0 ? -1 : FindInChain(name, hash);
+        if (pos >= 0)
+            return pos;
+    } else if (const Zu_HashNode* node = FindBucketNode(hash, text, bucket)) {
         return node->m_pos;
-    return NewNode(hash, text, bucket, taken ? nullptr : &name, taken);
+    }
+    return NewNode(hash, text, taken ? nullptr : &name, taken);
 }
 
-int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucket,
-                                  const Zu_XString* shared, Zu_XString* taken)
+int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, const Zu_XString* shared,
+                                  Zu_XString* taken)
 {
     if (m_count == INT32_MAX)
         return -1;
     // Everything that can fail comes before the node is linked, so a failure changes nothing.
-    if (m_count < m_capacity && m_buckets && m_count <= m_bucketCount) {
+    if (m_count < m_capacity && (m_buckets ? m_count <= m_bucketCount : m_count < kJoinedItems)) {
         // Room in the item index and no rehash due: the tables stay as they are.
-    } else if (!m_buckets && m_capacity == 0 && m_bucketCount == kMinBuckets) {
+    } else if (!m_items && m_capacity == 0 && m_bucketCount == kMinBuckets) {
         if (!MakeJoinedTables())
             return -1;
     } else if (!SetItemCapacity(m_count + 1)) {
         return -1;
     }
     if (!m_buckets) {
-        m_buckets = AllocTable(m_bucketCount);
-        if (!m_buckets)
+        // A table of a few items is searched by their stored hashes: buckets come with the
+        // item past them.
+        if (m_count >= kJoinedItems && !MakeBuckets())
             return -1;
     } else if (m_count > m_bucketCount) {
         const int64_t grown = int64_t(m_count) + m_bucketCount;
         Rehash(grown > INT32_MAX ? INT32_MAX : int32_t(grown));
-        bucket = int32_t(hash % uint32_t(m_bucketCount));  // a failed rehash keeps the old count
     }
     Zu_HashNode* node = AllocNode();
     if (!node)
@@ -293,8 +309,13 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
         FreeNode(node);
         return -1;
     }
-    node->m_next = m_buckets[bucket];
-    m_buckets[bucket] = node;
+    if (m_buckets) {
+        Zu_HashNode*& head = m_buckets[hash % uint32_t(m_bucketCount)];
+        node->m_next = head;
+        head = node;
+    } else {
+        node->m_next = nullptr;
+    }
 
     node->m_pos = m_count;
     m_items[m_count] = node;
@@ -305,17 +326,28 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
 
 bool Zu_HashArrayBase::MakeJoinedTables() noexcept
 {
-    void* block = m_lent ? m_lent
-                         : ZuMemAlloc(kInlineNodesAt + size_t(m_inlineNodes) * m_nodeStride +
-                                      size_t(kMinBuckets) * sizeof(Zu_HashNode*));
+    void* block = m_lent ? m_lent : ZuMemAlloc(kInlineNodesAt + size_t(m_inlineNodes) * m_nodeStride);
     if (!block)
         return false;
     m_block = block;
     m_inlineUsed = 0;
     m_items = static_cast<Zu_HashNode**>(block);
     m_capacity = kJoinedItems;
-    m_buckets = JoinedBuckets();
-    std::memset(m_buckets, 0, size_t(kMinBuckets) * sizeof(Zu_HashNode*));
+    return true;
+}
+
+bool Zu_HashArrayBase::MakeBuckets() noexcept
+{
+    Zu_HashNode** table = AllocTable(m_bucketCount);
+    if (!table)
+        return false;
+    for (int32_t i = 0; i < m_count; ++i) {
+        Zu_HashNode* node = m_items[i];
+        Zu_HashNode*& head = table[node->m_hash % uint32_t(m_bucketCount)];
+        node->m_next = head;
+        head = node;
+    }
+    m_buckets = table;
     return true;
 }
 
@@ -333,13 +365,6 @@ inline Zu_HashNode* Zu_HashArrayBase::AllocNode() noexcept
 int Zu_HashArrayBase::InlineSlotOf(const Zu_HashNode* node) const noexcept
 {
     return InlineSlotIn(m_block, m_nodeStride, m_inlineNodes, node);
-}
-
-Zu_HashNode** Zu_HashArrayBase::JoinedBuckets() const noexcept
-{
-    return m_block ? reinterpret_cast<Zu_HashNode**>(static_cast<char*>(m_block) + kInlineNodesAt +
-                                                     size_t(m_inlineNodes) * m_nodeStride)
-                   : nullptr;
 }
 
 int32_t Zu_HashArrayBase::SetItemCapacity(int32_t n)
@@ -382,8 +407,7 @@ void Zu_HashArrayBase::Rehash(int32_t n)
             node->m_next = head;
             head = node;
         }
-        if (m_buckets != JoinedBuckets())
-            ZuMemFree(m_buckets);  // joined buckets go with the joined block
+        ZuMemFree(m_buckets);
         m_buckets = table;
     }
     m_bucketCount = n;
@@ -393,6 +417,8 @@ void Zu_HashArrayBase::Rehash(int32_t n)
 
 void Zu_HashArrayBase::Unlink(Zu_HashNode* node) noexcept
 {
+    if (!m_buckets)
+        return;
     Zu_HashNode** link = &m_buckets[node->m_hash % uint32_t(m_bucketCount)];
     while (*link && *link != node)
         link = &(*link)->m_next;
@@ -584,7 +610,7 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep, bool unlend) noexcept
     void* block = m_block;
     const bool lent = block && block == m_lent;
     uint32_t used = m_inlineUsed;
-    if (m_buckets != JoinedBuckets())
+    if (m_buckets)
         ZuMemFree(m_buckets);
     m_block = nullptr;
     m_inlineUsed = 0;

@@ -33,8 +33,10 @@ struct Zu_HashItemOps {
 };
 
 // The container. Invariants: entry i of the item index is a node whose position is i for every
-// i below count; each node is in the chain of (hash mod bucket count); names are unique under
-// the container's comparison; count <= capacity; the bucket count is never below 5.
+// i below count; once the buckets are made (with the item past kJoinedItems; until then the
+// few items are searched by their stored hashes) each node is in the chain of (hash mod bucket
+// count); names are unique under the container's comparison; count <= capacity; the bucket
+// count is never below 5.
 // No lock: a caller that shares a container between threads serialises its use.
 class ZU_API Zu_HashArrayBase {
 public:
@@ -58,8 +60,7 @@ public:
     static constexpr size_t JoinedBytes(const Zu_HashItemOps& ops) noexcept
     {
         return size_t(kJoinedItems) * sizeof(Zu_HashNode*) +
-               size_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0) * NodeStride(ops) +
-               size_t(kMinBuckets) * sizeof(Zu_HashNode*);
+               size_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0) * NodeStride(ops);
     }
 
     // djb2 over the bytes taken as signed 8-bit values, wrapping at 32 bits; null hashes as "".
@@ -159,7 +160,13 @@ public:
     }
     // Position of the item named name, or -1, with hash its HashName (unused where names fold
     // case): a name looked up in many containers is hashed once.
-    int32_t FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept;
+    int32_t FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept
+    {
+        // A few items without buckets: an absent name (the usual case here) shows at once.
+        if (!m_buckets && !m_noCase && ScanHash(hash, 0) < 0)
+            return -1;
+        return FindIndexHashedSlow(name, hash);
+    }
     // -1 when the name is present (nothing changes); else a new item carrying the name is
     // placed last and its position returned. -1 also when the item cannot be made (allocation
     // failure, or the int32 count or block limit reached).
@@ -235,37 +242,46 @@ protected:
     }
 
 private:
+    int32_t FindIndexHashedSlow(const Zu_XString& name, uint32_t hash) const noexcept;
     int32_t FindIndexUnhinted(const Zu_XString& name) const noexcept;
     // AddNameHashed, the added item taking taken's text when given (taken is name).
     int32_t AddHashed(const Zu_XString& name, uint32_t hash, Zu_XString* taken);
     int32_t FindInChain(const Zu_XString& name, uint32_t hash) const noexcept;
+    // Without buckets: the first position from from on whose node has hash, or -1.
+    int32_t ScanHash(uint32_t hash, int32_t from) const noexcept
+    {
+        for (int32_t i = from; i < m_count; ++i) {
+            if (m_items[i]->m_hash == hash)
+                return i;
+        }
+        return -1;
+    }
     bool NamesEqual(const Zu_XString& stored, const char* name) const noexcept;
     // A removed node: freed, or kept while a keep scope is open.
     void DropNode(Zu_HashNode* node) noexcept;
     // unlend: the lent block is given up (see ReleaseAll).
     void RemoveAllNodes(bool keep, bool unlend = false) noexcept;
-    // Creates and places the node of a name known to be absent; bucket as FindBucketNode gave it.
-    // The item's name shares shared's text when given (its text is name), takes taken's (left
+    // Creates and places the node of a name known to be absent. The item's name shares shared's text when given (its text is name), takes taken's (left
     // empty) when that is given instead, else copies name.
-    int32_t NewNode(uint32_t hash, const char* name, int32_t bucket,
-                    const Zu_XString* shared = nullptr, Zu_XString* taken = nullptr);
+    int32_t NewNode(uint32_t hash, const char* name, const Zu_XString* shared = nullptr,
+                    Zu_XString* taken = nullptr);
     void Unlink(Zu_HashNode* node) noexcept;
     void FreeNode(Zu_HashNode* node) noexcept;
 
-    // The first node of an empty container: the item index, the first nodes and the buckets in
-    // one block.
+    // The first node of an empty container: the item index and the first nodes in one block.
     bool MakeJoinedTables() noexcept;
+    // The buckets of a container that has none yet, its nodes chained in.
+    bool MakeBuckets() noexcept;
     // Memory for a new node: a free node of the joined block, else a block of its own.
     Zu_HashNode* AllocNode() noexcept;
     // The joined block's node number of node, or -1 for a node in a block of its own.
     int InlineSlotOf(const Zu_HashNode* node) const noexcept;
-    Zu_HashNode** JoinedBuckets() const noexcept;
 
     const Zu_HashItemOps* m_ops;
-    Zu_HashNode** m_buckets;  // null until the first node is created
+    Zu_HashNode** m_buckets;  // null until the item past kJoinedItems is created
     Zu_HashNode** m_items;    // the item index; capacity entries
-    // The joined block (null before the first node and after RemoveAll): the first item index
-    // and buckets, until they outgrow it, and the nodes of the first items for the container's
+    // The joined block (null before the first node and after RemoveAll): the first item index,
+    // until it outgrows it, and the nodes of the first items for the container's
     // life, so a small table is one block. A node there is never freed on its own.
     void* m_block;
     // The block an owner lends (LendBlock): the joined block whenever one is made, unless
