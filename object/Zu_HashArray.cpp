@@ -326,10 +326,12 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, const Zu_XStr
 
 bool Zu_HashArrayBase::MakeJoinedTables() noexcept
 {
-    void* block = m_lent ? m_lent : ZuMemAlloc(kInlineNodesAt + size_t(m_inlineNodes) * m_nodeStride);
+    void* block = (m_flags & kLentFlag) ? m_block
+                                        : ZuMemAlloc(kInlineNodesAt + size_t(m_inlineNodes) * m_nodeStride);
     if (!block)
         return false;
     m_block = block;
+    m_flags = uint8_t(m_flags | kJoinedFlag);
     m_inlineUsed = 0;
     m_items = static_cast<Zu_HashNode**>(block);
     m_capacity = kJoinedItems;
@@ -354,7 +356,7 @@ bool Zu_HashArrayBase::MakeBuckets() noexcept
 inline Zu_HashNode* Zu_HashArrayBase::AllocNode() noexcept
 {
     const uint32_t free = ~uint32_t(m_inlineUsed) & ((1u << m_inlineNodes) - 1);
-    if (m_block && free) {
+    if ((m_flags & kJoinedFlag) && free) {
         const int slot = __builtin_ctz(free);
         m_inlineUsed = uint8_t(m_inlineUsed | (1u << slot));
         return InlineNode(m_block, m_nodeStride, slot);
@@ -364,7 +366,7 @@ inline Zu_HashNode* Zu_HashArrayBase::AllocNode() noexcept
 
 int Zu_HashArrayBase::InlineSlotOf(const Zu_HashNode* node) const noexcept
 {
-    return InlineSlotIn(m_block, m_nodeStride, m_inlineNodes, node);
+    return InlineSlotIn(JoinedBlock(), m_nodeStride, m_inlineNodes, node);
 }
 
 int32_t Zu_HashArrayBase::SetItemCapacity(int32_t n)
@@ -381,7 +383,7 @@ int32_t Zu_HashArrayBase::SetItemCapacity(int32_t n)
         items[i] = m_items[i];
         items[i]->m_pos = i;
     }
-    if (m_items != m_block)
+    if (m_items != JoinedBlock())
         ZuMemFree(m_items);  // the joined block stays: it holds nodes and maybe the buckets
     m_items = items;
     m_capacity = capacity;
@@ -607,20 +609,23 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep, bool unlend) noexcept
     // Detach everything first (see RemoveAt), then destroy.
     Zu_HashNode** items = m_items;
     const int32_t count = m_count;
-    void* block = m_block;
-    const bool lent = block && block == m_lent;
+    void* block = JoinedBlock();
+    const bool lent = (m_flags & kLentFlag) != 0;
     uint32_t used = m_inlineUsed;
     if (m_buckets)
         ZuMemFree(m_buckets);
-    m_block = nullptr;
+    if (lent && !unlend) {
+        m_flags = uint8_t(m_flags & ~kJoinedFlag);  // the lent block waits for the next items
+    } else {
+        m_block = nullptr;
+        m_flags = uint8_t(m_flags & kNoCaseFlag);
+    }
     m_inlineUsed = 0;
     m_buckets = nullptr;
     m_items = nullptr;
     m_count = 0;
     m_capacity = 0;
     m_bucketCount = kMinBuckets;
-    if (unlend)
-        m_lent = nullptr;
     const bool keepInline = keep && t_keepDepth > 0;
     // The joined block's nodes: an address range, slot 0 or 1.
     static_assert(kInlineNodes <= 2, "a joined-block node is in slot 0 or 1");
@@ -646,8 +651,11 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep, bool unlend) noexcept
     if (items != block)
         ZuMemFree(items);
     // A lent block a keep scope holds is not made again: the next one comes from the pool.
-    if (block && ReleaseJoinedBlock(block, *m_ops, used, lent) && lent)
-        m_lent = nullptr;
+    if (block && ReleaseJoinedBlock(block, *m_ops, used, lent) && lent && m_block == block &&
+        !(m_flags & kJoinedFlag)) {
+        m_block = nullptr;
+        m_flags = uint8_t(m_flags & kNoCaseFlag);
+    }
 }
 
 // ---- copying ----
@@ -656,23 +664,23 @@ void Zu_HashArrayBase::TakeItems(Zu_HashArrayBase& other) noexcept
 {
     if (&other == this || m_count > 0 || other.m_ops->itemSize != m_ops->itemSize)
         return;
-    if (m_items || m_buckets || m_block)
+    if (m_items || m_buckets || JoinedBlock())
         RemoveAllNodes(false);  // the empty tables
     m_buckets = other.m_buckets;
     m_items = other.m_items;
     m_count = other.m_count;
     m_bucketCount = other.m_bucketCount;
     m_capacity = other.m_capacity;
-    m_block = other.m_block;
     m_inlineUsed = other.m_inlineUsed;
-    if (other.UsesLentBlock()) {
-        // The lent block goes with its items; the lender's next block comes from the pool.
-        m_lent = other.m_lent;
-        other.m_lent = nullptr;
+    if (other.m_flags & kJoinedFlag) {
+        // The joined block goes with its items; a lender's next block comes from the pool.
+        m_block = other.m_block;
+        m_flags = uint8_t((m_flags & kNoCaseFlag) | (other.m_flags & (kLentFlag | kJoinedFlag)));
+        other.m_block = nullptr;
+        other.m_flags = uint8_t(other.m_flags & kNoCaseFlag);
     }
     other.m_buckets = nullptr;
     other.m_items = nullptr;
-    other.m_block = nullptr;
     other.m_count = 0;
     other.m_bucketCount = kMinBuckets;
     other.m_capacity = 0;

@@ -72,11 +72,10 @@ public:
 
     // Inline, so that the item type's sizes fold into the fields.
     explicit Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
-        : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_lent(nullptr),
-          m_count(0),
+        : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_count(0),
           m_bucketCount(kMinBuckets), m_capacity(0), m_inlineUsed(0),
           m_inlineNodes(uint8_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0)),
-          m_nodeStride(uint8_t(NodeStride(ops))), m_noCase(ops.noCase)
+          m_nodeStride(uint8_t(NodeStride(ops))), m_flags(ops.noCase ? kNoCaseFlag : 0)
     {
     }
     ~Zu_HashArrayBase()
@@ -91,7 +90,7 @@ public:
     int32_t GetCount() const noexcept { return m_count; }
     int32_t GetBucketCount() const noexcept { return m_bucketCount; }
     int32_t GetCapacity() const noexcept { return m_capacity; }
-    bool IsNoCase() const noexcept { return m_noCase; }
+    bool IsNoCase() const noexcept { return m_flags & kNoCaseFlag; }
 
     // The hash of name under this container's comparison.
     uint32_t Hash(const char* name) const noexcept;
@@ -124,7 +123,7 @@ public:
     // The node at pos when IsNameAt(name, pos), else null.
     [[gnu::always_inline]] Zu_HashNode* NodeNamedAt(const Zu_XString& name, int32_t pos) const noexcept
     {
-        return m_noCase ? nullptr : CasedNodeNamedAt(name, pos);
+        return (m_flags & kNoCaseFlag) ? nullptr : CasedNodeNamedAt(name, pos);
     }
     // NodeNamedAt for a container known to be case-sensitive.
     [[gnu::always_inline]] Zu_HashNode* CasedNodeNamedAt(const Zu_XString& name,
@@ -163,7 +162,7 @@ public:
     int32_t FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept
     {
         // A few items without buckets: an absent name (the usual case here) shows at once.
-        if (!m_buckets && !m_noCase && ScanHash(hash, 0) < 0)
+        if (!m_buckets && !(m_flags & kNoCaseFlag) && ScanHash(hash, 0) < 0)
             return -1;
         return FindIndexHashedSlow(name, hash);
     }
@@ -214,11 +213,16 @@ public:
     // container that has made no tables yet.
     void LendBlock(void* block) noexcept
     {
-        if (!m_block && !m_items && !m_buckets)
-            m_lent = block;
+        if (!m_block && !m_items && !m_buckets) {
+            m_block = block;
+            m_flags = uint8_t(m_flags | kLentFlag);
+        }
     }
     // True when the joined block in use is the lent one.
-    bool UsesLentBlock() const noexcept { return m_block && m_block == m_lent; }
+    bool UsesLentBlock() const noexcept
+    {
+        return (m_flags & (kLentFlag | kJoinedFlag)) == (kLentFlag | kJoinedFlag);
+    }
 
     // While a keep scope is open on a thread, nodes removed there (RemoveAt, RemoveByName,
     // RemoveAll) give up their items at once but keep their memory, holding an empty item,
@@ -280,20 +284,25 @@ private:
     const Zu_HashItemOps* m_ops;
     Zu_HashNode** m_buckets;  // null until the item past kJoinedItems is created
     Zu_HashNode** m_items;    // the item index; capacity entries
-    // The joined block (null before the first node and after RemoveAll): the first item index,
-    // until it outgrows it, and the nodes of the first items for the container's
-    // life, so a small table is one block. A node there is never freed on its own.
+    // The joined block while kJoinedFlag is set: the first item index, until it outgrows it,
+    // and the nodes of the first items for the container's life, so a small table is one block.
+    // A node there is never freed on its own. Without the flag, the block an owner lends
+    // (LendBlock) for the next joined block, or null. A lent block (kLentFlag) is never freed
+    // here; it is given up when TakeItems moves it to another container or a keep scope holds it.
     void* m_block;
-    // The block an owner lends (LendBlock): the joined block whenever one is made, unless
-    // TakeItems moved it to another container or a keep scope still holds it. Never freed here.
-    void* m_lent;
     int32_t m_count;
     int32_t m_bucketCount;
     int32_t m_capacity;
     uint8_t m_inlineUsed;  // bit i: node i of the joined block holds a constructed item
     uint8_t m_inlineNodes;  // nodes of a joined block (0 for large items)
     uint8_t m_nodeStride;   // bytes from one joined-block node to the next
-    bool m_noCase;          // the item type's, kept here for the hinted lookup
+    uint8_t m_flags;        // k*Flag
+    static constexpr uint8_t kNoCaseFlag = 1;  // the item type's, kept here for the hinted lookup
+    static constexpr uint8_t kLentFlag = 2;    // m_block is lent
+    static constexpr uint8_t kJoinedFlag = 4;  // m_block is the joined block in use
+
+    // The joined block in use, or null.
+    void* JoinedBlock() const noexcept { return (m_flags & kJoinedFlag) ? m_block : nullptr; }
 };
 
 // True when items of type ITEM compare names without regard to ASCII case.
