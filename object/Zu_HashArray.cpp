@@ -604,6 +604,38 @@ int32_t Zu_HashArrayBase::RemoveByName(const char* name)
 
 void Zu_HashArrayBase::RemoveAll() { RemoveAllNodes(true); }
 
+void Zu_HashArrayBase::ReleaseAll() noexcept
+{
+    void* block = JoinedBlock();
+    if (!block || m_items != block || m_buckets) {
+        RemoveAllNodes(false, true);
+        return;
+    }
+    // A small table in its joined block (most script objects): detached as RemoveAllNodes does,
+    // then one pass that destroys each item and frees the nodes of their own; the block goes last.
+    Zu_HashNode* const* items = m_items;
+    const int32_t count = m_count;
+    const bool lent = (m_flags & kLentFlag) != 0;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block) + kInlineNodesAt;
+    const uintptr_t span = uintptr_t(m_inlineNodes) * m_nodeStride;
+    m_block = nullptr;
+    m_flags = uint8_t(m_flags & kNoCaseFlag);
+    m_inlineUsed = 0;
+    m_items = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+    m_bucketCount = kMinBuckets;
+    void (*const destroy)(void*) = m_ops->destroy;
+    for (int32_t i = 0; i < count; ++i) {
+        Zu_HashNode* node = items[i];
+        destroy(node->GetItem());
+        if (reinterpret_cast<uintptr_t>(node) - first >= span)
+            ZuMemFree(node);
+    }
+    if (!lent)
+        ZuMemFree(block);
+}
+
 void Zu_HashArrayBase::RemoveAllNodes(bool keep, bool unlend) noexcept
 {
     // Detach everything first (see RemoveAt), then destroy.

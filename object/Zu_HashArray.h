@@ -197,7 +197,7 @@ public:
     // The same for an owner that is letting its items go for good: the container is detached
     // before any item is destroyed (a release that reaches it finds it empty), no keep scope
     // holds the nodes, and a lent block is not lent again (items added meanwhile get their own).
-    void ReleaseAll() noexcept { RemoveAllNodes(false, true); }
+    void ReleaseAll() noexcept;
     // Bucket count becomes n (5 when n is below 5); existing nodes are re-chained by their
     // stored hashes in position order. An n beyond the block limit, or an allocation failure,
     // keeps the old table and count.
