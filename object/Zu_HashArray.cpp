@@ -153,6 +153,21 @@ Zu_HashNode* Zu_HashArrayBase::FindBucketNode(uint32_t hash, const char* name,
 
 int32_t Zu_HashArrayBase::FindIndex(const char* name) const noexcept
 {
+    if (!m_buckets && !m_ops->noCase) {
+        // A few items: names compare sooner than the name hashes.
+        const char* text = name ? name : "";
+        for (int32_t i = 0; i < m_count; ++i) {
+            const Zu_XString& stored = m_items[i]->GetName();
+            const char* a = stored;
+            const int32_t n = stored.GetLength();
+            int32_t k = 0;
+            while (k < n && a[k] == text[k])
+                ++k;
+            if (k == n && text[n] == 0)
+                return i;
+        }
+        return -1;
+    }
     int32_t bucket;
     const Zu_HashNode* node = FindBucketNode(Hash(name), name, bucket);
     return node ? node->m_pos : -1;
@@ -186,7 +201,29 @@ inline int32_t Zu_HashArrayBase::FindInChain(const Zu_XString& name, uint32_t ha
 
 int32_t Zu_HashArrayBase::FindIndexUnhinted(const Zu_XString& name) const noexcept
 {
-    return m_ops->noCase ? FindIndex(name) : FindInChain(name, HashName(name));
+    if (m_ops->noCase)
+        return FindIndex(name);
+    if (m_buckets)
+        return FindInChain(name, HashName(name));
+    // A few items: names compare sooner than the name hashes. As SameName, a text with a zero
+    // byte inside is named by what precedes the zero.
+    const char* text = name;
+    const int32_t len = name.GetLength();
+    for (int32_t i = 0; i < m_count; ++i) {
+        const Zu_XString& stored = m_items[i]->GetName();
+        const char* a = stored;
+        if (a == text)
+            return i;
+        const int32_t n = stored.GetLength();
+        if (n > len || (n < len && text[n] != 0))
+            continue;
+        int32_t k = 0;
+        while (k < n && a[k] == text[k])
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
 }
 
 int32_t Zu_HashArrayBase::FindIndexHashedSlow(const Zu_XString& name, uint32_t hash) const noexcept

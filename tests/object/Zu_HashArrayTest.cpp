@@ -583,10 +583,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, HashArrayInlineBoundary, ::testing::Values(
     BoundaryCase{5, Churn::RemoveLast}, BoundaryCase{5, Churn::RemoveRun},
     BoundaryCase{6, Churn::RemoveEachReAdd}, BoundaryCase{9, Churn::RemoveRun}));
 
-// A table of a few items has no buckets and finds its items by their stored hashes; the item past
+// A table of a few items has no buckets and finds its items by name or stored hash; the item past
 // the joined index makes the buckets. Names with one hash (33 * ('@' - 'A') + ('c' - 'B') == 0 and
-// so on) and, in the folding container, other spellings of a name must be told apart and found
-// on both sides of that switch, after removal back under it and after a rehash made before it.
+// so on), a name and its prefix, and in the folding container other spellings of a name must be
+// told apart and found on both sides of that switch, after removal back under it and after a
+// rehash made before it.
 struct SmallFormCase {
     bool noCase;
     int32_t rehashTo;  // bucket count set while the table is small (0: none)
@@ -598,7 +599,7 @@ class HashArraySmallForm : public ::testing::TestWithParam<SmallFormCase> {};
 template <class ARRAY>
 void CheckSmallForm(const SmallFormCase& c)
 {
-    static const char* const kNames[] = {"@c", "AB", "B!", "x@c", "xAB", "xB!", "n0", "n1", "n2"};
+    static const char* const kNames[] = {"@c", "AB", "B!", "ABx", "x@c", "xB!", "n0", "n1", "n2"};
     auto spelled = [&](std::string name) {  // what a lookup passes: folded spellings differ
         if (c.noCase)
             for (char& ch : name)
