@@ -137,8 +137,13 @@ Zu_HashNode* Zu_HashArrayBase::FindBucketNode(uint32_t hash, const char* name,
                                               int32_t& bucket) const noexcept
 {
     bucket = int32_t(hash % uint32_t(m_bucketCount));
-    if (!m_buckets)
+    if (!m_buckets) {
+        for (int32_t i = ScanHash(hash, 0); i >= 0; i = ScanHash(hash, i + 1)) {
+            if (NamesEqual(m_items[i]->GetName(), name))
+                return m_items[i];
+        }
         return nullptr;
+    }
     for (Zu_HashNode* node = m_buckets[bucket]; node; node = node->m_next) {
         if (node->m_hash == hash && NamesEqual(node->GetName(), name))
             return node;
@@ -148,13 +153,28 @@ Zu_HashNode* Zu_HashArrayBase::FindBucketNode(uint32_t hash, const char* name,
 
 int32_t Zu_HashArrayBase::FindIndex(const char* name) const noexcept
 {
+    if (!m_buckets && !m_ops->noCase) {
+        // A few items: names compare sooner than the name hashes.
+        const char* text = name ? name : "";
+        for (int32_t i = 0; i < m_count; ++i) {
+            const Zu_XString& stored = m_items[i]->GetName();
+            const char* a = stored;
+            const int32_t n = stored.GetLength();
+            int32_t k = 0;
+            while (k < n && a[k] == text[k])
+                ++k;
+            if (k == n && text[n] == 0)
+                return i;
+        }
+        return -1;
+    }
     int32_t bucket;
     const Zu_HashNode* node = FindBucketNode(Hash(name), name, bucket);
     return node ? node->m_pos : -1;
 }
 
 // Equality of a stored name (no zero byte inside) with a text of len bytes.
-static bool SameName(const Zu_XString& stored, const char* text, int32_t len) noexcept
+[[gnu::noinline]] static bool SameName(const Zu_XString& stored, const char* text, int32_t len) noexcept
 {
     if (stored.GetLength() == len)
         return std::memcmp(static_cast<const char*>(stored), text, size_t(len)) == 0;
@@ -163,8 +183,13 @@ static bool SameName(const Zu_XString& stored, const char* text, int32_t len) no
 
 inline int32_t Zu_HashArrayBase::FindInChain(const Zu_XString& name, uint32_t hash) const noexcept
 {
-    if (!m_buckets)
+    if (!m_buckets) {
+        for (int32_t i = ScanHash(hash, 0); i >= 0; i = ScanHash(hash, i + 1)) {
+            if (SameName(m_items[i]->GetName(), name, name.GetLength()))
+                return i;
+        }
         return -1;
+    }
     const char* text = name;
     const int32_t len = name.GetLength();
     for (const Zu_HashNode* node = m_buckets[hash % uint32_t(m_bucketCount)]; node; node = node->m_next) {
@@ -176,10 +201,32 @@ inline int32_t Zu_HashArrayBase::FindInChain(const Zu_XString& name, uint32_t ha
 
 int32_t Zu_HashArrayBase::FindIndexUnhinted(const Zu_XString& name) const noexcept
 {
-    return m_ops->noCase ? FindIndex(name) : FindInChain(name, HashName(name));
+    if (m_ops->noCase)
+        return FindIndex(name);
+    if (m_buckets)
+        return FindInChain(name, HashName(name));
+    // A few items: names compare sooner than the name hashes. As SameName, a text with a zero
+    // byte inside is named by what precedes the zero.
+    const char* text = name;
+    const int32_t len = name.GetLength();
+    for (int32_t i = 0; i < m_count; ++i) {
+        const Zu_XString& stored = m_items[i]->GetName();
+        const char* a = stored;
+        if (a == text)
+            return i;
+        const int32_t n = stored.GetLength();
+        if (n > len || (n < len && text[n] != 0))
+            continue;
+        int32_t k = 0;
+        while (k < n && a[k] == text[k])
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
 }
 
-int32_t Zu_HashArrayBase::FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept
+int32_t Zu_HashArrayBase::FindIndexHashedSlow(const Zu_XString& name, uint32_t hash) const noexcept
 {
     return m_ops->noCase ? FindIndex(name) : FindInChain(name, hash);
 }
@@ -198,7 +245,7 @@ int32_t Zu_HashArrayBase::AddUnique(const char* name)
     int32_t bucket;
     if (FindBucketNode(hash, name, bucket))
         return -1;
-    return NewNode(hash, name, bucket);
+    return NewNode(hash, name);
 }
 
 int32_t Zu_HashArrayBase::AddName(const char* name)
@@ -207,7 +254,7 @@ int32_t Zu_HashArrayBase::AddName(const char* name)
     int32_t bucket;
     if (const Zu_HashNode* node = FindBucketNode(hash, name, bucket))
         return node->m_pos;
-    return NewNode(hash, name, bucket);
+    return NewNode(hash, name);
 }
 
 int32_t Zu_HashArrayBase::AddName(const Zu_XString& name)
@@ -226,7 +273,7 @@ int32_t Zu_HashArrayBase::AddName(const Zu_XString& name)
         return node->m_pos;
     // A text with a zero inside is named by what precedes the zero: that part is copied.
     const bool whole = len == name.GetLength();
-    return NewNode(hash, text, bucket, whole ? &name : nullptr);
+    return NewNode(hash, text, whole ? &name : nullptr);
 }
 
 int32_t Zu_HashArrayBase::AddNameHashed(const Zu_XString& name, uint32_t hash)
@@ -245,33 +292,39 @@ int32_t Zu_HashArrayBase::AddHashed(const Zu_XString& name, uint32_t hash, Zu_XS
         return AddName(name);
     const char* text = name;
     int32_t bucket;
-    if (const Zu_HashNode* node = FindBucketNode(hash, text, bucket))
+    if (!m_buckets) {
+        // A few items: most names added are absent, which their stored hashes tell at once.
+        const int32_t pos = ScanHash(hash, 0) < 0 ? -1 : FindInChain(name, hash);
+        if (pos >= 0)
+            return pos;
+    } else if (const Zu_HashNode* node = FindBucketNode(hash, text, bucket)) {
         return node->m_pos;
-    return NewNode(hash, text, bucket, taken ? nullptr : &name, taken);
+    }
+    return NewNode(hash, text, taken ? nullptr : &name, taken);
 }
 
-int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucket,
-                                  const Zu_XString* shared, Zu_XString* taken)
+int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, const Zu_XString* shared,
+                                  Zu_XString* taken)
 {
     if (m_count == INT32_MAX)
         return -1;
     // Everything that can fail comes before the node is linked, so a failure changes nothing.
-    if (m_count < m_capacity && m_buckets && m_count <= m_bucketCount) {
+    if (m_count < m_capacity && (m_buckets ? m_count <= m_bucketCount : m_count < kJoinedItems)) {
         // Room in the item index and no rehash due: the tables stay as they are.
-    } else if (!m_buckets && m_capacity == 0 && m_bucketCount == kMinBuckets) {
+    } else if (!m_items && m_capacity == 0 && m_bucketCount == kMinBuckets) {
         if (!MakeJoinedTables())
             return -1;
     } else if (!SetItemCapacity(m_count + 1)) {
         return -1;
     }
     if (!m_buckets) {
-        m_buckets = AllocTable(m_bucketCount);
-        if (!m_buckets)
+        // A table of a few items is searched by their stored hashes: buckets come with the
+        // item past them.
+        if (m_count >= kJoinedItems && !MakeBuckets())
             return -1;
     } else if (m_count > m_bucketCount) {
         const int64_t grown = int64_t(m_count) + m_bucketCount;
         Rehash(grown > INT32_MAX ? INT32_MAX : int32_t(grown));
-        bucket = int32_t(hash % uint32_t(m_bucketCount));  // a failed rehash keeps the old count
     }
     Zu_HashNode* node = AllocNode();
     if (!node)
@@ -293,8 +346,13 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
         FreeNode(node);
         return -1;
     }
-    node->m_next = m_buckets[bucket];
-    m_buckets[bucket] = node;
+    if (m_buckets) {
+        Zu_HashNode*& head = m_buckets[hash % uint32_t(m_bucketCount)];
+        node->m_next = head;
+        head = node;
+    } else {
+        node->m_next = nullptr;
+    }
 
     node->m_pos = m_count;
     m_items[m_count] = node;
@@ -305,24 +363,37 @@ int32_t Zu_HashArrayBase::NewNode(uint32_t hash, const char* name, int32_t bucke
 
 bool Zu_HashArrayBase::MakeJoinedTables() noexcept
 {
-    void* block = m_lent ? m_lent
-                         : ZuMemAlloc(kInlineNodesAt + size_t(m_inlineNodes) * m_nodeStride +
-                                      size_t(kMinBuckets) * sizeof(Zu_HashNode*));
+    void* block = (m_flags & kLentFlag) ? m_block
+                                        : ZuMemAlloc(kInlineNodesAt + size_t(m_inlineNodes) * m_nodeStride);
     if (!block)
         return false;
     m_block = block;
+    m_flags = uint8_t(m_flags | kJoinedFlag);
     m_inlineUsed = 0;
     m_items = static_cast<Zu_HashNode**>(block);
     m_capacity = kJoinedItems;
-    m_buckets = JoinedBuckets();
-    std::memset(m_buckets, 0, size_t(kMinBuckets) * sizeof(Zu_HashNode*));
+    return true;
+}
+
+bool Zu_HashArrayBase::MakeBuckets() noexcept
+{
+    Zu_HashNode** table = AllocTable(m_bucketCount);
+    if (!table)
+        return false;
+    for (int32_t i = 0; i < m_count; ++i) {
+        Zu_HashNode* node = m_items[i];
+        Zu_HashNode*& head = table[node->m_hash % uint32_t(m_bucketCount)];
+        node->m_next = head;
+        head = node;
+    }
+    m_buckets = table;
     return true;
 }
 
 inline Zu_HashNode* Zu_HashArrayBase::AllocNode() noexcept
 {
     const uint32_t free = ~uint32_t(m_inlineUsed) & ((1u << m_inlineNodes) - 1);
-    if (m_block && free) {
+    if ((m_flags & kJoinedFlag) && free) {
         const int slot = __builtin_ctz(free);
         m_inlineUsed = uint8_t(m_inlineUsed | (1u << slot));
         return InlineNode(m_block, m_nodeStride, slot);
@@ -332,14 +403,7 @@ inline Zu_HashNode* Zu_HashArrayBase::AllocNode() noexcept
 
 int Zu_HashArrayBase::InlineSlotOf(const Zu_HashNode* node) const noexcept
 {
-    return InlineSlotIn(m_block, m_nodeStride, m_inlineNodes, node);
-}
-
-Zu_HashNode** Zu_HashArrayBase::JoinedBuckets() const noexcept
-{
-    return m_block ? reinterpret_cast<Zu_HashNode**>(static_cast<char*>(m_block) + kInlineNodesAt +
-                                                     size_t(m_inlineNodes) * m_nodeStride)
-                   : nullptr;
+    return InlineSlotIn(JoinedBlock(), m_nodeStride, m_inlineNodes, node);
 }
 
 int32_t Zu_HashArrayBase::SetItemCapacity(int32_t n)
@@ -356,7 +420,7 @@ int32_t Zu_HashArrayBase::SetItemCapacity(int32_t n)
         items[i] = m_items[i];
         items[i]->m_pos = i;
     }
-    if (m_items != m_block)
+    if (m_items != JoinedBlock())
         ZuMemFree(m_items);  // the joined block stays: it holds nodes and maybe the buckets
     m_items = items;
     m_capacity = capacity;
@@ -382,8 +446,7 @@ void Zu_HashArrayBase::Rehash(int32_t n)
             node->m_next = head;
             head = node;
         }
-        if (m_buckets != JoinedBuckets())
-            ZuMemFree(m_buckets);  // joined buckets go with the joined block
+        ZuMemFree(m_buckets);
         m_buckets = table;
     }
     m_bucketCount = n;
@@ -393,6 +456,8 @@ void Zu_HashArrayBase::Rehash(int32_t n)
 
 void Zu_HashArrayBase::Unlink(Zu_HashNode* node) noexcept
 {
+    if (!m_buckets)
+        return;
     Zu_HashNode** link = &m_buckets[node->m_hash % uint32_t(m_bucketCount)];
     while (*link && *link != node)
         link = &(*link)->m_next;
@@ -576,25 +641,60 @@ int32_t Zu_HashArrayBase::RemoveByName(const char* name)
 
 void Zu_HashArrayBase::RemoveAll() { RemoveAllNodes(true); }
 
+void Zu_HashArrayBase::ReleaseAll() noexcept
+{
+    void* block = JoinedBlock();
+    if (!block || m_items != block || m_buckets) {
+        RemoveAllNodes(false, true);
+        return;
+    }
+    // A small table in its joined block (most script objects): detached as RemoveAllNodes does,
+    // then one pass that destroys each item and frees the nodes of their own; the block goes last.
+    Zu_HashNode* const* items = m_items;
+    const int32_t count = m_count;
+    const bool lent = (m_flags & kLentFlag) != 0;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block) + kInlineNodesAt;
+    const uintptr_t span = uintptr_t(m_inlineNodes) * m_nodeStride;
+    m_block = nullptr;
+    m_flags = uint8_t(m_flags & kNoCaseFlag);
+    m_inlineUsed = 0;
+    m_items = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+    m_bucketCount = kMinBuckets;
+    void (*const destroy)(void*) = m_ops->destroy;
+    for (int32_t i = 0; i < count; ++i) {
+        Zu_HashNode* node = items[i];
+        destroy(node->GetItem());
+        if (reinterpret_cast<uintptr_t>(node) - first >= span)
+            ZuMemFree(node);
+    }
+    if (!lent)
+        ZuMemFree(block);
+}
+
 void Zu_HashArrayBase::RemoveAllNodes(bool keep, bool unlend) noexcept
 {
     // Detach everything first (see RemoveAt), then destroy.
     Zu_HashNode** items = m_items;
     const int32_t count = m_count;
-    void* block = m_block;
-    const bool lent = block && block == m_lent;
+    void* block = JoinedBlock();
+    const bool lent = (m_flags & kLentFlag) != 0;
     uint32_t used = m_inlineUsed;
-    if (m_buckets != JoinedBuckets())
+    if (m_buckets)
         ZuMemFree(m_buckets);
-    m_block = nullptr;
+    if (lent && !unlend) {
+        m_flags = uint8_t(m_flags & ~kJoinedFlag);  // the lent block waits for the next items
+    } else {
+        m_block = nullptr;
+        m_flags = uint8_t(m_flags & kNoCaseFlag);
+    }
     m_inlineUsed = 0;
     m_buckets = nullptr;
     m_items = nullptr;
     m_count = 0;
     m_capacity = 0;
     m_bucketCount = kMinBuckets;
-    if (unlend)
-        m_lent = nullptr;
     const bool keepInline = keep && t_keepDepth > 0;
     // The joined block's nodes: an address range, slot 0 or 1.
     static_assert(kInlineNodes <= 2, "a joined-block node is in slot 0 or 1");
@@ -620,8 +720,11 @@ void Zu_HashArrayBase::RemoveAllNodes(bool keep, bool unlend) noexcept
     if (items != block)
         ZuMemFree(items);
     // A lent block a keep scope holds is not made again: the next one comes from the pool.
-    if (block && ReleaseJoinedBlock(block, *m_ops, used, lent) && lent)
-        m_lent = nullptr;
+    if (block && ReleaseJoinedBlock(block, *m_ops, used, lent) && lent && m_block == block &&
+        !(m_flags & kJoinedFlag)) {
+        m_block = nullptr;
+        m_flags = uint8_t(m_flags & kNoCaseFlag);
+    }
 }
 
 // ---- copying ----
@@ -630,23 +733,23 @@ void Zu_HashArrayBase::TakeItems(Zu_HashArrayBase& other) noexcept
 {
     if (&other == this || m_count > 0 || other.m_ops->itemSize != m_ops->itemSize)
         return;
-    if (m_items || m_buckets || m_block)
+    if (m_items || m_buckets || JoinedBlock())
         RemoveAllNodes(false);  // the empty tables
     m_buckets = other.m_buckets;
     m_items = other.m_items;
     m_count = other.m_count;
     m_bucketCount = other.m_bucketCount;
     m_capacity = other.m_capacity;
-    m_block = other.m_block;
     m_inlineUsed = other.m_inlineUsed;
-    if (other.UsesLentBlock()) {
-        // The lent block goes with its items; the lender's next block comes from the pool.
-        m_lent = other.m_lent;
-        other.m_lent = nullptr;
+    if (other.m_flags & kJoinedFlag) {
+        // The joined block goes with its items; a lender's next block comes from the pool.
+        m_block = other.m_block;
+        m_flags = uint8_t((m_flags & kNoCaseFlag) | (other.m_flags & (kLentFlag | kJoinedFlag)));
+        other.m_block = nullptr;
+        other.m_flags = uint8_t(other.m_flags & kNoCaseFlag);
     }
     other.m_buckets = nullptr;
     other.m_items = nullptr;
-    other.m_block = nullptr;
     other.m_count = 0;
     other.m_bucketCount = kMinBuckets;
     other.m_capacity = 0;

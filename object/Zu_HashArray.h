@@ -33,8 +33,10 @@ struct Zu_HashItemOps {
 };
 
 // The container. Invariants: entry i of the item index is a node whose position is i for every
-// i below count; each node is in the chain of (hash mod bucket count); names are unique under
-// the container's comparison; count <= capacity; the bucket count is never below 5.
+// i below count; once the buckets are made (with the item past kJoinedItems; until then the
+// few items are searched by their stored hashes) each node is in the chain of (hash mod bucket
+// count); names are unique under the container's comparison; count <= capacity; the bucket
+// count is never below 5.
 // No lock: a caller that shares a container between threads serialises its use.
 class ZU_API Zu_HashArrayBase {
 public:
@@ -58,8 +60,7 @@ public:
     static constexpr size_t JoinedBytes(const Zu_HashItemOps& ops) noexcept
     {
         return size_t(kJoinedItems) * sizeof(Zu_HashNode*) +
-               size_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0) * NodeStride(ops) +
-               size_t(kMinBuckets) * sizeof(Zu_HashNode*);
+               size_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0) * NodeStride(ops);
     }
 
     // djb2 over the bytes taken as signed 8-bit values, wrapping at 32 bits; null hashes as "".
@@ -71,11 +72,10 @@ public:
 
     // Inline, so that the item type's sizes fold into the fields.
     explicit Zu_HashArrayBase(const Zu_HashItemOps& ops) noexcept
-        : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_lent(nullptr),
-          m_count(0),
+        : m_ops(&ops), m_buckets(nullptr), m_items(nullptr), m_block(nullptr), m_count(0),
           m_bucketCount(kMinBuckets), m_capacity(0), m_inlineUsed(0),
           m_inlineNodes(uint8_t(ops.itemSize <= kInlineItemBytes ? kInlineNodes : 0)),
-          m_nodeStride(uint8_t(NodeStride(ops))), m_noCase(ops.noCase)
+          m_nodeStride(uint8_t(NodeStride(ops))), m_flags(ops.noCase ? kNoCaseFlag : 0)
     {
     }
     ~Zu_HashArrayBase()
@@ -90,7 +90,7 @@ public:
     int32_t GetCount() const noexcept { return m_count; }
     int32_t GetBucketCount() const noexcept { return m_bucketCount; }
     int32_t GetCapacity() const noexcept { return m_capacity; }
-    bool IsNoCase() const noexcept { return m_noCase; }
+    bool IsNoCase() const noexcept { return m_flags & kNoCaseFlag; }
 
     // The hash of name under this container's comparison.
     uint32_t Hash(const char* name) const noexcept;
@@ -123,7 +123,7 @@ public:
     // The node at pos when IsNameAt(name, pos), else null.
     [[gnu::always_inline]] Zu_HashNode* NodeNamedAt(const Zu_XString& name, int32_t pos) const noexcept
     {
-        return m_noCase ? nullptr : CasedNodeNamedAt(name, pos);
+        return (m_flags & kNoCaseFlag) ? nullptr : CasedNodeNamedAt(name, pos);
     }
     // NodeNamedAt for a container known to be case-sensitive.
     [[gnu::always_inline]] Zu_HashNode* CasedNodeNamedAt(const Zu_XString& name,
@@ -159,7 +159,13 @@ public:
     }
     // Position of the item named name, or -1, with hash its HashName (unused where names fold
     // case): a name looked up in many containers is hashed once.
-    int32_t FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept;
+    int32_t FindIndexHashed(const Zu_XString& name, uint32_t hash) const noexcept
+    {
+        // A few items without buckets: an absent name (the usual case here) shows at once.
+        if (!m_buckets && !(m_flags & kNoCaseFlag) && ScanHash(hash, 0) < 0)
+            return -1;
+        return FindIndexHashedSlow(name, hash);
+    }
     // -1 when the name is present (nothing changes); else a new item carrying the name is
     // placed last and its position returned. -1 also when the item cannot be made (allocation
     // failure, or the int32 count or block limit reached).
@@ -191,7 +197,7 @@ public:
     // The same for an owner that is letting its items go for good: the container is detached
     // before any item is destroyed (a release that reaches it finds it empty), no keep scope
     // holds the nodes, and a lent block is not lent again (items added meanwhile get their own).
-    void ReleaseAll() noexcept { RemoveAllNodes(false, true); }
+    void ReleaseAll() noexcept;
     // Bucket count becomes n (5 when n is below 5); existing nodes are re-chained by their
     // stored hashes in position order. An n beyond the block limit, or an allocation failure,
     // keeps the old table and count.
@@ -207,11 +213,16 @@ public:
     // container that has made no tables yet.
     void LendBlock(void* block) noexcept
     {
-        if (!m_block && !m_items && !m_buckets)
-            m_lent = block;
+        if (!m_block && !m_items && !m_buckets) {
+            m_block = block;
+            m_flags = uint8_t(m_flags | kLentFlag);
+        }
     }
     // True when the joined block in use is the lent one.
-    bool UsesLentBlock() const noexcept { return m_block && m_block == m_lent; }
+    bool UsesLentBlock() const noexcept
+    {
+        return (m_flags & (kLentFlag | kJoinedFlag)) == (kLentFlag | kJoinedFlag);
+    }
 
     // While a keep scope is open on a thread, nodes removed there (RemoveAt, RemoveByName,
     // RemoveAll) give up their items at once but keep their memory, holding an empty item,
@@ -235,49 +246,63 @@ protected:
     }
 
 private:
+    int32_t FindIndexHashedSlow(const Zu_XString& name, uint32_t hash) const noexcept;
     int32_t FindIndexUnhinted(const Zu_XString& name) const noexcept;
     // AddNameHashed, the added item taking taken's text when given (taken is name).
     int32_t AddHashed(const Zu_XString& name, uint32_t hash, Zu_XString* taken);
     int32_t FindInChain(const Zu_XString& name, uint32_t hash) const noexcept;
+    // Without buckets: the first position from from on whose node has hash, or -1.
+    int32_t ScanHash(uint32_t hash, int32_t from) const noexcept
+    {
+        for (int32_t i = from; i < m_count; ++i) {
+            if (m_items[i]->m_hash == hash)
+                return i;
+        }
+        return -1;
+    }
     bool NamesEqual(const Zu_XString& stored, const char* name) const noexcept;
     // A removed node: freed, or kept while a keep scope is open.
     void DropNode(Zu_HashNode* node) noexcept;
     // unlend: the lent block is given up (see ReleaseAll).
     void RemoveAllNodes(bool keep, bool unlend = false) noexcept;
-    // Creates and places the node of a name known to be absent; bucket as FindBucketNode gave it.
-    // The item's name shares shared's text when given (its text is name), takes taken's (left
+    // Creates and places the node of a name known to be absent. The item's name shares shared's text when given (its text is name), takes taken's (left
     // empty) when that is given instead, else copies name.
-    int32_t NewNode(uint32_t hash, const char* name, int32_t bucket,
-                    const Zu_XString* shared = nullptr, Zu_XString* taken = nullptr);
+    int32_t NewNode(uint32_t hash, const char* name, const Zu_XString* shared = nullptr,
+                    Zu_XString* taken = nullptr);
     void Unlink(Zu_HashNode* node) noexcept;
     void FreeNode(Zu_HashNode* node) noexcept;
 
-    // The first node of an empty container: the item index, the first nodes and the buckets in
-    // one block.
+    // The first node of an empty container: the item index and the first nodes in one block.
     bool MakeJoinedTables() noexcept;
+    // The buckets of a container that has none yet, its nodes chained in.
+    bool MakeBuckets() noexcept;
     // Memory for a new node: a free node of the joined block, else a block of its own.
     Zu_HashNode* AllocNode() noexcept;
     // The joined block's node number of node, or -1 for a node in a block of its own.
     int InlineSlotOf(const Zu_HashNode* node) const noexcept;
-    Zu_HashNode** JoinedBuckets() const noexcept;
 
     const Zu_HashItemOps* m_ops;
-    Zu_HashNode** m_buckets;  // null until the first node is created
+    Zu_HashNode** m_buckets;  // null until the item past kJoinedItems is created
     Zu_HashNode** m_items;    // the item index; capacity entries
-    // The joined block (null before the first node and after RemoveAll): the first item index
-    // and buckets, until they outgrow it, and the nodes of the first items for the container's
-    // life, so a small table is one block. A node there is never freed on its own.
+    // The joined block while kJoinedFlag is set: the first item index, until it outgrows it,
+    // and the nodes of the first items for the container's life, so a small table is one block.
+    // A node there is never freed on its own. Without the flag, the block an owner lends
+    // (LendBlock) for the next joined block, or null. A lent block (kLentFlag) is never freed
+    // here; it is given up when TakeItems moves it to another container or a keep scope holds it.
     void* m_block;
-    // The block an owner lends (LendBlock): the joined block whenever one is made, unless
-    // TakeItems moved it to another container or a keep scope still holds it. Never freed here.
-    void* m_lent;
     int32_t m_count;
     int32_t m_bucketCount;
     int32_t m_capacity;
     uint8_t m_inlineUsed;  // bit i: node i of the joined block holds a constructed item
     uint8_t m_inlineNodes;  // nodes of a joined block (0 for large items)
     uint8_t m_nodeStride;   // bytes from one joined-block node to the next
-    bool m_noCase;          // the item type's, kept here for the hinted lookup
+    uint8_t m_flags;        // k*Flag
+    static constexpr uint8_t kNoCaseFlag = 1;  // the item type's, kept here for the hinted lookup
+    static constexpr uint8_t kLentFlag = 2;    // m_block is lent
+    static constexpr uint8_t kJoinedFlag = 4;  // m_block is the joined block in use
+
+    // The joined block in use, or null.
+    void* JoinedBlock() const noexcept { return (m_flags & kJoinedFlag) ? m_block : nullptr; }
 };
 
 // True when items of type ITEM compare names without regard to ASCII case.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -581,6 +582,83 @@ INSTANTIATE_TEST_SUITE_P(Counts, HashArrayInlineBoundary, ::testing::Values(
     BoundaryCase{4, Churn::RemoveRun}, BoundaryCase{4, Churn::RemoveEachReAdd},
     BoundaryCase{5, Churn::RemoveLast}, BoundaryCase{5, Churn::RemoveRun},
     BoundaryCase{6, Churn::RemoveEachReAdd}, BoundaryCase{9, Churn::RemoveRun}));
+
+// A table of a few items has no buckets and finds its items by name or stored hash; the item past
+// the joined index makes the buckets. Names with one hash (33 * ('@' - 'A') + ('c' - 'B') == 0 and
+// so on), a name and its prefix, and in the folding container other spellings of a name must be
+// told apart and found on both sides of that switch, after removal back under it and after a
+// rehash made before it.
+struct SmallFormCase {
+    bool noCase;
+    int32_t rehashTo;  // bucket count set while the table is small (0: none)
+    int32_t removeTo;  // items kept after removing from the front
+};
+
+class HashArraySmallForm : public ::testing::TestWithParam<SmallFormCase> {};
+
+template <class ARRAY>
+void CheckSmallForm(const SmallFormCase& c)
+{
+    static const char* const kNames[] = {"@c", "AB", "B!", "ABx", "x@c", "xB!", "n0", "n1", "n2"};
+    auto spelled = [&](std::string name) {  // what a lookup passes: folded spellings differ
+        if (c.noCase)
+            for (char& ch : name)
+                ch = char(ch >= 'a' && ch <= 'z' ? ch - 32 : ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+        return name;
+    };
+    ARRAY array;
+    std::vector<std::string> order;
+    auto check = [&](const char* when) {
+        ASSERT_EQ(int32_t(order.size()), array.GetCount()) << when;
+        for (int32_t i = 0; i < array.GetCount(); ++i) {
+            const std::string name = spelled(order[size_t(i)]);
+            EXPECT_EQ(i, array.FindIndex(name.c_str())) << when << " " << name;
+            EXPECT_EQ(i, array.AddName(name.c_str())) << when << " " << name;  // present: no add
+            if (!c.noCase)
+                EXPECT_EQ(i, array.FindIndexHashed(Zu_XString(name.c_str()),
+                                                   Zu_HashArrayBase::HashName(name.c_str())));
+        }
+        for (const char* name : kNames) {
+            if (std::find(order.begin(), order.end(), name) == order.end()) {
+                EXPECT_EQ(-1, array.FindIndex(spelled(name).c_str())) << when << " " << name;
+                EXPECT_EQ(-1, array.FindIndexHashed(Zu_XString(name), Zu_HashArrayBase::HashName(name)))
+                    << when << " " << name;
+            }
+        }
+        ExpectConsistent(array);
+    };
+    size_t next = 0;
+    auto grow = [&](size_t to, const char* when) {
+        for (; next < to; ++next) {
+            if (c.rehashTo && next == 2)
+                array.Rehash(c.rehashTo);
+            ASSERT_EQ(int32_t(order.size()), array.AddUnique(kNames[next])) << kNames[next];
+            order.push_back(kNames[next]);
+            check(when);
+        }
+    };
+    ASSERT_EQ(Zu_HashArrayBase::HashName("@c"), Zu_HashArrayBase::HashName("B!"));
+    grow(std::size(kNames) - 3, "grown");
+    EXPECT_EQ(c.rehashTo > 5 ? c.rehashTo : 5, array.GetBucketCount());
+    while (int32_t(order.size()) > c.removeTo) {
+        ASSERT_EQ(1, array.RemoveAt(0, 1));
+        order.erase(order.begin());
+    }
+    check("removed");
+    grow(std::size(kNames), "grown again");
+}
+
+TEST_P(HashArraySmallForm, FindsCollidingAndFoldedNamesAcrossTheSwitch)
+{
+    if (GetParam().noCase)
+        CheckSmallForm<NoCaseArray>(GetParam());
+    else
+        CheckSmallForm<NameArray>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HashArraySmallForm, ::testing::Values(
+    SmallFormCase{false, 0, 2}, SmallFormCase{false, 0, 5}, SmallFormCase{false, 11, 0},
+    SmallFormCase{true, 0, 3}, SmallFormCase{true, 11, 1}));
 
 // Rehash and capacity growth after the table has outgrown its first block: items stay where they
 // are, and hints taken before the growth still find their names (or fall back to the name).
