@@ -2,6 +2,7 @@
 // name through djb2 buckets), its item types, and the ref-item hash array objects.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -179,6 +180,15 @@ public:
     int32_t AddNameHashed(const Zu_XString& name, uint32_t hash);
     // The same; an added item takes name's text (name left empty) instead of sharing it.
     int32_t TakeNameHashed(Zu_XString& name, uint32_t hash);
+    // AddNameHashed for a name the caller has just found absent: the item is placed last
+    // without a search. Its position, or -1 when it cannot be made.
+    int32_t AppendAbsentHashed(const Zu_XString& name, uint32_t hash)
+    {
+        if (m_flags & kNoCaseFlag)
+            return AddName(name);
+        assert(FindIndexHashed(name, hash) < 0);
+        return NewNode(hash, name, &name);
+    }
     // The name at position i, or Zu_XString::_ZuNullString outside [0, count).
     const Zu_XString& GetNameAt(int32_t i) const noexcept;
     // Node at position i, or null outside [0, count).

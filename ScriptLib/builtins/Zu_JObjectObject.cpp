@@ -542,6 +542,14 @@ int32_t Zu_JObjectObject::AddMovedMemberTakingName(Zu_XString& name, uint32_t ha
                  : ZU_E_FAIL;
 }
 
+int32_t Zu_JObjectObject::AddMovedAbsentMember(const Zu_XString& name, uint32_t hash,
+                                               Zu_Variant& value)
+{
+    Zu_JMemberTable* table = GetMemberTable();
+    return table ? MoveIntoMember(table->GetAt(table->AppendAbsentHashed(name, hash)), value)
+                 : ZU_E_FAIL;
+}
+
 void Zu_JObjectObject::StoreAdded(Zu_Variant& stored, const Zu_Variant& value, int flags)
 {
     stored.SetValue(value);  // releases the old value by its own owned-child flag

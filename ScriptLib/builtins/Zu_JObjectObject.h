@@ -97,6 +97,9 @@ public:
                            const uint32_t* hash = nullptr);
     // The same with hash given; a member added takes name's text, name left empty.
     int32_t AddMovedMemberTakingName(Zu_XString& name, uint32_t hash, Zu_Variant& value);
+    // AddMovedMember with hash given for a name the caller has just found among neither the
+    // own members nor the pending ones: the member is added without a search.
+    int32_t AddMovedAbsentMember(const Zu_XString& name, uint32_t hash, Zu_Variant& value);
     // 0 removed; -5 no such own member; -1 refused (ZU_ATTR_DONTDELETE).
     int32_t DelVariable(const Zu_XString& name) override;
     Zu_Object* GetRunBaseObject() const override { return m_runBase; }

@@ -340,8 +340,7 @@ bool ZuAddAbsentMember(Zu_JObjectObject* object, const Zu_XString& name, const Z
     }
     Zu_Variant copy;
     copy.SetValue(value);
-    const uint32_t known = hash.Get();
-    return object->AddMovedMember(name, copy, &known) == 0;
+    return object->AddMovedAbsentMember(name, hash.Get(), copy) == 0;
 }
 
 // a[i] on a script array that has an element at i: the element, found without the index's

@@ -363,6 +363,32 @@ TEST(HashArrayNames, AddNameHashedMatchesAddName)
     ExpectConsistent(folded);
 }
 
+// A name the caller found absent is appended without a search: across the growth from the
+// joined block to buckets every name stays found by either lookup, sharing the caller's text;
+// a no-case container still finds a name that differs only in case.
+TEST(HashArrayNames, AppendAbsentHashedPlacesLast)
+{
+    NameArray array;
+    std::vector<Zu_XString> names;
+    for (int i = 0; i < 12; ++i)
+        names.emplace_back(("m" + std::to_string(i)).c_str());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(int32_t(i), array.AppendAbsentHashed(names[i], Zu_HashArrayBase::HashName(names[i])));
+        ExpectConsistent(array);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(int32_t(i), array.FindIndex(names[i])) << i;
+        EXPECT_EQ(int32_t(i), array.FindIndexHashed(names[i], Zu_HashArrayBase::HashName(names[i])));
+        EXPECT_EQ(static_cast<const char*>(names[i]), static_cast<const char*>(array.GetNameAt(int32_t(i))));
+    }
+
+    NoCaseArray folded;
+    const Zu_XString lower("ko_kr"), upper("KO_KR");
+    EXPECT_EQ(0, folded.AppendAbsentHashed(lower, Zu_HashArrayBase::HashName(lower)));
+    EXPECT_EQ(0, folded.AppendAbsentHashed(upper, Zu_HashArrayBase::HashName(upper)));
+    EXPECT_EQ(1, folded.GetCount());
+}
+
 TEST(HashArrayNames, NullAndEmptyAreOneName)
 {
     NameArray array;
