@@ -910,6 +910,8 @@ struct ScriptRun {
     [[gnu::always_inline]] inline bool ReferPlainMember(int32_t k, Zu_Object* object,
                                                         Zu_Variant* member, uint32_t flags,
                                                         int16_t opIdx, const Zu_ExprOp* next);
+    inline void ReferToAbsent(int32_t k, Zu_Object* holder, bool counted, const Zu_XString& name,
+                              uint32_t flags);
     bool AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& hash, bool known);
     bool ElementOf(int32_t k, int32_t index);
     bool AbsentElementOf(int32_t k, Zu_JArrayObject* array, int32_t index);

@@ -281,6 +281,29 @@ bool ScriptRun::ReferPlainMember(int32_t k, Zu_Object* object, Zu_Variant* membe
     return true;
 }
 
+// Slot k becomes the reference to holder's absent member name, its low flag bit kept, flags
+// added; counted: the cell holds a reference to holder, the slot's own when the slot holds it.
+inline void ScriptRun::ReferToAbsent(int32_t k, Zu_Object* holder, bool counted,
+                                     const Zu_XString& name, uint32_t flags)
+{
+    Zu_Variant& base = frame->m_values[k];
+    Zu_RefCell& cell = frame->m_cells[k];
+    if (counted) {
+        if (base.m_type == ZU_VT_OBJECT) {
+            base.m_type = ZU_VT_EMPTY;
+            base.m_val.raw = 0;
+        } else {
+            holder->AddRef();
+        }
+    }
+    const uint32_t lowBit = cell.flags & 0x0001;
+    if (cell.flags & ZU_REF_OWNED)
+        Zu_Object::Release(cell.holder);
+    base.AssignString(name);
+    cell.holder = holder;
+    cell.flags = ZU_REF_NAME | ZU_REF_VOID | (counted ? ZU_REF_OWNED : 0) | lowBit | flags;
+}
+
 // MemberStep's result for the object that misses the name (not a callee) when nothing
 // along its chain has the name either (a constructor's first stores into its fresh
 // object): the slot names the member to add, the cell counting the object as KeepMember would.
@@ -297,28 +320,11 @@ bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& ha
             return false;
         RememberAbsent(proto, name, hash);
     }
-    Zu_RefCell& cell = frame->m_cells[k];
-    // this is held by the run; any other object gets the cell's count, a slot that holds the
-    // object itself giving its own.
-    const bool counted = !RefersToThis(base);
-    if (counted) {
-        if (base.m_type == ZU_VT_OBJECT) {
-            base.m_type = ZU_VT_EMPTY;
-            base.m_val.raw = 0;
-        } else {
-            object->AddRef();
-        }
-    }
-    const uint32_t lowBit = cell.flags & 0x0001;
-    if (cell.flags & ZU_REF_OWNED)
-        Zu_Object::Release(cell.holder);
-    base.AssignString(name);
-    cell.holder = object;
+    // this is held by the run; any other object gets the cell's count.
     // The store that adds the member hashes the name no more.
     const bool hashed = hash.Whole();
-    cell.hash = hash.Get();
-    cell.flags = ZU_REF_NAME | ZU_REF_VOID | (counted ? ZU_REF_OWNED : 0) | lowBit |
-                 (hashed ? ZU_REF_HASHED : 0);
+    ReferToAbsent(k, object, !RefersToThis(base), name, hashed ? ZU_REF_HASHED : 0);
+    frame->m_cells[k].hash = hash.Get();
     return true;
 }
 
@@ -408,22 +414,7 @@ bool ScriptRun::AbsentElementOf(int32_t k, Zu_JArrayObject* array, int32_t index
     name.Set(digits, ZuPlainIntText(index, digits));
     if (!IndexChainLacks(array->GetPrototype(), index, name))
         return false;
-    Zu_RefCell& cell = frame->m_cells[k];
-    const bool counted = array->GetRefCount() > 0 && !RefersToThis(base);
-    if (counted) {
-        if (base.m_type == ZU_VT_OBJECT) {  // the slot's reference becomes the cell's
-            base.m_type = ZU_VT_EMPTY;
-            base.m_val.raw = 0;
-        } else {
-            array->AddRef();
-        }
-    }
-    const uint32_t lowBit = cell.flags & 0x0001;
-    if (cell.flags & ZU_REF_OWNED)
-        Zu_Object::Release(cell.holder);
-    base.AssignString(name);
-    cell.holder = array;
-    cell.flags = ZU_REF_NAME | ZU_REF_VOID | (counted ? ZU_REF_OWNED : 0) | lowBit;
+    ReferToAbsent(k, array, array->GetRefCount() > 0 && !RefersToThis(base), name, 0);
     return true;
 }
 
