@@ -1,5 +1,7 @@
 // Zu_AsciiRun: block steps over runs of ASCII for the UTF-8 <-> UTF-16 converters, 16 bytes or
 // units at a time (SSE2 where the target has it, byte by byte otherwise). Internal.
+// Everything here has internal linkage: one file builds it with SSSE3 allowed, and a merged copy
+// of that build must never be called from the others.
 #pragma once
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #endif
 
 namespace ZuAsciiRun {
+namespace {
 
 constexpr int kBlock = 16;
 
@@ -162,4 +165,5 @@ inline bool WidenStep(zu_wchar* dst, const unsigned char* s, int& i, int& out, b
     return false;
 }
 
+}  // namespace
 }  // namespace ZuAsciiRun

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "foundation/Zu_AsciiRun.h"
+#include "foundation/Zu_Utf8Encode.h"
+
+using ZuUtf8Encode::EncodeUnit;
 
 static inline int StepOf(unsigned char lead)
 {
@@ -14,24 +17,6 @@ static inline int StepOf(unsigned char lead)
 }
 
 static inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// The 1 to 3 bytes of unit at out, no terminator; returns the byte count.
-static inline int EncodeUnit(zu_wchar unit, char* out)
-{
-    if (unit < 0x80) {
-        out[0] = char(unit);
-        return 1;
-    }
-    if (unit < 0x800) {
-        out[0] = char(0xC0 | (unit >> 6));
-        out[1] = char(0x80 | (unit & 0x3F));
-        return 2;
-    }
-    out[0] = char(0xE0 | (unit >> 12));
-    out[1] = char(0x80 | ((unit >> 6) & 0x3F));
-    out[2] = char(0x80 | (unit & 0x3F));
-    return 3;
-}
 
 static int WideLength(const zu_wchar* w)
 {
@@ -65,24 +50,12 @@ int ZuToXChars(char* dst, const zu_wchar* src, int n)
         return 0;
     int written = 0;
     if (src && n > 0) {
-        int i = 0;
-        // A block's 16 bytes are stored at once: its units give at least 16 bytes, so the true
-        // encoding that follows covers every byte the store wrote.
-        // The whole-block case steps by the constant, so the next block's load does not wait
-        // for this block's test.
-        while (n - i >= ZuAsciiRun::kBlock) {
-            const int ascii = ZuAsciiRun::NarrowLead(dst + written, src + i);
-            if (ascii == ZuAsciiRun::kBlock) {
-                i += ZuAsciiRun::kBlock;
-                written += ZuAsciiRun::kBlock;
-                continue;
-            }
-            i += ascii;
-            written += ascii;
-            written += EncodeUnit(src[i++], dst + written);
-        }
-        for (; i < n; ++i)
-            written += EncodeUnit(src[i], dst + written);
+#if ZU_UTF8_SSSE3
+        if (n >= ZuAsciiRun::kBlock && ZuUtf8Encode::HasSsse3())
+            written = ZuUtf8Encode::EncodeSsse3(dst, src, n);
+        else
+#endif
+            written = ZuUtf8Encode::Encode<ZuUtf8Encode::AsciiBlocks>(dst, src, n);
     }
     dst[written] = 0;
     return written;
@@ -266,3 +239,14 @@ int ZuGetWCharLength(const zu_wchar* w, int n)
     return size > INT32_MAX ? -1 : int(size);
 }
 }
+
+#if ZU_UTF8_SSSE3
+bool ZuUtf8Encode::HasSsse3()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+#endif

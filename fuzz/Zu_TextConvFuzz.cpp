@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/Zu_Utf8.h"
+#include "foundation/Zu_Utf8Encode.h"
 #include "foundation/Zu_WString.h"
 #include "foundation/Zu_XString.h"
 #include "tests/foundation/Zu_TextConvReference.h"
@@ -49,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(written == ZuTextConvRef::ToXChars(refOut.data(), unitText, count));
     Check(fastOut == refOut);
     Check(ZuGetWCharLength(unitText, count) == written);
+    std::vector<char> plainOut(fastOut.size(), char(0x55));  // the loop without SSSE3
+    const int plainWritten = ZuUtf8Encode::Encode<ZuUtf8Encode::AsciiBlocks>(plainOut.data(), unitText, count);
+    plainOut[size_t(plainWritten)] = 0;
+    Check(plainWritten == written && plainOut == refOut);
     std::vector<char> exact(size_t(written) + 1);  // the exact size is room enough
     Check(ZuToXChars(exact.data(), unitText, count) == written);
     Check(std::memcmp(exact.data(), refOut.data(), exact.size()) == 0);

@@ -1,5 +1,6 @@
-// Benchmarks of the UTF-8 <-> UTF-16 conversions on a 10 MB mostly-ASCII text with some accents
-// and CJK, beside a memcpy of the same UTF-8 bytes. Bytes processed count the UTF-8 form.
+// Benchmarks of the UTF-8 <-> UTF-16 conversions on a mostly-ASCII text with some accents and
+// CJK, beside a memcpy of the same UTF-8 bytes: 10 MB, and 256 KB, which stays in the cache and
+// so shows the conversion's own cost. Bytes processed count the UTF-8 form.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,45 +13,53 @@
 
 namespace {
 
-const std::string& Text()
+constexpr int64_t kBig = 10 << 20, kSmall = 256 << 10;
+
+// The text, about `size` bytes of it.
+std::string Make(int64_t size)
 {
-    static const std::string text = [] {
-        static const char* const kWords[] = {"the ", "quick ", "brown ", "fox ", "jumps ", "over ",
-                                             "a ", "lazy ", "dog, ", "and ", "then ", "rests. "};
-        std::string s;
-        s.reserve(10u << 20);
-        for (unsigned i = 0; s.size() < (10u << 20) - 8; ++i) {
-            s += kWords[i % 12];
-            if (i % 7 == 3)
-                s += "caf\xC3\xA9 ";  // an accent every few words
-            if (i % 41 == 17)
-                s += "\xE4\xB8\xAD\xE6\x96\x87 ";  // CJK now and then
-        }
-        return s;
-    }();
-    return text;
+    static const char* const kWords[] = {"the ", "quick ", "brown ", "fox ", "jumps ", "over ",
+                                         "a ", "lazy ", "dog, ", "and ", "then ", "rests. "};
+    std::string s;
+    s.reserve(size_t(size));
+    for (unsigned i = 0; int64_t(s.size()) < size - 8; ++i) {
+        s += kWords[i % 12];
+        if (i % 7 == 3)
+            s += "caf\xC3\xA9 ";  // an accent every few words
+        if (i % 41 == 17)
+            s += "\xE4\xB8\xAD\xE6\x96\x87 ";  // CJK now and then
+    }
+    return s;
 }
 
-const std::vector<zu_wchar>& Units()
+const std::string& Text(const benchmark::State& state)
 {
-    static const std::vector<zu_wchar> units = [] {
-        std::vector<zu_wchar> u(Text().size() + 1);
-        u.resize(size_t(ZuToWChars(u.data(), Text().data(), int(Text().size()))));
-        return u;
-    }();
+    static const std::string big = Make(kBig), small = Make(kSmall);
+    return state.range(0) == kBig ? big : small;
+}
+
+const std::vector<zu_wchar>& Units(const benchmark::State& state)
+{
+    static std::vector<zu_wchar> big, small;
+    std::vector<zu_wchar>& units = state.range(0) == kBig ? big : small;
+    if (units.empty()) {
+        const std::string& text = Text(state);
+        units.resize(text.size() + 1);
+        units.resize(size_t(ZuToWChars(units.data(), text.data(), int(text.size()))));
+    }
     return units;
 }
 
 void Done(benchmark::State& state)
 {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text(state).size()));
 }
 
 }  // namespace
 
 static void BM_Memcpy(benchmark::State& state)
 {
-    const std::string& text = Text();
+    const std::string& text = Text(state);
     std::vector<char> out(text.size());
     for (auto _ : state) {
         std::memcpy(out.data(), text.data(), text.size());
@@ -58,11 +67,11 @@ static void BM_Memcpy(benchmark::State& state)
     }
     Done(state);
 }
-BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Memcpy)->Arg(kBig)->Arg(kSmall);
 
 static void BM_ToWChars(benchmark::State& state)
 {
-    const std::string& text = Text();
+    const std::string& text = Text(state);
     std::vector<zu_wchar> out(text.size() + 1);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ZuToWChars(out.data(), text.data(), int(text.size())));
@@ -70,11 +79,11 @@ static void BM_ToWChars(benchmark::State& state)
     }
     Done(state);
 }
-BENCHMARK(BM_ToWChars);
+BENCHMARK(BM_ToWChars)->Arg(kBig)->Arg(kSmall);
 
 static void BM_WStringSet(benchmark::State& state)
 {
-    const std::string& text = Text();
+    const std::string& text = Text(state);
     for (auto _ : state) {
         Zu_WString w;
         w.Set(text.data(), int(text.size()));
@@ -82,11 +91,11 @@ static void BM_WStringSet(benchmark::State& state)
     }
     Done(state);
 }
-BENCHMARK(BM_WStringSet);
+BENCHMARK(BM_WStringSet)->Arg(kBig)->Arg(kSmall);
 
 static void BM_ToXChars(benchmark::State& state)
 {
-    const std::vector<zu_wchar>& units = Units();
+    const std::vector<zu_wchar>& units = Units(state);
     std::vector<char> out(units.size() * 3 + 1);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ZuToXChars(out.data(), units.data(), int(units.size())));
@@ -94,20 +103,20 @@ static void BM_ToXChars(benchmark::State& state)
     }
     Done(state);
 }
-BENCHMARK(BM_ToXChars);
+BENCHMARK(BM_ToXChars)->Arg(kBig)->Arg(kSmall);
 
 static void BM_GetWCharLength(benchmark::State& state)
 {
-    const std::vector<zu_wchar>& units = Units();
+    const std::vector<zu_wchar>& units = Units(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(ZuGetWCharLength(units.data(), int(units.size())));
     Done(state);
 }
-BENCHMARK(BM_GetWCharLength);
+BENCHMARK(BM_GetWCharLength)->Arg(kBig)->Arg(kSmall);
 
 static void BM_XStringSetWide(benchmark::State& state)
 {
-    const std::vector<zu_wchar>& units = Units();
+    const std::vector<zu_wchar>& units = Units(state);
     for (auto _ : state) {
         Zu_XString x;
         x.Set(units.data(), int(units.size()));
@@ -115,4 +124,4 @@ static void BM_XStringSetWide(benchmark::State& state)
     }
     Done(state);
 }
-BENCHMARK(BM_XStringSetWide);
+BENCHMARK(BM_XStringSetWide)->Arg(kBig)->Arg(kSmall);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Zu_Utf8.h"
+#include "foundation/Zu_Utf8Encode.h"
 #include "foundation/Zu_WString.h"
 #include "foundation/Zu_XString.h"
 #include "tests/foundation/Zu_TextConvReference.h"
@@ -86,6 +87,12 @@ void CheckEncode(const std::u16string& units, const std::string& label)
     ASSERT_EQ(refSize, fastSize) << label;
     ASSERT_EQ(ref, fast) << label;
     ASSERT_EQ(refSize, ZuGetWCharLength(text, n)) << label;
+    // The plain loop, the one processors without SSSE3 run (this file is built without it).
+    std::vector<char> plain(fast.size(), char(0x55));
+    const int plainSize = ZuUtf8Encode::Encode<ZuUtf8Encode::AsciiBlocks>(plain.data(), text, n);
+    plain[size_t(plainSize)] = 0;
+    ASSERT_EQ(refSize, plainSize) << label;
+    ASSERT_EQ(ref, plain) << label;
     // The exact size and its terminator are room enough.
     std::vector<char> exact(size_t(refSize) + 1);
     ASSERT_EQ(refSize, ZuToXChars(exact.data(), text, n)) << label;
@@ -172,6 +179,37 @@ TEST(TextConvDiff, RandomTexts)
         for (char& c : noise)
             c = char(rng());
         CheckDecode(noise, "noise round " + std::to_string(round));
+    }
+}
+
+TEST(TextConvDiff, TwoByteUnitsAmongOthers)
+{
+    // Accented text: runs of units below 0x800 among ASCII, now and then a wider unit, so the
+    // block encoder meets every mix of one- and two-byte lanes and every place a wider unit or
+    // the end stops it.
+    static const char16_t kEdges[] = {0x7F, 0x80, 0xFF, 0x100, 0x7FF};
+    static const char16_t kWide[] = {0x800, 0x4E2D, 0xD800, 0xDFFF, 0xFFFF};
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int round = 0; round < 4000; ++round) {
+        std::u16string units;
+        const int len = 1 + pick(round < 3000 ? 48 : 400);
+        const int wideOdds = 1 + pick(40);
+        for (int k = 0; k < len; ++k) {
+            const int kind = pick(8);
+            if (pick(wideOdds * 8) == 0)
+                units += kWide[pick(5)];
+            else if (kind < 3)
+                units += char16_t(0x20 + pick(0x60));
+            else if (kind < 4)
+                units += kEdges[pick(5)];
+            else
+                units += char16_t(0x80 + pick(0x780));
+        }
+        CheckEncode(units, "round " + std::to_string(round));
+        std::vector<char> bytes(units.size() * 3 + 1);
+        const int size = ZuTextConvRef::ToXChars(bytes.data(), units.data(), int(units.size()));
+        CheckDecode(std::string(bytes.data(), size_t(size)), "decode round " + std::to_string(round));
     }
 }
 
