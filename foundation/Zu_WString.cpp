@@ -39,6 +39,17 @@ static int DecodeUtf8(zu_wchar* dst, const unsigned char* s, int n)
             ++i;
             continue;
         }
+        // Whole two- and three-byte sequences, the accents and CJK of most text, go straight.
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            dst[out++] = zu_wchar(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (b >= 0xE1 && b <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+            dst[out++] = zu_wchar(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+            i += 3;
+            continue;
+        }
         int more = 0;
         unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
         uint32_t cp = 0;
