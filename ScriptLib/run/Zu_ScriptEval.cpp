@@ -90,6 +90,7 @@ int32_t Zu_ScriptModule::CompileForContext(Zu_ScriptModule* caller, Zu_Object* s
             return ZU_E_NOTAVAILABLE;
     }
     caller->m_plainCall = 0;  // the caller's table changes while the eval compiles
+    caller->m_lateLocalNames = 0;
     if (!caller->m_pLocals)
         caller->m_pLocals = new Zu_ScriptLocalTable();
     Zu_ScriptLocalTable& table = *caller->m_pLocals;

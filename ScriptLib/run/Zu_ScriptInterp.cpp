@@ -253,11 +253,27 @@ inline bool IsFoldedNumberStep(const Zu_ExprOp& op) noexcept
 
 Zu_Object* ZuScriptRunContext() noexcept { return t_runContext; }
 
+bool Zu_ScriptModule::NamesLocalLate() const noexcept
+{
+    if (m_lateLocalNames == 0) {
+        m_lateLocalNames = 1;
+        for (int32_t i = 0, n = m_pLocals ? m_opList.GetCount() : 0; i < n; ++i) {
+            const Zu_ExprOp* op = m_opList.GetItem(i);
+            if (op && op->opcode == ZUEXPR_OP_VAR && op->op_val.GetType() == ZU_VT_STRING &&
+                m_pLocals->Lookup(op->op_val.m_val.strVal)) {
+                m_lateLocalNames = 2;
+                break;
+            }
+        }
+    }
+    return m_lateLocalNames == 2;
+}
+
 bool Zu_ScriptModule::PlainCallHolds() const noexcept
 {
     const int32_t opCount = m_opList.GetCount();
     if (opCount == 0 || m_pEvalCaller || !m_pLowered || m_pLowered->opCount != opCount ||
-        !m_pLowered->unitsMade || m_nNameCacheSize != opCount)
+        !m_pLowered->unitsMade || m_nNameCacheSize != opCount || NamesLocalLate())
         return false;
     for (int32_t i = 0, n = GetLocalCount(); i < n; ++i) {
         const Zu_Variable* init = m_pLocals->GetAt(i);
@@ -568,8 +584,13 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                                                    setterRun, locals, frame);
     }
 
+    // Names of the run's table past this count are searched by name (and keep the caches
+    // away): those an eval added, or all of them when a bare name uses one before its
+    // declaration.
     const int32_t bodyLocalCount =
-        plain ? ownLocals : (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
+        plain ? ownLocals
+              : function && !m_pEvalCaller && NamesLocalLate() ? 0
+                                                               : (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
     // Module-level names found among the context's variables are kept per operation, so a
     // later run of the operation skips the member maps and the hash lookup.
     Zu_ScriptModuleContext* const contextVars = mode == ZUEXPR_EXEC_NORMAL ? moduleContext : nullptr;

@@ -108,6 +108,7 @@ void Zu_ScriptModule::DropRunCaches() noexcept
     zu_interp::ZuFreeLowered(m_pLowered);
     m_pLowered = nullptr;
     m_plainCall = 0;
+    m_lateLocalNames = 0;
 }
 
 int32_t Zu_ScriptModule::SetScriptInfo(const Zu_XString& name, const char* text, int length,
@@ -182,6 +183,7 @@ int32_t Zu_ScriptModule::ParseText(Zu_Object* compileContext, int superState, in
     Zu_CompileDepth depth;
     Zu_ParseUtil pu;
     m_plainCall = 0;
+    m_lateLocalNames = 0;
     pu.Attach(m_strSource, m_strSource.GetLength(), &m_opList, keep);
     pu.m_nSuperState = superState;
     pu.m_nCompletion = completion ? 1 : 0;
@@ -285,6 +287,7 @@ bool Zu_ScriptModule::AddInclude(Zu_ScriptModule* module)
 int32_t Zu_ScriptModule::ClearLocalVariables()
 {
     m_plainCall = 0;
+    m_lateLocalNames = 0;
     if (m_pLocals) {
         Zu_ScriptLocalTable* locals = m_pLocals;
         m_pLocals = nullptr;
@@ -296,6 +299,7 @@ int32_t Zu_ScriptModule::ClearLocalVariables()
 int32_t Zu_ScriptModule::DeclareLocal(const Zu_XString& name, uint8_t attr)
 {
     m_plainCall = 0;
+    m_lateLocalNames = 0;
     if (!m_pLocals)
         m_pLocals = new Zu_ScriptLocalTable();
     int32_t slot = m_pLocals->FindIndex(name);

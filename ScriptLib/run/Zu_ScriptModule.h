@@ -279,6 +279,11 @@ private:
     uint8_t m_plainCall = 0;
     // True when the plain entry holds for the current operation list and local table.
     bool PlainCallHolds() const noexcept;
+    // Whether a bare-name operation names one of the body's own locals, as a use before the
+    // name's declaration does: 0 not known yet, 1 none does, 2 one does. Back to 0 with
+    // m_plainCall.
+    mutable uint8_t m_lateLocalNames = 0;
+    bool NamesLocalLate() const noexcept;
     // What a run of the lowered form reads besides the lowered list.
     struct LoweredState {
         Zu_ScriptScope* locals;

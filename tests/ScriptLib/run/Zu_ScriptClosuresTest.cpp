@@ -31,6 +31,22 @@ INSTANTIATE_TEST_SUITE_P(Functions, ScriptCases, ::testing::Values(
     ScriptRunCase{"function r(n) { function h() { return n; } return n ? r(n - 1) + h() : 0; } r(4)",
                0, "10"}));  // each recursive run has its own n
 
+// A function's own names used before their declaration: the bare name is its local, both for
+// a nested function (made ready when the run starts) and for a var (still undefined), also in a
+// function made in another, on repeated and recursive runs, and after an eval added a name.
+INSTANTIATE_TEST_SUITE_P(UsesBeforeDeclaration, ScriptCases, ::testing::Values(
+    ScriptRunCase{"function t() { return g(); function g() { return 5; } } t() + t()", 0, "10"},
+    ScriptRunCase{"function t() { return typeof g; function g() {} } t()", 0, "function"},
+    ScriptRunCase{"var x = 1; function t() { x = 7; var x; return x; } t() + ',' + x", 0, "7,1"},
+    ScriptRunCase{"var x = 1; function t() { var r = typeof x; var x = 2; return r; } t()", 0,
+                  "undefined"},
+    ScriptRunCase{"function f(n) { if (n) return h(n - 1) + f(n - 1); function h(k) { return k * 10; }"
+                  " return 0; } f(3)", 0, "30"},
+    ScriptRunCase{"function o() { var v = 'outer'; function i() { v = 'inner'; var v; return v; }"
+                  " var r = i(); return r + v; } o()", 0, "innerouter"},
+    ScriptRunCase{"function o() { function i() { return y; } var y = 3; return i(); } o()", 0, "3"},
+    ScriptRunCase{"function f() { eval('var z = 1'); return z; } f() + f()", 0, "2"}));
+
 // A parameter and its index name in arguments are one value; indexes past the passed count
 // are own members; a kept arguments object is detached from the finished call.
 INSTANTIATE_TEST_SUITE_P(Arguments, ScriptCases, ::testing::Values(

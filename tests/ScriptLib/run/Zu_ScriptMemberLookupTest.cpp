@@ -397,8 +397,9 @@ TEST(MemberLookupConstructorStores, SeeChainsAHostChanged)
                 ScriptHost host(Hooks::Recording);
                 Zu_Variant result, base, acc;
                 ASSERT_EQ(0, host.Run(setup, result)) << setup;
-                if (stored)
+                if (stored) {
                     ASSERT_EQ(0, host.Run("make(1) + make(2)", result)) << setup;
+                }
                 ASSERT_EQ(0, host.ctx.GetVariable(Zu_XString("base"), base, 0));
                 ASSERT_EQ(0, host.ctx.GetVariable(Zu_XString("acc"), acc, 0));
                 auto* baseObject = Zu_JObjectObject::AsJObjectObject(base.Deref().ToObject());
