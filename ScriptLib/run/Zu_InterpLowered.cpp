@@ -474,7 +474,7 @@ int32_t Zu_ScriptModule::RunLowered(int32_t pc, LoweredState& state)
         ++unit.runs;
         int32_t next = unit.next;
         bool ok = true;
-        const Step* step = &list.steps[size_t(unit.first)];
+        const Step* step = list.steps.data() + unit.first;  // none when the unit is empty
         for (int32_t s = 0; s < unit.count && ok; ++s, ++step) {
             switch (step->kind) {
             case S_ARITH: {
