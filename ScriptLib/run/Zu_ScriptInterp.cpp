@@ -587,10 +587,10 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
     // Names of the run's table past this count are searched by name (and keep the caches
     // away): those an eval added, or all of them when a bare name uses one before its
     // declaration.
-    const int32_t bodyLocalCount =
-        plain ? ownLocals
-              : function && !m_pEvalCaller && NamesLocalLate() ? 0
-                                                               : (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
+    int32_t bodyLocalCount =
+        plain ? ownLocals : (m_pEvalCaller ? m_pEvalCaller : this)->GetLocalCount();
+    if (!plain && function && !m_pEvalCaller && NamesLocalLate())
+        bodyLocalCount = 0;
     // Module-level names found among the context's variables are kept per operation, so a
     // later run of the operation skips the member maps and the hash lookup.
     Zu_ScriptModuleContext* const contextVars = mode == ZUEXPR_EXEC_NORMAL ? moduleContext : nullptr;
