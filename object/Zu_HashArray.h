@@ -275,8 +275,9 @@ private:
     void DropNode(Zu_HashNode* node) noexcept;
     // unlend: the lent block is given up (see ReleaseAll).
     void RemoveAllNodes(bool keep, bool unlend = false) noexcept;
-    // Creates and places the node of a name known to be absent. The item's name shares shared's text when given (its text is name), takes taken's (left
-    // empty) when that is given instead, else copies name.
+    // Creates and places the node of a name known to be absent. The item's name shares shared's
+    // text when given (its text is name), takes taken's (left empty) when that is given
+    // instead, else copies name.
     int32_t NewNode(uint32_t hash, const char* name, const Zu_XString* shared = nullptr,
                     Zu_XString* taken = nullptr);
     void Unlink(Zu_HashNode* node) noexcept;

@@ -74,6 +74,21 @@ void RememberAbsent(const Zu_JObjectObject* proto, const Zu_XString& name, ZuLaz
     std::memcpy(memo.text, name.GetDataPtr(), size_t(length));
 }
 
+// True, and remembered, when nothing along object's prototype chain has name. The prototype's
+// own members are searched here when searchProto, else the caller has searched them.
+bool LearnChainLacks(const Zu_JObjectObject* object, const Zu_XString& name, ZuLazyHash& hash,
+                     bool searchProto) noexcept
+{
+    using namespace zu_hints;
+    const Zu_JObjectObject* const proto = object->GetPrototype();
+    if (!proto || proto == object || ZuPlainNativeProp(object, name) ||
+        (searchProto && FindOwnHashed(proto, name, hash, &s_protoHints[HintAt(name)], false)) ||
+        !ZuChainLacks(proto, name, hash))
+        return false;
+    RememberAbsent(proto, name, hash);
+    return true;
+}
+
 }  // namespace
 
 // Looks name up as a member of the object in slot k (the base), per the member rules of
@@ -313,13 +328,8 @@ bool ScriptRun::AbsentMemberOf(int32_t k, const Zu_XString& name, ZuLazyHash& ha
 {
     Zu_Variant& base = frame->m_values[k];
     auto* const object = static_cast<Zu_JObjectObject*>(base.Deref().m_val.objVal);
-    if (!known) {
-        const Zu_JObjectObject* const proto = object->GetPrototype();
-        if (!proto || proto == object || ZuPlainNativeProp(object, name) ||
-            !ZuChainLacks(proto, name, hash))
-            return false;
-        RememberAbsent(proto, name, hash);
-    }
+    if (!known && !LearnChainLacks(object, name, hash, false))
+        return false;
     // this is held by the run; any other object gets the cell's count.
     // The store that adds the member hashes the name no more.
     const bool hashed = hash.Whole();
@@ -334,16 +344,10 @@ bool ZuAddAbsentMember(Zu_JObjectObject* object, const Zu_XString& name, const Z
     ZuLazyHash hash(name);
     if (FindOwnHashed(object, name, hash, &s_ownHints[HintAt(name)], false))
         return false;
-    if (const AbsentMemo* memo = AbsentMemoFor(object, name)) {
+    if (const AbsentMemo* memo = AbsentMemoFor(object, name))
         hash.Know(memo->hash);
-    } else {
-        const Zu_JObjectObject* const proto = object->GetPrototype();
-        if (!proto || proto == object || ZuPlainNativeProp(object, name) ||
-            FindOwnHashed(proto, name, hash, &s_protoHints[HintAt(name)], false) ||
-            !ZuChainLacks(proto, name, hash) || !hash.Whole())
-            return false;
-        RememberAbsent(proto, name, hash);
-    }
+    else if (!LearnChainLacks(object, name, hash, true) || !hash.Whole())
+        return false;
     Zu_Variant copy;
     copy.SetValue(value);
     return object->AddMovedAbsentMember(name, hash.Get(), copy) == 0;
