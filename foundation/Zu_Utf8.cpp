@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/Zu_AsciiRun.h"
+#include "foundation/Zu_Utf8Decode.h"
 #include "foundation/Zu_Utf8Encode.h"
 
 using ZuUtf8Encode::EncodeUnit;
@@ -15,8 +16,6 @@ static inline int StepOf(unsigned char lead)
         return 1;
     return (lead & 0xE0) == 0xC0 ? 2 : 3;
 }
-
-static inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 static int WideLength(const zu_wchar* w)
 {
@@ -50,8 +49,10 @@ int ZuToXChars(char* dst, const zu_wchar* src, int n)
         return 0;
     int written = 0;
     if (src && n > 0) {
-#if ZU_UTF8_SSSE3
-        if (n >= ZuAsciiRun::kBlock && ZuUtf8Encode::HasSsse3())
+#if ZU_UTF8_X86
+        if (ZuUtf8Encode::HasAvx512())
+            written = ZuUtf8Encode::EncodeAvx512(dst, src, n);
+        else if (n >= ZuAsciiRun::kBlock && ZuUtf8Encode::HasSsse3())
             written = ZuUtf8Encode::EncodeSsse3(dst, src, n);
         else
 #endif
@@ -72,37 +73,13 @@ int ZuToWChars(zu_wchar* dst, const char* src, int n)
     if (n < 0)
         n = int(std::strlen(src));
     const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
-    int out = 0;
-    int i = 0;
-    while (i < n) {
-        if (n - i >= ZuAsciiRun::kBlock && ZuAsciiRun::WidenStep(dst, s, i, out, false))
-            continue;
-        unsigned char b = s[i++];
-        if (b < 0x80) {
-            dst[out++] = b;
-            continue;
-        }
-        if ((b & 0xE0) == 0xC0) {
-            if (i < n && IsContinuation(s[i])) {
-                dst[out++] = zu_wchar(((b & 0x1F) << 6) | (s[i++] & 0x3F));
-                continue;
-            }
-        } else if ((b & 0xF0) == 0xE0) {
-            if (n - i >= 2 && IsContinuation(s[i]) && IsContinuation(s[i + 1])) {
-                dst[out++] = zu_wchar(((b & 0x0F) << 12) | ((s[i] & 0x3F) << 6) | (s[i + 1] & 0x3F));
-                i += 2;
-                continue;
-            }
-            // The first continuation byte passes on its own; the failing byte goes with it.
-            if (i < n && IsContinuation(s[i]))
-                ++i;
-        } else {
-            continue;  // stray continuation or 4-byte lead: nothing
-        }
-        if (i < n)
-            ++i;  // the failing byte goes with the sequence
-        dst[out++] = zu_wchar('?');
-    }
+    int out;
+#if ZU_UTF8_X86
+    if (ZuUtf8Encode::HasAvx512())
+        out = ZuUtf8Decode::LenientAvx512(dst, s, n);
+    else
+#endif
+        out = ZuUtf8Decode::Lenient<ZuUtf8Decode::AsciiBlocks<false>>(dst, s, n);
     dst[out] = 0;
     return out;
 }
@@ -210,42 +187,34 @@ int ZuGetWCharLength(const zu_wchar* w, int n)
         return 0;
     if (n < 0)
         n = WideLength(w);
-    int64_t size = 0;
-    int i = 0;
-#if defined(__SSE2__)
-    // Each unit is 3 bytes less one when below 0x800 and one more when below 0x80; the lanes
-    // count the minus ones and are emptied before they can wrap.
-    const __m128i below80 = _mm_set1_epi16(int16_t(0xFF80));
-    const __m128i below800 = _mm_set1_epi16(int16_t(0xF800));
-    const __m128i zero = _mm_setzero_si128();
-    while (n - i >= 8) {
-        __m128i lanes = zero;
-        const int stop = n - i > 8 * 8192 ? i + 8 * 8192 : n - 7;
-        for (; i < stop; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
-            lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(_mm_and_si128(v, below80), zero));
-            lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(_mm_and_si128(v, below800), zero));
-        }
-        // -lanes summed in 32-bit pairs, then across.
-        const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(-1));
-        alignas(16) int32_t sums[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(sums), pairs);
-        size -= int64_t(sums[0]) + sums[1] + sums[2] + sums[3];
-    }
-    size += int64_t(i) * 3;
+    int64_t size;
+#if ZU_UTF8_X86
+    if (ZuUtf8Encode::HasAvx512())
+        size = ZuUtf8Encode::SizeAvx512(w, n);
+    else
 #endif
-    for (; i < n; ++i)
-        size += ZuGetWCharLen(w[i]);
+        size = ZuUtf8Encode::Size(w, n);
     return size > INT32_MAX ? -1 : int(size);
 }
 }
 
-#if ZU_UTF8_SSSE3
+#if ZU_UTF8_X86
 bool ZuUtf8Encode::HasSsse3()
 {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+
+bool ZuUtf8Encode::HasAvx512()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+               __builtin_cpu_supports("popcnt");
     }();
     return has;
 }

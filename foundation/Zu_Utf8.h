@@ -14,8 +14,9 @@ extern "C" {
 // always is). Returns the bytes written, terminator excluded; 0 for a null dst or src.
 ZU_API int ZuToXChars(char* dst, const zu_wchar* src, int n);
 // Decodes n bytes (below 0: up to the first zero) into dst (room for n + 1 units) and terminates
-// it. A malformed or truncated 2/3-byte sequence gives '?' (the failing byte is consumed with
-// it); stray continuation bytes and bytes from 0xF0 up give nothing. Returns the units written.
+// it; units behind the terminator, within that room, may be overwritten. A malformed or
+// truncated 2/3-byte sequence gives '?' (the failing byte is consumed with it); stray
+// continuation bytes and bytes from 0xF0 up give nothing. Returns the units written.
 ZU_API int ZuToWChars(zu_wchar* dst, const char* src, int n);
 // Bytes of the character at p by its lead byte; 0 for null.
 ZU_API int ZuGetXCharLen(const char* p);

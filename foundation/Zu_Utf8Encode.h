@@ -1,23 +1,30 @@
 // Zu_Utf8Encode: the UTF-16 -> UTF-8 loop, written once over a block step: the plain build steps
 // over ASCII runs, Zu_Utf8Ssse3.cpp builds it again with a step that also encodes units below
-// 0x800 by blocks, for processors with SSSE3. Internal, with internal linkage as Zu_AsciiRun.
+// 0x800 by blocks, for processors with SSSE3; Zu_Utf8Avx512.cpp has a loop of its own for
+// processors with AVX-512. Internal, with internal linkage as Zu_AsciiRun.
 #pragma once
 
 #include "foundation/Zu_AsciiRun.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#define ZU_UTF8_SSSE3 1
+#define ZU_UTF8_X86 1
 #else
-#define ZU_UTF8_SSSE3 0
+#define ZU_UTF8_X86 0
 #endif
 
 namespace ZuUtf8Encode {
 
-#if ZU_UTF8_SSSE3
-// True when the processor has SSSE3 (looked up once).
+#if ZU_UTF8_X86
+// True when the processor has SSSE3, or AVX-512 with the BW, VL and VBMI2 parts and BMI2 (each
+// looked up once).
 bool HasSsse3();
+bool HasAvx512();
 // Encode<> with two-byte units by blocks; n is 16 or more.
 int EncodeSsse3(char* dst, const zu_wchar* src, int n);
+// Encode<>'s results, 32 units at a time.
+int EncodeAvx512(char* dst, const zu_wchar* src, int n);
+// The bytes Encode<> writes for n units, 32 units at a time.
+int64_t SizeAvx512(const zu_wchar* src, int n);
 #endif
 
 namespace {
@@ -71,6 +78,38 @@ int Encode(char* dst, const zu_wchar* src, int n)
     for (; i < n; ++i)
         written += EncodeUnit(src[i], dst + written);
     return written;
+}
+
+// The bytes Encode<> writes for n units (SSE2 where the target has it).
+inline int64_t Size(const zu_wchar* w, int n)
+{
+    int64_t size = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // Each unit is 3 bytes less one when below 0x800 and one more when below 0x80; the lanes
+    // count the minus ones and are emptied before they can wrap.
+    const __m128i below80 = _mm_set1_epi16(int16_t(0xFF80));
+    const __m128i below800 = _mm_set1_epi16(int16_t(0xF800));
+    const __m128i zero = _mm_setzero_si128();
+    while (n - i >= 8) {
+        __m128i lanes = zero;
+        const int stop = n - i > 8 * 8192 ? i + 8 * 8192 : n - 7;
+        for (; i < stop; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+            lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(_mm_and_si128(v, below80), zero));
+            lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(_mm_and_si128(v, below800), zero));
+        }
+        // -lanes summed in 32-bit pairs, then across.
+        const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(-1));
+        alignas(16) int32_t sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums), pairs);
+        size -= int64_t(sums[0]) + sums[1] + sums[2] + sums[3];
+    }
+    size += int64_t(i) * 3;
+#endif
+    for (; i < n; ++i)
+        size += w[i] < 0x80 ? 1 : w[i] < 0x800 ? 2 : 3;
+    return size;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // first. Results are those of the plain loop on every input.
 #include "foundation/Zu_Utf8Encode.h"
 
-#if ZU_UTF8_SSSE3
+#if ZU_UTF8_X86
 
 #include <tmmintrin.h>
 

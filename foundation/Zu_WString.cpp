@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "foundation/Zu_AsciiRun.h"
+#include "foundation/Zu_Utf8Decode.h"
 
 Zu_WString Zu_WString::_ZuNullString;
 
@@ -19,77 +19,14 @@ extern "C" int zu_wcslen_safe(const zu_wchar* s)
     return n;
 }
 
-// UTF-8 to UTF-16 on the code-page road: a four-byte sequence becomes a surrogate pair, and a
-// surrogate stored as its own three-byte sequence (the form Zu_XString keeps) comes back as that
-// unit, so a pair survives the trip through UTF-8. A malformed sequence gives one U+FFFD for its
-// longest valid beginning (or for the one bad byte). Stops at a zero byte, the only source of a
-// zero unit. dst holds n units; returns the units written.
+// Strict UTF-8 to UTF-16 (see ZuUtf8Decode::Strict); dst holds n units.
 static int DecodeUtf8(zu_wchar* dst, const unsigned char* s, int n)
 {
-    int out = 0;
-    int i = 0;
-    while (i < n) {
-        if (n - i >= ZuAsciiRun::kBlock && ZuAsciiRun::WidenStep(dst, s, i, out, true))
-            continue;
-        unsigned b = s[i];
-        if (b < 0x80) {
-            if (b == 0)
-                break;
-            dst[out++] = zu_wchar(b);
-            ++i;
-            continue;
-        }
-        // Whole two- and three-byte sequences, the accents and CJK of most text, go straight.
-        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-            dst[out++] = zu_wchar(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
-            i += 2;
-            continue;
-        }
-        if (b >= 0xE1 && b <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
-            dst[out++] = zu_wchar(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
-            i += 3;
-            continue;
-        }
-        int more = 0;
-        unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
-        uint32_t cp = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            more = 1, cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2, cp = b & 0x0F;
-            if (b == 0xE0)
-                low = 0xA0;  // no overlong forms
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3, cp = b & 0x07;
-            if (b == 0xF0)
-                low = 0x90;
-            if (b == 0xF4)
-                high = 0x8F;  // nothing above U+10FFFF
-        }
-        int used = 1;
-        bool ok = more > 0;
-        for (int k = 1; ok && k <= more; ++k) {
-            unsigned c = i + k < n ? s[i + k] : 0;
-            unsigned lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
-            if (c < lo || c > hi) {
-                ok = false;
-            } else {
-                cp = (cp << 6) | (c & 0x3F);
-                ++used;
-            }
-        }
-        i += used;
-        if (!ok) {
-            dst[out++] = 0xFFFD;
-        } else if (cp >= 0x10000) {
-            cp -= 0x10000;
-            dst[out++] = zu_wchar(0xD800 | (cp >> 10));
-            dst[out++] = zu_wchar(0xDC00 | (cp & 0x3FF));
-        } else {
-            dst[out++] = zu_wchar(cp);
-        }
-    }
-    return out;
+#if ZU_UTF8_X86
+    if (ZuUtf8Encode::HasAvx512())
+        return ZuUtf8Decode::StrictAvx512(dst, s, n);
+#endif
+    return ZuUtf8Decode::Strict<ZuUtf8Decode::AsciiBlocks<true>>(dst, s, n);
 }
 
 Zu_WString::Zu_WString(zu_wchar c, int n)

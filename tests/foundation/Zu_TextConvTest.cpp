@@ -1,5 +1,6 @@
 // Tests of the UTF-8 <-> UTF-16 conversions against their plain reference forms: every input,
-// malformed ones included, gives the same units, bytes, counts and untouched bytes behind them.
+// malformed ones included, gives the same units, bytes and counts, and nothing is written past
+// the room each conversion is given (the encoder: nothing past its terminator).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,9 +9,9 @@
 #include <vector>
 
 #include "foundation/Zu_Utf8.h"
-#include "foundation/Zu_Utf8Encode.h"
 #include "foundation/Zu_WString.h"
 #include "foundation/Zu_XString.h"
+#include "tests/foundation/Zu_TextConvLoops.h"
 #include "tests/foundation/Zu_TextConvReference.h"
 
 namespace {
@@ -54,24 +55,60 @@ std::u16string AsciiUnits(int n, int seed = 0)
     return s;
 }
 
-// Decodes bytes (an exact-size copy, so a read past n is caught) by both forms of both decoders.
+// Exactly n bytes of valid 1-, 2- and 3-byte sequences, in an order set by seed.
+std::string Mixed(int n, int seed = 0)
+{
+    static const char* const kSeqs[] = {"\xE4\xB8\xAD", "\xC3\xA9", "e", "\xE0\xA4\xB9", "\xDF\xBF", "\xED\xA0\x80"};
+    std::string s;
+    for (int k = seed; int(s.size()) < n; ++k) {
+        const char* seq = kSeqs[k % 6];
+        s += int(s.size() + std::strlen(seq)) <= n ? seq : "x";
+    }
+    return s;
+}
+
+// Runs decode into `room` units with a guard behind them, which must stay as it was (the block
+// decoders may write anywhere in their room). Returns the units in front of the count.
+template <class Decode>
+std::u16string Decoded(Decode decode, size_t room, const std::string& label)
+{
+    constexpr size_t kGuard = 64;
+    std::vector<zu_wchar> units(room + kGuard, zu_wchar(0xAAAA));
+    const int count = decode(units.data());
+    EXPECT_TRUE(count >= 0 && size_t(count) <= room) << label;
+    for (size_t k = room; k < units.size(); ++k)
+        EXPECT_EQ(zu_wchar(0xAAAA), units[k]) << label << ": unit " << k << " behind the room";
+    return std::u16string(units.data(), size_t(count));
+}
+
+// Decodes bytes (an exact-size copy, so a read past n is caught) by both decoders, their entry
+// points and every build of their loops.
 void CheckDecode(const std::string& bytes, const std::string& label)
 {
     const int n = int(bytes.size());
     const std::vector<char> src(bytes.begin(), bytes.end());
     const char* text = n ? src.data() : "";
-    std::vector<zu_wchar> fast(size_t(n) + 1, zu_wchar(0xAAAA));
-    std::vector<zu_wchar> ref(fast);
-    const int fastCount = ZuToWChars(fast.data(), text, n);
+    const size_t room = size_t(n) + 1;
+    std::vector<zu_wchar> ref(room);
     const int refCount = ZuTextConvRef::ToWChars(ref.data(), text, n);
-    ASSERT_EQ(refCount, fastCount) << label;
-    ASSERT_EQ(ref, fast) << label;
+    const std::u16string lenient(ref.data(), size_t(refCount));
+    ASSERT_EQ(lenient + u'\0', Decoded([&](zu_wchar* dst) { return ZuToWChars(dst, text, n) + 1; }, room, label))
+        << label;
+    const unsigned char* bytesIn = reinterpret_cast<const unsigned char*>(text);
+    for (const auto& loop : ZuTextConvLoops::Lenient()) {
+        ASSERT_EQ(lenient, Decoded([&](zu_wchar* dst) { return loop.run(dst, bytesIn, n); }, size_t(n), label))
+            << label << " " << loop.name;
+    }
 
     Zu_WString w;
     w.Set(text, n);
-    const std::u16string want = n > 0 ? ZuTextConvRef::WStringSet(text, n) : std::u16string();
-    ASSERT_EQ(int(want.size()) * 2, w.GetLength()) << label;
-    ASSERT_EQ(want, std::u16string(static_cast<const zu_wchar*>(w), want.size())) << label;
+    const std::u16string strict = n > 0 ? ZuTextConvRef::WStringSet(text, n) : std::u16string();
+    ASSERT_EQ(int(strict.size()) * 2, w.GetLength()) << label;
+    ASSERT_EQ(strict, std::u16string(static_cast<const zu_wchar*>(w), strict.size())) << label;
+    for (const auto& loop : ZuTextConvLoops::Strict()) {
+        ASSERT_EQ(strict, Decoded([&](zu_wchar* dst) { return loop.run(dst, bytesIn, n); }, size_t(n), label))
+            << label << " " << loop.name;
+    }
 }
 
 // Encodes units (an exact-size copy) by the encoder, the sizer and Zu_XString::Set.
@@ -87,12 +124,15 @@ void CheckEncode(const std::u16string& units, const std::string& label)
     ASSERT_EQ(refSize, fastSize) << label;
     ASSERT_EQ(ref, fast) << label;
     ASSERT_EQ(refSize, ZuGetWCharLength(text, n)) << label;
-    // The plain loop, the one processors without SSSE3 run (this file is built without it).
-    std::vector<char> plain(fast.size(), char(0x55));
-    const int plainSize = ZuUtf8Encode::Encode<ZuUtf8Encode::AsciiBlocks>(plain.data(), text, n);
-    plain[size_t(plainSize)] = 0;
-    ASSERT_EQ(refSize, plainSize) << label;
-    ASSERT_EQ(ref, plain) << label;
+    for (const auto& size : ZuTextConvLoops::Sizers())
+        ASSERT_EQ(refSize, size.run(text, n)) << label << " " << size.name;
+    for (const auto& loop : ZuTextConvLoops::Encoders()) {
+        std::vector<char> bytes(fast.size(), char(0x55));
+        const int size = loop.run(bytes.data(), text, n);
+        bytes[size_t(size)] = 0;
+        ASSERT_EQ(refSize, size) << label << " " << loop.name;
+        ASSERT_EQ(ref, bytes) << label << " " << loop.name;
+    }
     // The exact size and its terminator are room enough.
     std::vector<char> exact(size_t(refSize) + 1);
     ASSERT_EQ(refSize, ZuToXChars(exact.data(), text, n)) << label;
@@ -130,6 +170,21 @@ TEST(TextConvDiff, PiecesBetweenAsciiRuns)
                 CheckEncode(AsciiUnits(before) + kUnitPieces[p] + AsciiUnits(after, 3),
                             "unit " + std::to_string(p) + " at " + std::to_string(before) + "+" +
                                 std::to_string(after));
+            }
+        }
+    }
+}
+
+TEST(TextConvDiff, PiecesAmongWideSequences)
+{
+    // The block decoders take whole 2- and 3-byte sequences: each piece meets them on both
+    // sides, at every offset of the first two blocks.
+    for (size_t p = 0; p < kBytePieces.size(); ++p) {
+        for (int before = 0; before <= 70; ++before) {
+            for (int after : {0, 1, 2, 3, 31, 32, 33, 40}) {
+                CheckDecode(Mixed(before) + kBytePieces[p] + Mixed(after, before),
+                            "piece " + std::to_string(p) + " after " + std::to_string(before) + " wide, " +
+                                std::to_string(after) + " behind");
             }
         }
     }
