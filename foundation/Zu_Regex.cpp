@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/Zu_AsciiRun.h"
 #include "platform/Zu_StackSpace.h"
 
 namespace {
@@ -108,7 +109,7 @@ extern "C" int ZuFindBadUtf8(const char* s, int n)
     while (i < n) {
         unsigned b = p[i];
         if (b < 0x80) {
-            ++i;
+            i += ZuAsciiRun::Prefix(p + i, n - i);
             continue;
         }
         int follow;

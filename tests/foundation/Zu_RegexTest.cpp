@@ -142,7 +142,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, RegexUtf8, ::testing::Values(
     Utf8Case{"\xC0\xAF", 0},                   // overlong
     Utf8Case{"\xE0\x80\xAF", 0},               // overlong 3-byte
     Utf8Case{"\xF4\x90\x80\x80", 0},           // beyond U+10FFFF
-    Utf8Case{"\xFF", 0}));
+    Utf8Case{"\xFF", 0},
+    // Long ASCII runs, which the check steps over by blocks.
+    Utf8Case{std::string(70, 'a') + "\xFF", 70},
+    Utf8Case{std::string(17, 'a') + "\x80" + std::string(40, 'b'), 17},
+    Utf8Case{std::string(64, 'a') + "\xC3", 64},
+    Utf8Case{std::string(40, 'a') + "\xC3\xA9" + std::string(30, 'b') + "\x80", 72},
+    Utf8Case{std::string(100, 'a') + "\xE2\x82\xAC" + std::string(50, 'c'), -1}));
 
 TEST(RegexSubject, CheckedOnceAndReused)
 {
