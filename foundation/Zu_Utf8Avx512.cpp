@@ -69,7 +69,7 @@ inline int PutBlock(zu_wchar* dst, __m512i lo, __m512i hi, uint64_t from2, uint6
 // must decode.
 template <bool strict>
 struct SequenceBlocks {
-    static constexpr int kMin = kBytes;
+    static constexpr int kMin = ZuUtf8Decode::AsciiBlocks<strict>::kMin;  // fewer than 64: ASCII runs
 
     // Bytes the strict loop refuses where the block would take them: zero, the overlong leads
     // 0xC0 and 0xC1, and 0xE0 before a byte below 0xA0.
@@ -81,8 +81,10 @@ struct SequenceBlocks {
         return _mm512_testn_epi8_mask(v, v) | (from2 & ~AtLeast(v, 0xC2)) | (e0 & ~(AtLeast(v, 0xA0) >> 1));
     }
 
-    static bool Step(zu_wchar* dst, const unsigned char* s, int& i, int& out)
+    static bool Step(zu_wchar* dst, const unsigned char* s, int& i, int& out, int left)
     {
+        if (left < kBytes)
+            return ZuUtf8Decode::AsciiBlocks<strict>::Step(dst, s, i, out, left);
         const __m512i v = _mm512_loadu_si512(s + i);
         const __m512i lo = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(v));
         const __m512i hi = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(v, 1));
@@ -203,9 +205,7 @@ int ZuUtf8Encode::EncodeAvx512(char* dst, const zu_wchar* src, int n)
         written += EncodeAny(dst + written, _mm512_extracti64x4_epi64(a, 1));
         i += kUnits;
     }
-    for (; i < n; ++i)
-        written += EncodeUnit(src[i], dst + written);
-    return written;
+    return written + Encode<AsciiBlocks>(dst + written, src + i, n - i);
 }
 
 int64_t ZuUtf8Encode::SizeAvx512(const zu_wchar* src, int n)
@@ -217,9 +217,7 @@ int64_t ZuUtf8Encode::SizeAvx512(const zu_wchar* src, int n)
         size += kUnits + __builtin_popcount(_mm512_cmpge_epu16_mask(a, _mm512_set1_epi16(0x80))) +
                 __builtin_popcount(_mm512_cmpge_epu16_mask(a, _mm512_set1_epi16(0x800)));
     }
-    for (; i < n; ++i)
-        size += src[i] < 0x80 ? 1 : src[i] < 0x800 ? 2 : 3;
-    return size;
+    return size + Size(src + i, n - i);
 }
 
 #endif

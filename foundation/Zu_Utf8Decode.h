@@ -17,14 +17,14 @@ int StrictAvx512(zu_wchar* dst, const unsigned char* s, int n);
 
 namespace {
 
-// The step every build has: ASCII runs, 16 bytes at a time. Step, taken with kMin or more bytes
-// left at i, returns true to be taken again; false when s[i] is a byte the loop must decode.
-// Strict steps also stop at a zero byte. A step may leave scratch units behind its new out,
-// never at or past dst + n.
+// The step every build has: ASCII runs, 16 bytes at a time. Step, taken with left (kMin or
+// more) bytes at i, returns true to be taken again; false when s[i] is a byte the loop must
+// decode. Strict steps also stop at a zero byte. A step may leave scratch units behind its new
+// out, never at or past dst + n.
 template <bool strict>
 struct AsciiBlocks {
     static constexpr int kMin = ZuAsciiRun::kBlock;
-    static bool Step(zu_wchar* dst, const unsigned char* s, int& i, int& out)
+    static bool Step(zu_wchar* dst, const unsigned char* s, int& i, int& out, int /*left*/)
     {
         return ZuAsciiRun::WidenStep(dst, s, i, out, strict);
     }
@@ -41,7 +41,7 @@ int Lenient(zu_wchar* dst, const unsigned char* s, int n)
     int out = 0;
     int i = 0;
     while (i < n) {
-        if (n - i >= Blocks::kMin && Blocks::Step(dst, s, i, out))
+        if (n - i >= Blocks::kMin && Blocks::Step(dst, s, i, out, n - i))
             continue;
         unsigned char b = s[i++];
         if (b < 0x80) {
@@ -83,7 +83,7 @@ int Strict(zu_wchar* dst, const unsigned char* s, int n)
     int out = 0;
     int i = 0;
     while (i < n) {
-        if (n - i >= Blocks::kMin && Blocks::Step(dst, s, i, out))
+        if (n - i >= Blocks::kMin && Blocks::Step(dst, s, i, out, n - i))
             continue;
         unsigned b = s[i];
         if (b < 0x80) {
