@@ -1,8 +1,8 @@
 // Zu_Utf8Avx512: the UTF-8 <-> UTF-16 loops with AVX-512 block steps: 64 bytes of 1-, 2- and
 // 3-byte sequences decoded at a time, 32 units below 0x800 (or 16 of any kind) encoded. Built
 // with AVX-512 (BW, VL, VBMI2) allowed; the callers check ZuUtf8Encode::HasAvx512() first.
-// Results are those of the plain loops on every input. The encoder's masked stores write
-// nothing past the true output; the decoders may write units behind it, within their room.
+// Results are those of the plain loops on every input. The encoder writes nothing past the
+// true output; the decoders may write units behind it, within their room.
 #include "foundation/Zu_Utf8Decode.h"
 
 #if ZU_UTF8_X86
@@ -134,7 +134,21 @@ struct SequenceBlocks {
     }
 };
 
+// The bytes of lanes in keep, packed at dst; returns their count. Exact stores write only those;
+// the others write 64 bytes, faster once the output leaves the cache.
+template <bool exact>
+inline int PutBytes(char* dst, uint64_t keep, __m512i lanes)
+{
+    const int count = __builtin_popcountll(keep);
+    if (exact)
+        _mm512_mask_storeu_epi8(dst, _bzhi_u64(~uint64_t(0), unsigned(count)), _mm512_maskz_compress_epi8(keep, lanes));
+    else
+        _mm512_storeu_si512(dst, _mm512_maskz_compress_epi8(keep, lanes));
+    return count;
+}
+
 // The 16 units of a (any) encoded at dst, each in a 32-bit lane of 1 to 3 bytes.
+template <bool exact>
 inline int EncodeAny(char* dst, __m256i a)
 {
     const __m512i u = _mm512_cvtepu16_epi32(a);
@@ -154,21 +168,32 @@ inline int EncodeAny(char* dst, __m256i a)
     // Bytes kept per lane: bit 0 always, bit 1 from two, bit 2 from three.
     const uint64_t keep = 0x1111111111111111 | _pdep_u64(two, 0x2222222222222222) |
                           _pdep_u64(three, 0x4444444444444444);
-    const int count = __builtin_popcountll(keep);
-    _mm512_mask_storeu_epi8(dst, _bzhi_u64(~uint64_t(0), unsigned(count)), _mm512_maskz_compress_epi8(keep, lanes));
-    return count;
+    return PutBytes<exact>(dst, keep, lanes);
 }
 
 // The 32 units of a (all below 0x800) encoded at dst, each in a 16-bit lane of 1 or 2 bytes.
+template <bool exact>
 inline int EncodeNarrow(char* dst, __m512i a, uint32_t two)
 {
     const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(a, 6), _mm512_set1_epi16(0xC0));
     const __m512i last = _mm512_or_si512(_mm512_and_si512(a, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
     const __m512i lanes = _mm512_mask_mov_epi16(a, two, _mm512_or_si512(lead, _mm512_slli_epi16(last, 8)));
-    const uint64_t keep = 0x5555555555555555 | _pdep_u64(two, 0xAAAAAAAAAAAAAAAA);
-    const int count = __builtin_popcountll(keep);
-    _mm512_mask_storeu_epi8(dst, _bzhi_u64(~uint64_t(0), unsigned(count)), _mm512_maskz_compress_epi8(keep, lanes));
-    return count;
+    return PutBytes<exact>(dst, 0x5555555555555555 | _pdep_u64(two, 0xAAAAAAAAAAAAAAAA), lanes);
+}
+
+// The 32 units of a encoded at dst.
+template <bool exact>
+inline int EncodeStep(char* dst, __m512i a)
+{
+    const uint32_t two = _mm512_cmpge_epu16_mask(a, _mm512_set1_epi16(0x80));
+    if (two == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm512_cvtepi16_epi8(a));
+        return kUnits;
+    }
+    if (_mm512_cmpge_epu16_mask(a, _mm512_set1_epi16(0x800)) == 0) [[likely]]
+        return EncodeNarrow<exact>(dst, a, two);
+    const int count = EncodeAny<exact>(dst, _mm512_castsi512_si256(a));
+    return count + EncodeAny<exact>(dst + count, _mm512_extracti64x4_epi64(a, 1));
 }
 
 }  // namespace
@@ -187,24 +212,11 @@ int ZuUtf8Encode::EncodeAvx512(char* dst, const zu_wchar* src, int n)
 {
     int written = 0;
     int i = 0;
-    while (n - i >= kUnits) {
-        const __m512i a = _mm512_loadu_si512(src + i);
-        const uint32_t two = _mm512_cmpge_epu16_mask(a, _mm512_set1_epi16(0x80));
-        if (two == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + written), _mm512_cvtepi16_epi8(a));
-            i += kUnits;
-            written += kUnits;
-            continue;
-        }
-        if (_mm512_cmpge_epu16_mask(a, _mm512_set1_epi16(0x800)) == 0) [[likely]] {
-            written += EncodeNarrow(dst + written, a, two);
-            i += kUnits;
-            continue;
-        }
-        written += EncodeAny(dst + written, _mm512_castsi512_si256(a));
-        written += EncodeAny(dst + written, _mm512_extracti64x4_epi64(a, 1));
-        i += kUnits;
-    }
+    // 64 units or more behind a step encode to 64 bytes or more, over the tail of its stores.
+    for (; n - i >= kUnits + 64; i += kUnits)
+        written += EncodeStep<false>(dst + written, _mm512_loadu_si512(src + i));
+    for (; n - i >= kUnits; i += kUnits)
+        written += EncodeStep<true>(dst + written, _mm512_loadu_si512(src + i));
     return written + Encode<AsciiBlocks>(dst + written, src + i, n - i);
 }
 
