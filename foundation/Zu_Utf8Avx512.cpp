@@ -64,9 +64,9 @@ inline int PutBlock(zu_wchar* dst, __m512i lo, __m512i hi, uint64_t from2, uint6
 }
 
 // The decoding step: the 64 bytes at s + i as far as they are whole sequences the loop would
-// decode as they stand (strict: no zero byte, no overlong form). True when the block stopped
-// only at a sequence its end cuts (the next step takes it), false when s[i] is a byte the loop
-// must decode.
+// decode as they stand (strict: no zero byte, no overlong form). True when the step took the
+// whole block or stopped only at a sequence the block's end cuts (the next step takes it);
+// false when s[i] is a byte the loop must decode.
 template <bool strict>
 struct SequenceBlocks {
     static constexpr int kMin = ZuUtf8Decode::AsciiBlocks<strict>::kMin;  // fewer than 64: ASCII runs
