@@ -178,7 +178,7 @@ TEST(TextConvDiff, PiecesBetweenAsciiRuns)
 TEST(TextConvDiff, PiecesAmongWideSequences)
 {
     // The block decoders take whole 2- and 3-byte sequences: each piece meets them on both
-    // sides, at every offset of the first two blocks.
+    // sides, at every offset of the first block and a little past it.
     for (size_t p = 0; p < kBytePieces.size(); ++p) {
         for (int before = 0; before <= 70; ++before) {
             for (int after : {0, 1, 2, 3, 31, 32, 33, 40}) {
