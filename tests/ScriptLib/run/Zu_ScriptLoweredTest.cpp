@@ -316,13 +316,13 @@ INSTANTIATE_TEST_SUITE_P(TypedVariables, LoweredStatements, ::testing::Values(
                   "} f()",
                   0, "8"}));
 
-// With and catch scopes over a name, block variables, module-level names, and a variable a
-// called function changes under the loop.
 // Line marks with nothing between them (a label on a line of its own) make units of no steps.
 INSTANTIATE_TEST_SUITE_P(EmptyUnits, LoweredStatements, ::testing::Values(
     ScriptRunCase{"var a = 3;\ns:\na", 0, "3"},
     ScriptRunCase{"function f() {\nvar a = 2;\nt:\n\nu:\nreturn a;\n} f()", 0, "2"}));
 
+// With and catch scopes over a name, block variables, module-level names, and a variable a
+// called function changes under the loop.
 INSTANTIATE_TEST_SUITE_P(ScopesOverNames, LoweredStatements, ::testing::Values(
     ScriptRunCase{"var d : double = 1;\n"
                   "for (var k = 0; k < 3; k++) d = d + 1;\n"
