@@ -203,6 +203,29 @@ int32_t Zu_Regex::Compile(const char* pattern, int options)
     return 0;
 }
 
+int32_t Zu_Regex::CopyFrom(const Zu_Regex& other)
+{
+    if (this == &other)
+        return m_code ? 0 : ZU_REGEX_E_ARG;
+    Free();
+    m_errorCode = 0;
+    m_errorOffset = -1;
+    m_errorMsg = nullptr;
+    if (!other.m_code)
+        return ZU_REGEX_E_ARG;
+    size_t size = 0;
+    if (pcre_fullinfo(static_cast<const pcre*>(other.m_code), nullptr, PCRE_INFO_SIZE, &size) != 0 ||
+        size == 0)
+        return ZU_REGEX_E_INTERNAL;
+    void* code = pcre_malloc(size);  // pcre_free releases it
+    if (!code)
+        return ZU_REGEX_E_MEMORY;
+    std::memcpy(code, other.m_code, size);
+    m_code = code;
+    m_captureCount = other.m_captureCount;
+    return 0;
+}
+
 int Zu_Regex::GetCaptureCount() const
 {
     return m_code ? m_captureCount : -1;

@@ -61,6 +61,10 @@ public:
     // (GetErrorCode/Offset/Msg tell why), ZU_REGEX_E_BADUTF8 (reported as PCRE's error 44 at the
     // offset of the bad byte) or ZU_REGEX_E_ARG for a null pattern.
     int32_t Compile(const char* pattern, int options);
+    // Makes this a copy of other's compiled pattern (replacing any earlier one), as a compile of
+    // other's pattern would: a compiled pattern is one block that points nowhere but into PCRE's
+    // default tables. 0, ZU_REGEX_E_ARG when other has none, or ZU_REGEX_E_MEMORY.
+    int32_t CopyFrom(const Zu_Regex& other);
     bool IsCompiled() const { return m_code != nullptr; }
     // Capturing groups of the compiled pattern; -1 when none is compiled.
     int GetCaptureCount() const;

@@ -355,6 +355,21 @@ int32_t Zu_JRegExpObject::Compile(const Zu_XString& pattern, const Zu_XString* f
     return ZU_S_OK;
 }
 
+int32_t Zu_JRegExpObject::CopyCompiled(const Zu_JRegExpObject& compiled)
+{
+    m_source = compiled.m_source;
+    m_global = compiled.m_global;
+    m_ignoreCase = compiled.m_ignoreCase;
+    m_multiline = compiled.m_multiline;
+    m_lastMatchStart = -1;
+    m_nextStart = -1;
+    m_captureCount = -1;
+    if (m_regex.CopyFrom(compiled.m_regex) != 0)
+        return ZU_E_NOTAVAILABLE;
+    m_captureCount = compiled.m_captureCount;
+    return ZU_S_OK;
+}
+
 // ---- searching ----
 
 int32_t Zu_JRegExpObject::PrepareSearch(bool withArray, Zu_JRegExpEnv& env) const

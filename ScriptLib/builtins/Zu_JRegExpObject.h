@@ -85,6 +85,10 @@ public:
     // compile(pattern[, flags]): flags null means one argument. 0 on success; on a bad flag
     // letter ZU_E_REGEXPSYNTAX with the old pattern kept; a pattern error frees the pattern.
     int32_t Compile(const Zu_XString& pattern, const Zu_XString* flags);
+    // Takes compiled's pattern, source and flags, as a compile of its source and flags would:
+    // 0, or ZU_E_NOTAVAILABLE when compiled has no pattern or the copy finds no memory (this
+    // object then has none either).
+    int32_t CopyCompiled(const Zu_JRegExpObject& compiled);
 
     // ---- state ----
     bool IsCompiled() const noexcept { return m_regex.IsCompiled(); }

@@ -923,7 +923,7 @@ struct ScriptRun {
     StepOutcome Construct(int32_t r);
     bool NewLiteral();
     StepOutcome LiteralMember(const Zu_ExprOp& op, int code);
-    StepOutcome RegExpLiteral(const Zu_Variant& literal);
+    StepOutcome RegExpLiteral(const Zu_Variant& literal, int32_t pc);
     // Zu_InterpDeclare.cpp: declarations, the class pass
     StepOutcome ClassDeclaration(const Zu_ExprOp& op);
     StepOutcome ClassMember(const Zu_ExprOp& op, int code);

@@ -903,10 +903,11 @@ StepOutcome ScriptRun::LiteralMember(const Zu_ExprOp& op, int code)
     return STEP_NEXT;
 }
 
-// A regular-expression literal: a new RegExp object at every evaluation, pushed. A literal
-// that does not compile is reported (its kind by the status, the literal as the value) and
-// ends the run with the status.
-StepOutcome ScriptRun::RegExpLiteral(const Zu_Variant& literal)
+// A regular-expression literal at pc: a new RegExp object at every evaluation, pushed. The
+// first evaluation compiles the literal and the module keeps the result, which later ones copy.
+// A literal that does not compile is reported (its kind by the status, the literal as the
+// value) and ends the run with the status.
+StepOutcome ScriptRun::RegExpLiteral(const Zu_Variant& literal, int32_t pc)
 {
     Zu_Object* global = context->GetGlobalObject();
     if (!global)
@@ -920,9 +921,19 @@ StepOutcome ScriptRun::RegExpLiteral(const Zu_Variant& literal)
         return Leave(ZU_E_NOTAVAILABLE);
     regexp->SetPrototypeFromConstructor(ctor.Deref().ToObject());
     regexp->SetRunBaseObject(context);
-    if (int32_t st = regexp->Parse(literal.GetString()); st < 0) {
-        ZuReportScriptError(context, module, frame->m_line, st, ZuScriptErrorKind(st), literal);
-        return Leave(st);
+    const Zu_JRegExpObject* kept = module->KeptRegExp(pc);
+    if (!kept || regexp->CopyCompiled(*kept) != ZU_S_OK) {
+        if (int32_t st = regexp->Parse(literal.GetString()); st < 0) {
+            ZuReportScriptError(context, module, frame->m_line, st, ZuScriptErrorKind(st), literal);
+            return Leave(st);
+        }
+        // The kept copy links to no prototype or run-base object, so it holds nothing alive.
+        if (!kept) {
+            Zu_ObjectPtr compiled(new Zu_JRegExpObject());
+            auto* copy = static_cast<Zu_JRegExpObject*>(compiled.GetPtr());
+            if (copy && copy->CopyCompiled(*regexp) == ZU_S_OK)
+                module->KeepRegExp(pc, copy);
+        }
     }
     frame->m_values[frame->m_sp].SetObjectValue(regexp, 0);
     frame->SetCell(frame->m_sp++, ZU_REF_PLAIN, nullptr);

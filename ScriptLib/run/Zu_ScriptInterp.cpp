@@ -1165,7 +1165,7 @@ int32_t Zu_ScriptModule::RunActivation(Zu_Object* context, Zu_Object* thisObj,
                 frame->Push(op.op_val, ZU_REF_PLAIN, nullptr);
                 break;
             case ZUEXPR_OP_REGEXP:
-                outcome = run.RegExpLiteral(op.op_val);
+                outcome = run.RegExpLiteral(op.op_val, pc);
                 break;
             case ZUEXPR_OP_VAR: {
                 Zu_Variant& slot = values[sp];

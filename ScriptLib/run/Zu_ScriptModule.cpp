@@ -4,8 +4,11 @@
 
 #include <libxml/tree.h>
 
+#include <cstring>
+
 #include "ScriptLib/compile/Zu_CompileInternal.h"
 #include "ScriptLib/builtins/Zu_JFunctionObject.h"
+#include "ScriptLib/builtins/Zu_JRegExpObject.h"
 #include "ScriptLib/run/Zu_ParseErrorObject.h"
 #include "ScriptLib/compile/Zu_ParseUtil.h"
 #include "ScriptLib/compile/Zu_ScriptDump.h"
@@ -105,10 +108,36 @@ void Zu_ScriptModule::DropRunCaches() noexcept
     ZuMemFree(m_pOuterCache);
     m_pOuterCache = nullptr;
     m_nOuterCacheSize = 0;
+    for (int32_t i = 0; i < m_nRegExpCacheSize; ++i)
+        Zu_Object::Release(m_pRegExpCache[i]);
+    ZuMemFree(m_pRegExpCache);
+    m_pRegExpCache = nullptr;
+    m_nRegExpCacheSize = 0;
     zu_interp::ZuFreeLowered(m_pLowered);
     m_pLowered = nullptr;
     m_plainCall = 0;
     m_lateLocalNames = 0;
+}
+
+void Zu_ScriptModule::KeepRegExp(int32_t pc, Zu_JRegExpObject* compiled) noexcept
+{
+    const int32_t opCount = m_opList.GetCount();
+    if (!compiled || pc < 0 || pc >= opCount)
+        return;
+    if (m_nRegExpCacheSize != opCount) {
+        for (int32_t i = 0; i < m_nRegExpCacheSize; ++i)
+            Zu_Object::Release(m_pRegExpCache[i]);
+        ZuMemFree(m_pRegExpCache);
+        const size_t bytes = sizeof(Zu_JRegExpObject*) * size_t(opCount);
+        m_pRegExpCache = static_cast<Zu_JRegExpObject**>(ZuMemAlloc(bytes));
+        m_nRegExpCacheSize = m_pRegExpCache ? opCount : 0;
+        if (!m_pRegExpCache)
+            return;
+        std::memset(m_pRegExpCache, 0, bytes);
+    }
+    compiled->AddRef();
+    Zu_Object::Release(m_pRegExpCache[pc]);
+    m_pRegExpCache[pc] = compiled;
 }
 
 int32_t Zu_ScriptModule::SetScriptInfo(const Zu_XString& name, const char* text, int length,

@@ -15,6 +15,7 @@
 class Zu_ParseUtil;
 class Zu_JFunctionObject;
 class Zu_JErrorObject;
+class Zu_JRegExpObject;
 class Zu_ScriptVariableNode;
 class Zu_ExecFrame;
 class Zu_ScriptScope;
@@ -202,6 +203,15 @@ public:
             m_pNameCache[pc] = NameCacheEntry{serial, variable, 0, 0, nullptr, -1};
     }
 
+    // The RegExp the regular-expression literal at pc compiled to at its first evaluation, or
+    // null (the interpreter's; later evaluations copy it instead of compiling the literal).
+    const Zu_JRegExpObject* KeptRegExp(int32_t pc) const noexcept
+    {
+        return uint32_t(pc) < uint32_t(m_nRegExpCacheSize) ? m_pRegExpCache[pc] : nullptr;
+    }
+    // Keeps compiled (one more reference) for the literal at pc; nothing when no room is made.
+    void KeepRegExp(int32_t pc, Zu_JRegExpObject* compiled) noexcept;
+
     // The function's link of bodies replaced while it was running (its own; see
     // Zu_JFunctionObject::RetireBody).
     Zu_ScriptModule* m_pNextRetired = nullptr;
@@ -268,6 +278,10 @@ private:
     };
     OuterCacheEntry* m_pOuterCache = nullptr;  // pool block of m_nOuterCacheSize entries
     int32_t m_nOuterCacheSize = 0;
+    // Per operation: a regular-expression literal's compiled RegExp (one reference each), which
+    // holds no other object.
+    Zu_JRegExpObject** m_pRegExpCache = nullptr;  // pool block of m_nRegExpCacheSize entries
+    int32_t m_nRegExpCacheSize = 0;
     // The faster form of the operation list's plain statements (the interpreter's; made at the
     // first normal run).
     zu_interp::LoweredList* m_pLowered = nullptr;

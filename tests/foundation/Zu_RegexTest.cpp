@@ -77,6 +77,29 @@ TEST(RegexCompile, CaptureCountAndErrors)
     EXPECT_EQ(nullptr, re.GetErrorMsg());
 }
 
+// A copy matches as the original did, after the original is gone.
+TEST(RegexCompile, CopyMatchesWithoutTheOriginal)
+{
+    Zu_Regex copy;
+    {
+        Zu_Regex re;
+        ASSERT_EQ(0, re.Compile("(?<k>\\w+)=(\\d+)|\xC3\xA9", ZU_REGEX_CASELESS));
+        ASSERT_EQ(0, copy.CopyFrom(re));
+        EXPECT_EQ(0, copy.CopyFrom(copy));
+    }
+    EXPECT_EQ(2, copy.GetCaptureCount());
+    int offsets[6];
+    ASSERT_EQ(1, copy.Exec("  abc=42", -1, 0, 0, offsets, 3));
+    EXPECT_EQ((std::vector<int>{2, 8, 2, 5, 6, 8}), std::vector<int>(offsets, offsets + 6));
+    ASSERT_EQ(1, copy.Exec("x\xC3\x89", -1, 0, 0, offsets, 1));  // caseless over UTF-8
+    EXPECT_EQ(1, offsets[0]);
+
+    Zu_Regex none;
+    EXPECT_EQ(ZU_REGEX_E_ARG, copy.CopyFrom(none));
+    EXPECT_FALSE(copy.IsCompiled());
+    EXPECT_EQ(ZU_REGEX_E_ARG, none.CopyFrom(none));
+}
+
 TEST(RegexExecArgs, RefusesBadOffsetsAndVectors)
 {
     Zu_Regex re;

@@ -247,4 +247,19 @@ INSTANTIATE_TEST_SUITE_P(UndefinedFlags, RegExpScript, ::testing::Values(
     ScriptRunCase{"new RegExp('a', 'undefined')", ZU_E_REGEXPSYNTAX, nullptr},
     ScriptRunCase{"new RegExp('a', null)", ZU_E_REGEXPSYNTAX, nullptr}));
 
+// A literal makes a new object at every evaluation, also once its compiled form is kept: each
+// has its own match state, and compiling one again changes neither the others nor later ones.
+INSTANTIATE_TEST_SUITE_P(LiteralEvaluations, RegExpScript, ::testing::Values(
+    ScriptRunCase{"var a = []; for (var i = 0; i < 3; i++) a.push(/x/g); "
+                  "(a[0] !== a[1]) + ',' + (a[1] !== a[2])", 0, "true,true"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 3; i++) { var r = /o/g; "
+                  "s += r.test('foo') + ':' + r.lastIndex + ' '; } s", 0, "true:2 true:2 true:2 "},
+    ScriptRunCase{"function f(t) { var r = /a(b+)/gi; r.exec(t); return r.exec(t)[1]; } "
+                  "f('ab aBB') + f('ab aBBB') + f('AB ab')", 0, "BBBBBb"},
+    ScriptRunCase{"var s = ''; for (var i = 0; i < 3; i++) { var r = /a/m; s += r + ' '; "
+                  "r.compile('b', 'g'); s += r + ' '; } s", 0, "/a/m /b/g /a/m /b/g /a/m /b/g "},
+    ScriptRunCase{"var r; for (var i = 0; i < 2; i++) r = /\\s(\\d)/; "
+                  "r.exec('a\u00a07')[1] + r.source", 0, "7\\s(\\d)"},
+    ScriptRunCase{"for (var i = 0; i < 2; i++) /(/.test('x')", ZU_E_REGEXPPAREN, nullptr}));
+
 }  // namespace
