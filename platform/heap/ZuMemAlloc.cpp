@@ -164,11 +164,25 @@ void FlushThread()
     }
 }
 
-// Blocks of class c into the thread's empty list: a depot batch, or a new chunk carved up.
-// False when the C heap is exhausted.
+// Per class, the part of its newest chunk not carved into blocks yet (under the depot lock).
+struct CarveRange {
+    char* next;
+    char* end;
+};
+constinit CarveRange s_carve[kClassCount] = {};
+
+// Bytes of blocks one refill carves: a chunk is carved as it is used, so that memory a class
+// never reaches is never touched.
+constexpr size_t kCarveBytes = 4096;
+
+// Blocks of class c into the thread's empty list: a depot batch, or blocks carved from the
+// class's chunk (a new chunk when it has none left). False when the C heap is exhausted.
 bool Refill(int c)
 {
     LocalList& list = t_threadLists.list[c];
+    const size_t stride = sizeof(Header) + kClassSizes[c];
+    char* first;
+    size_t n;
     {
         std::lock_guard<std::mutex> lock(s_depotLock);
         if (Header* batch = s_depot[c]) {
@@ -177,21 +191,25 @@ bool Refill(int c)
             list.count = batch->batchCount;
             return true;
         }
+        CarveRange& range = s_carve[c];
+        if (size_t(range.end - range.next) < stride) {
+            char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+            if (!chunk)
+                return false;
+            // The chunk's first 16 bytes link the chunks; blocks follow.
+            *reinterpret_cast<void**>(chunk) = s_chunks;
+            s_chunks = chunk;
+            range = {chunk + 16, chunk + 16 + (kChunkBytes - 16) / stride * stride};
+        }
+        const size_t left = size_t(range.end - range.next) / stride;
+        n = kCarveBytes / stride;
+        n = n < 1 ? 1 : n > left ? left : n;
+        first = range.next;
+        range.next += n * stride;
     }
-    const size_t stride = sizeof(Header) + kClassSizes[c];
-    char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-    if (!chunk)
-        return false;
-    {
-        std::lock_guard<std::mutex> lock(s_depotLock);
-        *reinterpret_cast<void**>(chunk) = s_chunks;
-        s_chunks = chunk;
-    }
-    // The chunk's first 16 bytes link the chunks; blocks follow.
-    const size_t n = (kChunkBytes - 16) / stride;
     FreeBlock* head = nullptr;
     for (size_t i = n; i-- > 0;) {
-        Header* h = reinterpret_cast<Header*>(chunk + 16 + i * stride);
+        Header* h = reinterpret_cast<Header*>(first + i * stride);
         h->sizeClass = uint32_t(c + 1);
         auto* block = static_cast<FreeBlock*>(BlockOf(h));
         block->next = head;
