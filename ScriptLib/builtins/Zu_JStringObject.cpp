@@ -79,13 +79,17 @@ bool Append(Zu_XString& out, const Zu_XString& part)
     return Whole(out, want);
 }
 
-// Appends bytes [from, to) of text to out; false when out could not take all of them.
+// Appends bytes [from, to) of text to out as Append appends a part, without making the part;
+// false when out could not take all of them.
 bool AppendBytes(Zu_XString& out, const Zu_XString& text, int from, int to)
 {
     if (to <= from)
         return true;
-    const Zu_XString part = Bytes(text, from, to);
-    return Whole(part, to - from) && Append(out, part);
+    const char* bytes = text.GetDataPtr() + from;
+    if (bytes[0] == 0)
+        return true;
+    const int64_t want = int64_t(out.GetLength()) + (to - from);
+    return want <= kMaxText && out.Insert(out.GetLength(), bytes, to - from) == want;
 }
 
 // result := units [start, start + count) of text, or ZU_E_NOTAVAILABLE when the part cannot be
