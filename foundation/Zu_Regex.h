@@ -63,7 +63,8 @@ public:
     int32_t Compile(const char* pattern, int options);
     // Makes this a copy of other's compiled pattern (replacing any earlier one), as a compile of
     // other's pattern would: a compiled pattern is one block that points nowhere but into PCRE's
-    // default tables. 0, ZU_REGEX_E_ARG when other has none, or ZU_REGEX_E_MEMORY.
+    // default tables. 0, ZU_REGEX_E_ARG when other has none, ZU_REGEX_E_MEMORY, or
+    // ZU_REGEX_E_INTERNAL when PCRE does not tell the pattern's size.
     int32_t CopyFrom(const Zu_Regex& other);
     bool IsCompiled() const { return m_code != nullptr; }
     // Capturing groups of the compiled pattern; -1 when none is compiled.
