@@ -77,8 +77,10 @@ struct SequenceBlocks {
     {
         if (!strict)
             return 0;
-        const uint64_t e0 = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(0xE0)));
-        return _mm512_testn_epi8_mask(v, v) | (from2 & ~AtLeast(v, 0xC2)) | (e0 & ~(AtLeast(v, 0xA0) >> 1));
+        uint64_t refused = _mm512_testn_epi8_mask(v, v) | (from2 & ~AtLeast(v, 0xC2));
+        if (const uint64_t e0 = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(0xE0)))) [[unlikely]]
+            refused |= e0 & ~(AtLeast(v, 0xA0) >> 1);
+        return refused;
     }
 
     static bool Step(zu_wchar* dst, const unsigned char* s, int& i, int& out, int left)
@@ -100,8 +102,12 @@ struct SequenceBlocks {
         const uint64_t from2 = AtLeast(v, 0xC0), from3 = AtLeast(v, 0xE0);
         // Whole sequences: each continuation is one a lead wants and each byte a lead wants is
         // one. Wants shifted past the end belong to the sequence the end cuts.
-        if ((AtLeast(v, 0xF0) | Refused(v, from2) | (cont ^ ((from2 << 1) | (from3 << 2)))) != 0) [[unlikely]]
-            return Partial(dst, v, lo, hi, i, out);
+        if ((AtLeast(v, 0xF0) | Refused(v, from2) | (cont ^ ((from2 << 1) | (from3 << 2)))) != 0) [[unlikely]] {
+            const Taken taken = Partial(dst + out, v, lo, hi);
+            i += taken.bytes;
+            out += taken.units;
+            return false;
+        }
         // The whole block steps by the constant, so the next block's load does not wait for
         // this block's masks.
         if (((from2 >> 63) | (from3 >> 62)) == 0) [[likely]] {
@@ -116,9 +122,14 @@ struct SequenceBlocks {
     }
 
     // A block with a fault: the whole sequences in front of its first byte that is none are
-    // decoded, and the loop decodes that byte. A sequence the block's end cuts runs to that
-    // end, so the fault comes before it.
-    [[gnu::noinline]] static bool Partial(zu_wchar* dst, __m512i v, __m512i lo, __m512i hi, int& i, int& out)
+    // decoded at dst, and the loop decodes that byte. A sequence the block's end cuts runs to
+    // that end, so the fault comes before it. Returned by value, so that the loop's counters
+    // stay in registers.
+    struct Taken {
+        int bytes;
+        int units;
+    };
+    [[gnu::noinline]] static Taken Partial(zu_wchar* dst, __m512i v, __m512i lo, __m512i hi)
     {
         const uint64_t cont = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(char(0xC0)));
         const uint64_t from2 = AtLeast(v, 0xC0), from3 = AtLeast(v, 0xE0), from4 = AtLeast(v, 0xF0);
@@ -128,9 +139,7 @@ struct SequenceBlocks {
         const uint64_t stop = refused | from4 | (cont & ~(second | third)) | ((second & ~cont) >> 1) |
                               ((third & ~cont) >> 2);
         const int take = stop != 0 ? __builtin_ctzll(stop) : 0;  // none found: all to the loop
-        out += PutBlock(dst + out, lo, hi, from2, from3, ~cont & _bzhi_u64(~uint64_t(0), unsigned(take)));
-        i += take;
-        return false;
+        return {take, PutBlock(dst, lo, hi, from2, from3, ~cont & _bzhi_u64(~uint64_t(0), unsigned(take)))};
     }
 };
 
