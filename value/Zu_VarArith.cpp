@@ -559,6 +559,19 @@ double zu_varop::DateMilliseconds(const Zu_Variant& v)
     return v.m_val.objVal ? DateOf(v)->ToDouble() : kNaN;
 }
 
+namespace {
+
+// An integer's digits, in the piece's own room.
+void IntegerPiece(int32_t value, zu_varop::TextPiece& piece)
+{
+    const std::to_chars_result r = std::to_chars(piece.digits, piece.digits + sizeof piece.digits - 1, value);
+    *r.ptr = 0;  // every piece's data is zero-terminated
+    piece.data = piece.digits;
+    piece.len = int(r.ptr - piece.digits);
+}
+
+}  // namespace
+
 bool zu_varop::MakeTextPiece(const Zu_Variant& v, TextPiece& piece)
 {
     auto fixed = [&piece](const char* text, int len) {
@@ -583,14 +596,15 @@ bool zu_varop::MakeTextPiece(const Zu_Variant& v, TextPiece& piece)
         else
             fixed("false", 5);
         break;
-    case ZU_VT_INT32: {
-        std::to_chars_result r =
-            std::to_chars(piece.digits, piece.digits + sizeof piece.digits - 1, v.m_val.intVal);
-        *r.ptr = 0;  // every piece's data is zero-terminated
-        fixed(piece.digits, int(r.ptr - piece.digits));
+    case ZU_VT_INT32:
+        IntegerPiece(v.m_val.intVal, piece);
         break;
-    }
     case ZU_VT_DOUBLE:
+        // A whole number in the int32 range (-0 included) has FromDouble's text, its integer's.
+        if (const double d = v.m_val.dblVal; d >= -2147483648.0 && d <= 2147483647.0 && d == double(int32_t(d))) {
+            IntegerPiece(int32_t(d), piece);
+            break;
+        }
         piece.made = Zu_XString::FromDouble(v.m_val.dblVal);
         use(piece.made);
         return piece.len > 0;  // a number's text is never empty
