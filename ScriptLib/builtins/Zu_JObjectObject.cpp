@@ -571,13 +571,39 @@ int32_t Zu_JObjectObject::DelVariable(const Zu_XString& name)
 
 // ---- members by name ----
 
+namespace {
+
+// Table positions where GetObjectByName last found a name, own and on the prototype, by the
+// address of the name (a compiled operation's operand): a method a prototype holds is found
+// again without hashing its name. Only hints, so threads share them.
+std::atomic<int32_t> s_nameHints[256][2];
+
+std::atomic<int32_t>* NameHints(const Zu_XString& name) noexcept
+{
+    return s_nameHints[(reinterpret_cast<uintptr_t>(&name) >> 3) % 256];
+}
+
+const Zu_Variant* FindHintedMember(const Zu_JObjectObject& object, const Zu_XString& name,
+                                   std::atomic<int32_t>& slot) noexcept
+{
+    int32_t hint = slot.load(std::memory_order_relaxed);
+    const int32_t tried = hint;
+    const Zu_Variant* member = object.FindOwnMember(name, hint);
+    if (member && hint != tried)
+        slot.store(hint, std::memory_order_relaxed);
+    return member;
+}
+
+}  // namespace
+
 int Zu_JObjectObject::GetObjectByName(const Zu_XString& name, Zu_Variant* holder,
                                       _InvokeFuncInfo& info, ZU_OBJECT_RELATION relation) const
 {
     ChainStep step;
     if (!step.ok)
         return -1;
-    if (const Zu_Variant* member = FindOwnMember(name)) {
+    std::atomic<int32_t>* const hints = NameHints(name);
+    if (const Zu_Variant* member = FindHintedMember(*this, name, hints[0])) {
         if (holder)
             holder->SetReference(member);
         return 1;
@@ -591,7 +617,7 @@ int Zu_JObjectObject::GetObjectByName(const Zu_XString& name, Zu_Variant* holder
     Zu_JObjectObject* proto = NextLink(this);
     if (!proto)
         return -1;
-    if (const Zu_Variant* member = proto->FindOwnMember(name)) {
+    if (const Zu_Variant* member = FindHintedMember(*proto, name, hints[1])) {
         if (holder)
             holder->SetReference(member);
         return 0x101;
