@@ -583,17 +583,6 @@ std::atomic<int32_t>* NameHints(const Zu_XString& name) noexcept
     return s_nameHints[(reinterpret_cast<uintptr_t>(&name) >> 3) % 256];
 }
 
-const Zu_Variant* FindHintedMember(const Zu_JObjectObject& object, const Zu_XString& name,
-                                   std::atomic<int32_t>& slot) noexcept
-{
-    int32_t hint = slot.load(std::memory_order_relaxed);
-    const int32_t tried = hint;
-    const Zu_Variant* member = object.FindOwnMember(name, hint);
-    if (member && hint != tried)
-        slot.store(hint, std::memory_order_relaxed);
-    return member;
-}
-
 }  // namespace
 
 int Zu_JObjectObject::GetObjectByName(const Zu_XString& name, Zu_Variant* holder,
@@ -603,7 +592,7 @@ int Zu_JObjectObject::GetObjectByName(const Zu_XString& name, Zu_Variant* holder
     if (!step.ok)
         return -1;
     std::atomic<int32_t>* const hints = NameHints(name);
-    if (const Zu_Variant* member = FindHintedMember(*this, name, hints[0])) {
+    if (const Zu_Variant* member = FindOwnMember(name, hints[0])) {
         if (holder)
             holder->SetReference(member);
         return 1;
@@ -617,7 +606,7 @@ int Zu_JObjectObject::GetObjectByName(const Zu_XString& name, Zu_Variant* holder
     Zu_JObjectObject* proto = NextLink(this);
     if (!proto)
         return -1;
-    if (const Zu_Variant* member = FindHintedMember(*proto, name, hints[1])) {
+    if (const Zu_Variant* member = proto->FindOwnMember(name, hints[1])) {
         if (holder)
             holder->SetReference(member);
         return 0x101;

@@ -169,6 +169,18 @@ public:
         int32_t hint = -1;
         return FindOwnMember(name, hint);
     }
+    // The same, tried first at the position slot holds, which then holds where name was found.
+    // Slots are only hints, so threads share them.
+    [[gnu::always_inline]] Zu_Variant* FindOwnMember(const Zu_XString& name,
+                                                     std::atomic<int32_t>& slot) const noexcept
+    {
+        int32_t hint = slot.load(std::memory_order_relaxed);
+        const int32_t tried = hint;
+        Zu_Variant* member = FindOwnMember(name, hint);
+        if (member && hint != tried)
+            slot.store(hint, std::memory_order_relaxed);
+        return member;
+    }
     // The member table while it holds every own member (none pending, no slot members), else
     // null (also before the first member).
     const Zu_JMemberTable* GetPlainTable() const noexcept

@@ -29,12 +29,7 @@ inline uintptr_t HintAt(const Zu_XString& name) noexcept
                                                      const Zu_XString& name,
                                                      std::atomic<int32_t>& slot) noexcept
 {
-    int32_t hint = slot.load(std::memory_order_relaxed);
-    const int32_t tried = hint;
-    Zu_Variant* member = object->FindOwnMember(name, hint);
-    if (member && hint != tried)
-        slot.store(hint, std::memory_order_relaxed);
-    return member;
+    return object->FindOwnMember(name, slot);
 }
 }  // namespace zu_hints
 
