@@ -542,8 +542,9 @@ TEST(JObjectPrototype, SerialMovesWhenAPrototypeChanges)
         auto* proto = new Zu_JObjectObject();
         proto->AddRef();
         ASSERT_EQ(ZU_S_OK, instance->SetPrototype(proto));
-        if (c.frees)
+        if (c.frees) {
             ASSERT_EQ(ZU_S_OK, instance->SetPrototype(nullptr));  // the test's count is the last
+        }
         const uint64_t before = Zu_JObjectObject::PrototypeSerial();
         c.act(proto, other);
         EXPECT_EQ(c.moves, Zu_JObjectObject::PrototypeSerial() != before) << c.what;
