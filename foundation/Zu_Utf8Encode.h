@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/Zu_AsciiRun.h"
+#include "foundation/Zu_Utf8.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ZU_UTF8_X86 1
@@ -108,7 +109,7 @@ inline int64_t Size(const zu_wchar* w, int n)
     size += int64_t(i) * 3;
 #endif
     for (; i < n; ++i)
-        size += w[i] < 0x80 ? 1 : w[i] < 0x800 ? 2 : 3;
+        size += ZuGetWCharLen(w[i]);  // at most 7 units where SSE2 is
     return size;
 }
 
