@@ -108,15 +108,20 @@ void Zu_ScriptModule::DropRunCaches() noexcept
     ZuMemFree(m_pOuterCache);
     m_pOuterCache = nullptr;
     m_nOuterCacheSize = 0;
+    DropRegExpCache();
+    zu_interp::ZuFreeLowered(m_pLowered);
+    m_pLowered = nullptr;
+    m_plainCall = 0;
+    m_lateLocalNames = 0;
+}
+
+void Zu_ScriptModule::DropRegExpCache() noexcept
+{
     for (int32_t i = 0; i < m_nRegExpCacheSize; ++i)
         Zu_Object::Release(m_pRegExpCache[i]);
     ZuMemFree(m_pRegExpCache);
     m_pRegExpCache = nullptr;
     m_nRegExpCacheSize = 0;
-    zu_interp::ZuFreeLowered(m_pLowered);
-    m_pLowered = nullptr;
-    m_plainCall = 0;
-    m_lateLocalNames = 0;
 }
 
 void Zu_ScriptModule::KeepRegExp(int32_t pc, Zu_JRegExpObject* compiled) noexcept
@@ -125,14 +130,12 @@ void Zu_ScriptModule::KeepRegExp(int32_t pc, Zu_JRegExpObject* compiled) noexcep
     if (!compiled || pc < 0 || pc >= opCount)
         return;
     if (m_nRegExpCacheSize != opCount) {
-        for (int32_t i = 0; i < m_nRegExpCacheSize; ++i)
-            Zu_Object::Release(m_pRegExpCache[i]);
-        ZuMemFree(m_pRegExpCache);
+        DropRegExpCache();
         const size_t bytes = sizeof(Zu_JRegExpObject*) * size_t(opCount);
         m_pRegExpCache = static_cast<Zu_JRegExpObject**>(ZuMemAlloc(bytes));
-        m_nRegExpCacheSize = m_pRegExpCache ? opCount : 0;
         if (!m_pRegExpCache)
             return;
+        m_nRegExpCacheSize = opCount;
         std::memset(m_pRegExpCache, 0, bytes);
     }
     compiled->AddRef();

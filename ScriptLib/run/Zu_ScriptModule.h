@@ -282,6 +282,8 @@ private:
     // holds no other object.
     Zu_JRegExpObject** m_pRegExpCache = nullptr;  // pool block of m_nRegExpCacheSize entries
     int32_t m_nRegExpCacheSize = 0;
+    // Releases the kept RegExps and their block.
+    void DropRegExpCache() noexcept;
     // The faster form of the operation list's plain statements (the interpreter's; made at the
     // first normal run).
     zu_interp::LoweredList* m_pLowered = nullptr;
