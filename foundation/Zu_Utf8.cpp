@@ -52,6 +52,8 @@ int ZuToXChars(char* dst, const zu_wchar* src, int n)
 #if ZU_UTF8_X86
         if (ZuUtf8Encode::HasAvx512())
             written = ZuUtf8Encode::EncodeAvx512(dst, src, n);
+        else if (ZuUtf8Encode::HasAvx2())
+            written = ZuUtf8Encode::EncodeAvx2(dst, src, n);
         else if (n >= ZuAsciiRun::kBlock && ZuUtf8Encode::HasSsse3())
             written = ZuUtf8Encode::EncodeSsse3(dst, src, n);
         else
@@ -77,6 +79,8 @@ int ZuToWChars(zu_wchar* dst, const char* src, int n)
 #if ZU_UTF8_X86
     if (ZuUtf8Encode::HasAvx512())
         out = ZuUtf8Decode::LenientAvx512(dst, s, n);
+    else if (ZuUtf8Encode::HasAvx2())
+        out = ZuUtf8Decode::LenientAvx2(dst, s, n);
     else
 #endif
         out = ZuUtf8Decode::Lenient<ZuUtf8Decode::AsciiBlocks<false>>(dst, s, n);
@@ -204,6 +208,15 @@ bool ZuUtf8Encode::HasSsse3()
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+
+bool ZuUtf8Encode::HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
     }();
     return has;
 }

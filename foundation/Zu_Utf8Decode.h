@@ -1,7 +1,7 @@
 // Zu_Utf8Decode: the two UTF-8 -> UTF-16 loops, written once over a block step: ZuToWChars's
 // lenient one and Zu_WString's strict one. The plain build steps over ASCII runs;
-// Zu_Utf8Avx512.cpp builds them again with a step that also takes whole 2- and 3-byte
-// sequences, for processors with AVX-512. Internal, with internal linkage as Zu_AsciiRun.
+// Zu_Utf8Avx512.cpp and Zu_Utf8Avx2.cpp build them again with a step that also takes whole 2-
+// and 3-byte sequences, for processors with AVX-512 or AVX2. Internal, with internal linkage as Zu_AsciiRun.
 #pragma once
 
 #include "foundation/Zu_AsciiRun.h"
@@ -13,6 +13,9 @@ namespace ZuUtf8Decode {
 // The loops below with ZuUtf8Avx512's step; only where ZuUtf8Encode::HasAvx512().
 int LenientAvx512(zu_wchar* dst, const unsigned char* s, int n);
 int StrictAvx512(zu_wchar* dst, const unsigned char* s, int n);
+// The loops below with Zu_Utf8Avx2's step; only where ZuUtf8Encode::HasAvx2().
+int LenientAvx2(zu_wchar* dst, const unsigned char* s, int n);
+int StrictAvx2(zu_wchar* dst, const unsigned char* s, int n);
 #endif
 
 namespace {

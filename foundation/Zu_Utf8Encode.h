@@ -20,10 +20,14 @@ namespace ZuUtf8Encode {
 // looked up once).
 bool HasSsse3();
 bool HasAvx512();
+// True when the processor has AVX2 and BMI2 (looked up once).
+bool HasAvx2();
 // Encode<> with two-byte units by blocks; n is 16 or more.
 int EncodeSsse3(char* dst, const zu_wchar* src, int n);
 // Encode<>'s results, 32 units at a time.
 int EncodeAvx512(char* dst, const zu_wchar* src, int n);
+// Encode<>'s results, 16 units at a time.
+int EncodeAvx2(char* dst, const zu_wchar* src, int n);
 // The bytes Encode<> writes for n units, 32 units at a time.
 int64_t SizeAvx512(const zu_wchar* src, int n);
 #endif
@@ -47,6 +51,32 @@ inline int EncodeUnit(zu_wchar unit, char* out)
     out[2] = char(0x80 | (unit & 0x3F));
     return 3;
 }
+
+// Shuffle controls for 8 byte pairs, indexed by a lane mask: the second byte of each pair is
+// dropped where the mask bit is set; unused bytes are zero.
+struct PairTables {
+    alignas(16) uint8_t control[256][16];
+    uint8_t bytes[256];
+};
+
+constexpr PairTables MakePairTables()
+{
+    PairTables t{};
+    for (int m = 0; m < 256; ++m) {
+        int out = 0;
+        for (int b = 0; b < 16; ++b)
+            t.control[m][b] = 0x80;
+        for (int j = 0; j < 8; ++j) {
+            t.control[m][out++] = uint8_t(2 * j);
+            if (!((m >> j) & 1))
+                t.control[m][out++] = uint8_t(2 * j + 1);
+        }
+        t.bytes[m] = uint8_t(out);
+    }
+    return t;
+}
+
+constexpr PairTables kPairs = MakePairTables();
 
 // The step every build has: none beyond the ASCII blocks of the loop.
 struct AsciiBlocks {

@@ -11,32 +11,6 @@
 
 namespace {
 
-// Shuffle controls for 8 byte pairs, indexed by a lane mask: the second byte of each pair is
-// dropped where the mask bit is set; unused bytes are zero.
-struct PairTables {
-    alignas(16) uint8_t control[256][16];
-    uint8_t bytes[256];
-};
-
-constexpr PairTables MakePairTables()
-{
-    PairTables t{};
-    for (int m = 0; m < 256; ++m) {
-        int out = 0;
-        for (int b = 0; b < 16; ++b)
-            t.control[m][b] = 0x80;
-        for (int j = 0; j < 8; ++j) {
-            t.control[m][out++] = uint8_t(2 * j);
-            if (!((m >> j) & 1))
-                t.control[m][out++] = uint8_t(2 * j + 1);
-        }
-        t.bytes[m] = uint8_t(out);
-    }
-    return t;
-}
-
-constexpr PairTables kPairs = MakePairTables();
-
 // The 8 units a (all below 0x800) at dst as 8 to 16 bytes: each lane is made its two-byte form
 // (or its byte), and the shuffle drops the second byte of the ASCII ones. Returns the bytes.
 inline int EncodePairs(char* dst, __m128i a)
@@ -48,9 +22,9 @@ inline int EncodePairs(char* dst, __m128i a)
     const __m128i second = _mm_or_si128(_mm_and_si128(a, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
     const __m128i pairs = _mm_or_si128(first, _mm_slli_epi16(second, 8));
     const unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero))) & 0xFF;
-    const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairs.control[mask]));
+    const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(ZuUtf8Encode::kPairs.control[mask]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(pairs, control));
-    return kPairs.bytes[mask];
+    return ZuUtf8Encode::kPairs.bytes[mask];
 }
 
 struct PairBlocks {

@@ -25,6 +25,8 @@ static int DecodeUtf8(zu_wchar* dst, const unsigned char* s, int n)
 #if ZU_UTF8_X86
     if (ZuUtf8Encode::HasAvx512())
         return ZuUtf8Decode::StrictAvx512(dst, s, n);
+    if (ZuUtf8Encode::HasAvx2())
+        return ZuUtf8Decode::StrictAvx2(dst, s, n);
 #endif
     return ZuUtf8Decode::Strict<ZuUtf8Decode::AsciiBlocks<true>>(dst, s, n);
 }

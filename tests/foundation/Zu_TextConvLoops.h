@@ -1,6 +1,6 @@
 // Zu_TextConvLoops: every build of the library's conversion loops this processor can run, by
 // name. The entry points take only the widest one; the tests and the fuzz target check each.
-// The including file is built without SSSE3 or AVX-512, so its plain loops are the ones
+// The including file is built without SSSE3, AVX2 or AVX-512, so its plain loops are the ones
 // processors without them run.
 #pragma once
 
@@ -26,6 +26,8 @@ inline const std::vector<Named<Decode>>& Lenient()
     static const std::vector<Named<Decode>> loops = [] {
         std::vector<Named<Decode>> v = {{"plain", &ZuUtf8Decode::Lenient<ZuUtf8Decode::AsciiBlocks<false>>}};
 #if ZU_UTF8_X86
+        if (ZuUtf8Encode::HasAvx2())
+            v.push_back({"avx2", &ZuUtf8Decode::LenientAvx2});
         if (ZuUtf8Encode::HasAvx512())
             v.push_back({"avx512", &ZuUtf8Decode::LenientAvx512});
 #endif
@@ -40,6 +42,8 @@ inline const std::vector<Named<Decode>>& Strict()
     static const std::vector<Named<Decode>> loops = [] {
         std::vector<Named<Decode>> v = {{"plain", &ZuUtf8Decode::Strict<ZuUtf8Decode::AsciiBlocks<true>>}};
 #if ZU_UTF8_X86
+        if (ZuUtf8Encode::HasAvx2())
+            v.push_back({"avx2", &ZuUtf8Decode::StrictAvx2});
         if (ZuUtf8Encode::HasAvx512())
             v.push_back({"avx512", &ZuUtf8Decode::StrictAvx512});
 #endif
@@ -61,6 +65,8 @@ inline const std::vector<Named<Encode>>& Encoders()
                                             : ZuUtf8Encode::Encode<ZuUtf8Encode::AsciiBlocks>(dst, src, n);
                          }});
         }
+        if (ZuUtf8Encode::HasAvx2())
+            v.push_back({"avx2", &ZuUtf8Encode::EncodeAvx2});
         if (ZuUtf8Encode::HasAvx512())
             v.push_back({"avx512", &ZuUtf8Encode::EncodeAvx512});
 #endif
