@@ -20,7 +20,7 @@ namespace ZuUtf8Encode {
 // looked up once).
 bool HasSsse3();
 bool HasAvx512();
-// True when the processor has AVX2 and BMI2 (looked up once).
+// True when the processor has AVX2, BMI1 and BMI2 (looked up once).
 bool HasAvx2();
 // Encode<> with two-byte units by blocks; n is 16 or more.
 int EncodeSsse3(char* dst, const zu_wchar* src, int n);
