@@ -17,29 +17,9 @@ namespace {
 
 constexpr int kBytes = 32;  // bytes a step reads
 
-// Shuffle controls that pack the 16-bit lanes of 8 named by a mask to the front.
-struct LaneTables {
-    alignas(16) uint8_t control[256][16];
-};
-
-constexpr LaneTables MakeLaneTables()
-{
-    LaneTables t{};
-    for (int m = 0; m < 256; ++m) {
-        int out = 0;
-        for (int j = 0; j < 8; ++j) {
-            if ((m >> j) & 1) {
-                t.control[m][out++] = uint8_t(2 * j);
-                t.control[m][out++] = uint8_t(2 * j + 1);
-            }
-        }
-        while (out < 16)
-            t.control[m][out++] = 0x80;
-    }
-    return t;
-}
-
-constexpr LaneTables kLanes = MakeLaneTables();
+// The 16-bit lanes of 8 named by a mask, packed to the front.
+constexpr ZuUtf8Encode::PackTables kLanes =
+    ZuUtf8Encode::MakePackTables(8, 2, [](int m, int j) { return (m >> j) & 1 ? 2 : 0; });
 
 // 32 bytes of lanes of c, loaded from memory: GCC otherwise builds each splat again inside the
 // loops.
@@ -224,31 +204,10 @@ struct SequenceBlocks {
     }
 };
 
-// Shuffle controls that pack 4 32-bit lanes of 1 to 3 bytes each, indexed by the lanes of two
-// bytes or more (bits 0-3) and of three (bits 4-7); with the bytes they keep.
-struct TripleTables {
-    alignas(16) uint8_t control[256][16];
-    uint8_t bytes[256];
-};
-
-constexpr TripleTables MakeTripleTables()
-{
-    TripleTables t{};
-    for (int m = 0; m < 256; ++m) {
-        int out = 0;
-        for (int j = 0; j < 4; ++j) {
-            const int length = 1 + ((m >> j) & 1) + ((m >> (j + 4)) & 1);
-            for (int b = 0; b < length; ++b)
-                t.control[m][out++] = uint8_t(4 * j + b);
-        }
-        t.bytes[m] = uint8_t(out);
-        while (out < 16)
-            t.control[m][out++] = 0x80;
-    }
-    return t;
-}
-
-constexpr TripleTables kTriples = MakeTripleTables();
+// 4 32-bit lanes of 1 to 3 bytes each, indexed by the lanes of two bytes or more (bits 0-3) and
+// of three (bits 4-7).
+constexpr ZuUtf8Encode::PackTables kTriples =
+    ZuUtf8Encode::MakePackTables(4, 4, [](int m, int j) { return 1 + ((m >> j) & 1) + ((m >> (j + 4)) & 1); });
 
 constexpr int kUnits = 16;  // units an encoding step reads
 

@@ -52,31 +52,32 @@ inline int EncodeUnit(zu_wchar unit, char* out)
     return 3;
 }
 
-// Shuffle controls for 8 byte pairs, indexed by a lane mask: the second byte of each pair is
-// dropped where the mask bit is set; unused bytes are zero.
-struct PairTables {
+// Shuffle controls, one per 8-bit mask, that pack to the front the first kept(mask, j) bytes of
+// each lane j of `width` bytes; unused bytes are zero. bytes holds each control's kept total.
+struct PackTables {
     alignas(16) uint8_t control[256][16];
     uint8_t bytes[256];
 };
 
-constexpr PairTables MakePairTables()
+template <class Kept>
+constexpr PackTables MakePackTables(int lanes, int width, Kept kept)
 {
-    PairTables t{};
+    PackTables t{};
     for (int m = 0; m < 256; ++m) {
         int out = 0;
-        for (int b = 0; b < 16; ++b)
-            t.control[m][b] = 0x80;
-        for (int j = 0; j < 8; ++j) {
-            t.control[m][out++] = uint8_t(2 * j);
-            if (!((m >> j) & 1))
-                t.control[m][out++] = uint8_t(2 * j + 1);
+        for (int j = 0; j < lanes; ++j) {
+            for (int b = 0; b < kept(m, j); ++b)
+                t.control[m][out++] = uint8_t(width * j + b);
         }
         t.bytes[m] = uint8_t(out);
+        while (out < 16)
+            t.control[m][out++] = 0x80;
     }
     return t;
 }
 
-constexpr PairTables kPairs = MakePairTables();
+// 8 byte pairs: the second byte of each is dropped where the mask bit is set.
+constexpr PackTables kPairs = MakePackTables(8, 2, [](int m, int j) { return (m >> j) & 1 ? 1 : 2; });
 
 // The step every build has: none beyond the ASCII blocks of the loop.
 struct AsciiBlocks {
