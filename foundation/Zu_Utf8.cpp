@@ -195,6 +195,8 @@ int ZuGetWCharLength(const zu_wchar* w, int n)
 #if ZU_UTF8_X86
     if (ZuUtf8Encode::HasAvx512())
         size = ZuUtf8Encode::SizeAvx512(w, n);
+    else if (ZuUtf8Encode::HasAvx2())
+        size = ZuUtf8Encode::SizeAvx2(w, n);
     else
 #endif
         size = ZuUtf8Encode::Size(w, n);

@@ -286,4 +286,29 @@ int ZuUtf8Encode::EncodeAvx2(char* dst, const zu_wchar* src, int n)
     return written + Encode<AsciiBlocks>(dst + written, src + i, n - i);
 }
 
+int64_t ZuUtf8Encode::SizeAvx2(const zu_wchar* src, int n)
+{
+    int64_t size = 0;
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i from80 = Lanes<int16_t, int16_t(0xFF80)>(), from800 = Lanes<int16_t, int16_t(0xF800)>();
+    // As Size: each unit is 3 bytes less one when below 0x800 and one more when below 0x80. A
+    // step takes at most 2 from a lane, so 16384 steps cannot wrap it.
+    while (n - i >= kUnits) {
+        __m256i lanes = zero;
+        const int stop = n - i > kUnits * 16384 ? i + kUnits * 16384 : n - (kUnits - 1);
+        for (; i < stop; i += kUnits) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            lanes = _mm256_add_epi16(lanes, _mm256_cmpeq_epi16(_mm256_and_si256(v, from80), zero));
+            lanes = _mm256_add_epi16(lanes, _mm256_cmpeq_epi16(_mm256_and_si256(v, from800), zero));
+        }
+        const __m256i pairs = _mm256_madd_epi16(lanes, Lanes<int16_t, -1>());
+        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+        size -= _mm_cvtsi128_si32(sum);
+    }
+    return size + int64_t(i) * 3 + Size(src + i, n - i);
+}
+
 #endif

@@ -28,6 +28,8 @@ int EncodeSsse3(char* dst, const zu_wchar* src, int n);
 int EncodeAvx512(char* dst, const zu_wchar* src, int n);
 // Encode<>'s results, 16 units at a time.
 int EncodeAvx2(char* dst, const zu_wchar* src, int n);
+// The bytes Encode<> writes for n units, 16 units at a time.
+int64_t SizeAvx2(const zu_wchar* src, int n);
 // The bytes Encode<> writes for n units, 32 units at a time.
 int64_t SizeAvx512(const zu_wchar* src, int n);
 #endif

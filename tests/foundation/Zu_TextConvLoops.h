@@ -84,6 +84,8 @@ inline const std::vector<Named<Size>>& Sizers()
 #if ZU_UTF8_X86
         if (ZuUtf8Encode::HasAvx512())
             v.push_back({"avx512", &ZuUtf8Encode::SizeAvx512});
+        if (ZuUtf8Encode::HasAvx2())
+            v.push_back({"avx2", &ZuUtf8Encode::SizeAvx2});
 #endif
         return v;
     }();

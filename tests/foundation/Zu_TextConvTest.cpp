@@ -268,6 +268,18 @@ TEST(TextConvDiff, TwoByteUnitsAmongOthers)
     }
 }
 
+TEST(TextConvDiff, LongTextsPastTheSizersCounterLimits)
+{
+    // The vector sizers count in 16-bit lanes and empty them every so many blocks: ASCII takes
+    // the most from a lane, and a text of over half a million units crosses every such limit.
+    const int n = 600001;
+    CheckEncode(std::u16string(size_t(n), u'a'), "ascii 600001");
+    std::u16string mixed;
+    for (int k = 0; mixed.size() < size_t(n); ++k)
+        mixed += k % 5 == 0 ? u"\u00e9" : k % 17 == 0 ? u"\u4e2d" : u"a";
+    CheckEncode(mixed, "mixed 600001");
+}
+
 TEST(TextConvDiff, NullsAndLengthsUpToZero)
 {
     zu_wchar units[8] = {1, 1, 1, 1, 1, 1, 1, 1};
