@@ -1,7 +1,7 @@
 // Zu_AsciiRun: block steps over runs of ASCII for the UTF-8 <-> UTF-16 converters, 16 bytes or
 // units at a time (SSE2 where the target has it, byte by byte otherwise). Internal.
-// Everything here has internal linkage: files build it with SSSE3 or AVX-512 allowed, and a
-// merged copy of such a build must never be called from the others.
+// Everything here has internal linkage: files build it with SSSE3, AVX2 or AVX-512 allowed, and
+// a merged copy of such a build must never be called from the others.
 #pragma once
 
 #include <cstring>

@@ -1,7 +1,8 @@
 // Zu_Utf8Decode: the two UTF-8 -> UTF-16 loops, written once over a block step: ZuToWChars's
 // lenient one and Zu_WString's strict one. The plain build steps over ASCII runs;
 // Zu_Utf8Avx512.cpp and Zu_Utf8Avx2.cpp build them again with a step that also takes whole 2-
-// and 3-byte sequences, for processors with AVX-512 or AVX2. Internal, with internal linkage as Zu_AsciiRun.
+// and 3-byte sequences, for processors with AVX-512 or AVX2. Internal, with internal linkage as
+// Zu_AsciiRun.
 #pragma once
 
 #include "foundation/Zu_AsciiRun.h"

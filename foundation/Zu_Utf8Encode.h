@@ -1,7 +1,8 @@
 // Zu_Utf8Encode: the UTF-16 -> UTF-8 loop, written once over a block step: the plain build steps
 // over ASCII runs, Zu_Utf8Ssse3.cpp builds it again with a step that also encodes units below
-// 0x800 by blocks, for processors with SSSE3; Zu_Utf8Avx512.cpp has a loop of its own for
-// processors with AVX-512. Internal, with internal linkage as Zu_AsciiRun.
+// 0x800 by blocks, for processors with SSSE3; Zu_Utf8Avx512.cpp and Zu_Utf8Avx2.cpp have loops
+// of their own for processors with AVX-512 or AVX2. Internal, with internal linkage as
+// Zu_AsciiRun.
 #pragma once
 
 #include "foundation/Zu_AsciiRun.h"
@@ -26,12 +27,11 @@ bool HasAvx2();
 int EncodeSsse3(char* dst, const zu_wchar* src, int n);
 // Encode<>'s results, 32 units at a time.
 int EncodeAvx512(char* dst, const zu_wchar* src, int n);
-// Encode<>'s results, 16 units at a time.
-int EncodeAvx2(char* dst, const zu_wchar* src, int n);
-// The bytes Encode<> writes for n units, 16 units at a time.
-int64_t SizeAvx2(const zu_wchar* src, int n);
 // The bytes Encode<> writes for n units, 32 units at a time.
 int64_t SizeAvx512(const zu_wchar* src, int n);
+// Encode<>'s results and the bytes it writes, 16 units at a time.
+int EncodeAvx2(char* dst, const zu_wchar* src, int n);
+int64_t SizeAvx2(const zu_wchar* src, int n);
 #endif
 
 namespace {

@@ -82,10 +82,10 @@ inline const std::vector<Named<Size>>& Sizers()
     static const std::vector<Named<Size>> loops = [] {
         std::vector<Named<Size>> v = {{"plain", &ZuUtf8Encode::Size}};
 #if ZU_UTF8_X86
-        if (ZuUtf8Encode::HasAvx512())
-            v.push_back({"avx512", &ZuUtf8Encode::SizeAvx512});
         if (ZuUtf8Encode::HasAvx2())
             v.push_back({"avx2", &ZuUtf8Encode::SizeAvx2});
+        if (ZuUtf8Encode::HasAvx512())
+            v.push_back({"avx512", &ZuUtf8Encode::SizeAvx512});
 #endif
         return v;
     }();
