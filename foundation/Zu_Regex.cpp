@@ -24,6 +24,12 @@ constexpr unsigned long kMaxRecursion = 10000000;
 constexpr size_t kCompileStackFloor = 64 * 1024;
 constexpr int kPcreBadUtf8Error = 44;  // PCRE's compile error number for malformed UTF-8
 constexpr int kStackPairs = 32;        // match vectors up to this many pairs live on the stack
+// Exec options under which a search may skip to the pattern's start bytes: none of them lets a
+// match begin elsewhere, and none depends on where the search began (an anchored search is
+// checked at its one offset).
+constexpr int kSkippingExecOptions = PCRE_ANCHORED | PCRE_NOTBOL | PCRE_NOTEOL | PCRE_NOTEMPTY |
+                                     PCRE_NO_UTF8_CHECK | PCRE_NEWLINE_CR | PCRE_NEWLINE_LF |
+                                     PCRE_NEWLINE_ANY | PCRE_BSR_ANYCRLF | PCRE_BSR_UNICODE;
 
 // Bytes of one frame of PCRE's recursive matcher (PCRE reports it for a null call).
 size_t MatchFrameSize()
@@ -200,6 +206,8 @@ int32_t Zu_Regex::Compile(const char* pattern, int options)
     }
     m_code = code;
     m_captureCount = captures;
+    m_hasStartSet = ZuRegexFindStartSet(pattern, flags, &m_startSet);
+    m_startByte = m_hasStartSet ? m_startSet.Single() : -1;
     return 0;
 }
 
@@ -223,12 +231,28 @@ int32_t Zu_Regex::CopyFrom(const Zu_Regex& other)
     std::memcpy(code, other.m_code, size);
     m_code = code;
     m_captureCount = other.m_captureCount;
+    m_startSet = other.m_startSet;
+    m_hasStartSet = other.m_hasStartSet;
+    m_startByte = other.m_startByte;
     return 0;
 }
 
 int Zu_Regex::GetCaptureCount() const
 {
     return m_code ? m_captureCount : -1;
+}
+
+int Zu_Regex::FindStart(const char* text, int from, int length) const
+{
+    if (m_startByte >= 0) {
+        const void* hit = std::memchr(text + from, m_startByte, size_t(length - from));
+        return hit ? int(static_cast<const char*>(hit) - text) : -1;
+    }
+    for (int i = from; i < length; ++i) {
+        if (m_startSet.Has(static_cast<unsigned char>(text[i])))
+            return i;
+    }
+    return -1;
 }
 
 int32_t Zu_Regex::Exec(const Zu_RegexSubject& subject, int start, int options, int* offsets,
@@ -245,6 +269,19 @@ int32_t Zu_Regex::Exec(const Zu_RegexSubject& subject, int start, int options, i
     // Unchecked matching needs a start on a character boundary.
     if (start < length && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
         return ZU_REGEX_E_ARG;
+    // Attempts before the next start byte cannot succeed. Start bytes are ASCII or lead bytes,
+    // so the new start is on a character boundary too.
+    if (m_hasStartSet && (options & ~kSkippingExecOptions) == 0) {
+        int at;
+        if (options & PCRE_ANCHORED)
+            at = start < length && m_startSet.Has(static_cast<unsigned char>(text[start])) ? start
+                                                                                         : -1;
+        else
+            at = FindStart(text, start, length);
+        if (at < 0)
+            return 0;
+        start = at;
+    }
 
     const int vectorPairs = m_captureCount + 1;
     int stackVector[kStackPairs * 3];
@@ -298,4 +335,6 @@ void Zu_Regex::Free()
         m_code = nullptr;
     }
     m_captureCount = 0;
+    m_hasStartSet = false;
+    m_startByte = -1;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/Zu_RegexStart.h"
 #include "platform/Zu_Platform.h"
 
 // Compile and exec options carry PCRE's bit values; UTF-8 mode is always on and the UTF-8 check
@@ -90,8 +91,15 @@ public:
     const char* GetErrorMsg() const { return m_errorMsg; }
 
 private:
+    // First byte at or after from that can begin a match; -1 when there is none.
+    int FindStart(const char* text, int from, int length) const;
+
     void* m_code = nullptr;  // the compiled pcre pattern
     int m_captureCount = 0;
+    // Bytes a match can begin with, when the pattern tells: a search skips to the next of them.
+    ZuRegexStartSet m_startSet{};
+    bool m_hasStartSet = false;
+    int m_startByte = -1;  // the set's one byte, or -1
     int m_errorCode = 0;
     int m_errorOffset = -1;
     const char* m_errorMsg = nullptr;

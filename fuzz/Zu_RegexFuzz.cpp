@@ -1,4 +1,8 @@
 // Fuzz target of the PCRE gate: input is flags byte, pattern, a zero byte, then the subject.
+// Every search of a well-formed subject must give PCRE's own answer from the same start (the
+// gate skips to a pattern's start bytes).
+#include <pcre.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Zu_Regex re;
     if (re.Compile(pattern.c_str(), options) != 0)
         return 0;
+    const char* error = nullptr;
+    int errorOffset = 0;
+    pcre* raw = pcre_compile(pattern.c_str(), options | PCRE_UTF8 | PCRE_NO_UTF8_CHECK, &error,
+                             &errorOffset, nullptr);
+    if (!raw)
+        __builtin_trap();  // the gate compiled it
     int pairs = re.GetCaptureCount() + 1;
     if (pairs > 64)
         pairs = 64;
@@ -35,9 +45,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Zu_RegexSubject text(subject.data(), int(subject.size()));
     int execOptions = (data[0] & 0x80) ? ZU_REGEX_NOTEMPTY : 0;
     // Walk every match as a global search does, stepping over empty matches by one character.
+    // The raw search's recursion stays shallow: it runs on this stack without the gate's guard.
+    pcre_extra limits;
+    std::memset(&limits, 0, sizeof limits);
+    limits.flags = PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+    limits.match_limit = 5000000;
+    limits.match_limit_recursion = 1000;
     int start = 0;
     for (int round = 0; round < 64 && start <= int(subject.size()); ++round) {
-        if (re.Exec(text, start, execOptions, offsets, pairs) != 1)
+        const int rc = re.Exec(text, start, execOptions, offsets, pairs);
+        if (text.GetStatus() == 0 && rc >= 0) {
+            int vector[3 * 64];
+            const int rawRc = pcre_exec(raw, &limits, subject.data(), int(subject.size()), start,
+                                        execOptions | PCRE_NO_UTF8_CHECK, vector, 3 * pairs);
+            if (rawRc >= 0 && (rc != 1 || vector[0] != offsets[0] || vector[1] != offsets[1]))
+                __builtin_trap();
+            if (rawRc == PCRE_ERROR_NOMATCH && rc != 0)
+                __builtin_trap();
+        }
+        if (rc != 1)
             break;
         for (int k = 0; k < pairs; ++k) {
             if (offsets[2 * k] < -1 || offsets[2 * k + 1] > int(subject.size()))
@@ -54,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         start = next;
     }
+    pcre_free(raw);
     return 0;
 }
