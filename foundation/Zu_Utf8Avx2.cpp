@@ -142,6 +142,7 @@ struct SequenceBlocks {
         if (left < kBytes || i < 2)
             return ZuUtf8Decode::AsciiBlocks<strict>::Step(dst, s, i, out, left);
         const int last = i + left - kBytes;  // the last block starts here or before
+        const int lastSpread = last - kBytes;  // OneSequence reads and writes 32 past the block
         do {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
             const unsigned high = Mask(v);
@@ -153,6 +154,11 @@ struct SequenceBlocks {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + out + 16), hi);
                 i += kBytes;
                 out += kBytes;
+                continue;
+            }
+            if (zero == 0 && i <= lastSpread && OneSequence(dst + out, s + i, high)) {
+                i += kBytes;
+                out += kBytes - 1;
                 continue;
             }
             const unsigned from2 = high & Bit<6>(v), from3 = from2 & Bit<5>(v), from4 = from3 & Bit<4>(v);
@@ -177,6 +183,29 @@ struct SequenceBlocks {
             out += PutBlock(dst + out, s + i, v, _bzhi_u32(ends, unsigned(take)));
             i += take;
         } while (i <= last);
+        return true;
+    }
+
+    // A block of ASCII around one 2-byte sequence (accented text), as the loop would decode it:
+    // the block widened, then the bytes behind the sequence widened one unit further down, over
+    // it. Reads and writes up to 32 bytes or units past the block.
+    static bool OneSequence(zu_wchar* dst, const unsigned char* s, unsigned high)
+    {
+        const int k = __builtin_ctz(high);
+        if ((high >> k) != 3)
+            return false;
+        const unsigned lead = s[k], next = s[k + 1];
+        if (lead < (strict ? 0xC2u : 0xC0u) || lead >= 0xE0 || (next & 0xC0) != 0x80)
+            return false;
+        const auto widen = [](zu_wchar* to, const unsigned char* from) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))));
+        };
+        widen(dst, s);
+        widen(dst + 16, s + 16);
+        widen(dst + k + 1, s + k + 2);
+        widen(dst + k + 17, s + k + 18);
+        dst[k] = zu_wchar(((lead & 0x1F) << 6) | (next & 0x3F));
         return true;
     }
 

@@ -237,6 +237,28 @@ TEST(TextConvDiff, RandomTexts)
     }
 }
 
+TEST(TextConvDiff, TwoHighBytesInAsciiBlocks)
+{
+    // Accented text: one 2-byte sequence in a block of ASCII, or two high bytes that are no
+    // such sequence, at every offset of a block, with blocks in front and behind.
+    static const char* const kPairs[] = {"\xC3\xA9", "\xC2\x80", "\xDF\xBF", "\xC0\x80",
+                                         "\xC1\xBF", "\xC3\xC3", "\xE2\x82", "\xEF\xBF",
+                                         "\xF0\x9F", "\x80\x80", "\xA9\xC3", "\xC3\xFF"};
+    for (size_t p = 0; p < sizeof kPairs / sizeof kPairs[0]; ++p) {
+        for (int before = 0; before <= 70; ++before) {
+            for (int after : {62, 63, 64, 65, 66}) {
+                // The text's end just past, at or before the reach of the second pair's block.
+                for (int tail : {before, 30, 31, 32}) {
+                    const std::string pair = kPairs[p];
+                    CheckDecode(Ascii(before) + pair + Ascii(after, 5) + pair + Ascii(tail, 3),
+                                "pair " + std::to_string(p) + " at " + std::to_string(before) +
+                                    "+" + std::to_string(after) + "+" + std::to_string(tail));
+                }
+            }
+        }
+    }
+}
+
 TEST(TextConvDiff, TwoByteUnitsAmongOthers)
 {
     // Accented text: runs of units below 0x800 among ASCII, now and then a wider unit, so the
