@@ -268,19 +268,19 @@ inline int EncodeAny(char* dst, __m128i a)
 inline int EncodeStep(char* dst, __m256i a)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, Lanes<int16_t, int16_t(0xFF80)>()), zero);
-    if (unsigned(_mm256_movemask_epi8(ascii)) == 0xFFFFFFFF) {
+    const __m256i from80 = Lanes<int16_t, int16_t(0xFF80)>();
+    if (_mm256_testz_si256(a, from80)) {
         const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), bytes);
         return kUnits;
     }
-    const __m256i narrow = _mm256_cmpeq_epi16(_mm256_and_si256(a, Lanes<int16_t, int16_t(0xF800)>()), zero);
-    if (unsigned(_mm256_movemask_epi8(narrow)) != 0xFFFFFFFF) [[unlikely]] {
+    if (!_mm256_testz_si256(a, Lanes<int16_t, int16_t(0xF800)>())) [[unlikely]] {
         const int count = EncodeAny(dst, _mm256_castsi256_si128(a));
         return count + EncodeAny(dst + count, _mm256_extracti128_si256(a, 1));
     }
     // All below 0x800: each 16-bit lane as its 2 bytes, or its 1 where the shuffle drops the
     // second byte of the ASCII ones.
+    const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(a, from80), zero);
     const __m256i lead = _mm256_or_si256(_mm256_srli_epi16(a, 6), Lanes<int16_t, 0xC0>());
     const __m256i first = _mm256_blendv_epi8(lead, a, ascii);
     const __m256i second = _mm256_or_si256(_mm256_and_si256(a, Lanes<int16_t, 0x3F>()), Lanes<int16_t, 0x80>());
