@@ -142,7 +142,7 @@ struct SequenceBlocks {
         if (left < kBytes || i < 2)
             return ZuUtf8Decode::AsciiBlocks<strict>::Step(dst, s, i, out, left);
         const int last = i + left - kBytes;  // the last block starts here or before
-        const int lastSpread = last - kBytes;  // OneSequence reads and writes 32 past the block
+        const int lastOne = last - kBytes;  // OneSequence reads and writes up to 32 past the block
         do {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
             const unsigned high = Mask(v);
@@ -156,7 +156,7 @@ struct SequenceBlocks {
                 out += kBytes;
                 continue;
             }
-            if (zero == 0 && i <= lastSpread && OneSequence(dst + out, s + i, high)) {
+            if (zero == 0 && i <= lastOne && OneSequence(dst + out, s + i, high)) {
                 i += kBytes;
                 out += kBytes - 1;
                 continue;
