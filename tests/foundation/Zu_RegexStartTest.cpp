@@ -189,20 +189,27 @@ TEST(RegexStartSkip, SameAsPcreFromEveryStart)
     }
 }
 
-TEST(RegexStartSkip, CopiedPatternKeepsItsSet)
+TEST(RegexStartSkip, ANewPatternKeepsNothingOfTheOldSet)
 {
-    Zu_Regex re;
-    ASSERT_EQ(0, re.Compile("[;\n]+", 0));
-    Zu_Regex copy;
-    ASSERT_EQ(0, copy.CopyFrom(re));
-    re.Free();
+    // A set left from the earlier pattern would skip the ';' where the new one matches.
+    const std::string text = "b;";
     int pair[2] = {-1, -1};
-    const std::string text = "ab\n;c";
-    ASSERT_EQ(1, copy.Exec(text.data(), int(text.size()), 0, 0, pair, 1));
-    EXPECT_EQ(2, pair[0]);
-    EXPECT_EQ(4, pair[1]);
-    // A later compile without a set searches every position again.
-    ASSERT_EQ(0, copy.Compile("c|\n", 0));
-    ASSERT_EQ(1, copy.Exec(text.data(), int(text.size()), 0, 0, pair, 1));
-    EXPECT_EQ(2, pair[0]);
+    Zu_Regex alternatives;
+    ASSERT_EQ(0, alternatives.Compile("a|;", 0));
+    Zu_Regex re;
+    ASSERT_EQ(0, re.Compile("x", 0));
+    ASSERT_EQ(0, re.CopyFrom(alternatives));
+    ASSERT_EQ(1, re.Exec(text.data(), int(text.size()), 0, 0, pair, 1));
+    EXPECT_EQ(1, pair[0]);
+    ASSERT_EQ(0, re.Compile("x", 0));
+    ASSERT_EQ(0, re.Compile("a|;", 0));
+    ASSERT_EQ(1, re.Exec(text.data(), int(text.size()), 0, 0, pair, 1));
+    EXPECT_EQ(1, pair[0]);
+    // A copy of a pattern with a set searches as the original does.
+    ASSERT_EQ(0, alternatives.Compile("[;\n]+", 0));
+    ASSERT_EQ(0, re.CopyFrom(alternatives));
+    alternatives.Free();
+    ASSERT_EQ(1, re.Exec(text.data(), int(text.size()), 0, 0, pair, 1));
+    EXPECT_EQ(1, pair[0]);
+    EXPECT_EQ(2, pair[1]);
 }
