@@ -1,6 +1,7 @@
 // Benchmarks of the UTF-8 <-> UTF-16 conversions on a mostly-ASCII text with some accents and
-// CJK, beside a memcpy of the same UTF-8 bytes: 10 MB, and 256 KB, which stays in the cache and
-// so shows the conversion's own cost. Bytes processed count the UTF-8 form.
+// CJK, beside a memcpy of the same UTF-8 bytes and beside the conversions' floors, which move as
+// many bytes and units and decode nothing: 10 MB, and 256 KB, which stays in the cache and so
+// shows the conversion's own cost. Bytes processed count the UTF-8 form.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -68,6 +69,37 @@ static void BM_Memcpy(benchmark::State& state)
     Done(state);
 }
 BENCHMARK(BM_Memcpy)->Arg(kBig)->Arg(kSmall);
+
+// The floors: each byte widened to a unit, each unit narrowed to its low byte.
+static void BM_Widen(benchmark::State& state)
+{
+    const std::string& text = Text(state);
+    std::vector<zu_wchar> out(text.size());
+    for (auto _ : state) {
+        const unsigned char* __restrict from = reinterpret_cast<const unsigned char*>(text.data());
+        zu_wchar* __restrict to = out.data();
+        for (size_t i = 0, n = text.size(); i < n; ++i)
+            to[i] = from[i];
+        benchmark::ClobberMemory();
+    }
+    Done(state);
+}
+BENCHMARK(BM_Widen)->Arg(kBig)->Arg(kSmall);
+
+static void BM_Narrow(benchmark::State& state)
+{
+    const std::vector<zu_wchar>& units = Units(state);
+    std::vector<char> out(units.size());
+    for (auto _ : state) {
+        const zu_wchar* __restrict from = units.data();
+        char* __restrict to = out.data();
+        for (size_t i = 0, n = units.size(); i < n; ++i)
+            to[i] = char(from[i]);
+        benchmark::ClobberMemory();
+    }
+    Done(state);
+}
+BENCHMARK(BM_Narrow)->Arg(kBig)->Arg(kSmall);
 
 static void BM_ToWChars(benchmark::State& state)
 {
