@@ -679,6 +679,46 @@ bool zu_varop::ConcatPieces(Zu_Variant& result, const TextPiece& first, const Te
     return true;
 }
 
+bool zu_varop::AppendInPlace(Zu_Variant& target, const Zu_Variant& b)
+{
+    if (target.m_type != ZU_VT_STRING || target.m_classId != 0)
+        return false;
+    switch (b.m_type) {
+    case ZU_VT_STRING:
+    case ZU_VT_INT32:
+    case ZU_VT_DOUBLE:
+    case ZU_VT_BOOLEAN:
+    case ZU_VT_NULL:
+    case ZU_VT_EMPTY:
+        break;
+    default:
+        return false;
+    }
+    TextPiece piece;
+    if (!MakeTextPiece(b, piece))
+        return false;
+    Zu_XString& left = target.m_val.strVal;
+    const int len = left.GetLength();
+    if (piece.len == 0)
+        return true;
+    if (len == 0 && piece.str) {
+        left = *piece.str;  // as ConcatPieces: the result shares the other side's block
+        return true;
+    }
+    const int64_t total = int64_t(len) + piece.len;
+    if (total > Zu_SharedBuffer::kMaxCapacity)
+        return false;
+    const bool room = left.GetRefCount() == 1 && total <= left.GetDataCapacity();
+    const int cap = room ? -1 : int(std::min<int64_t>(total + total / 2, Zu_SharedBuffer::kMaxCapacity));
+    // s += s: the source block outlives the move to a new one.
+    const Zu_XString keep = piece.str && piece.str->GetDataPtr() == left.GetDataPtr() ? left : Zu_XString();
+    char* out = left.GetBuffer(int(total), cap);
+    if (!out)
+        return false;
+    std::memcpy(out + len, piece.data, size_t(piece.len));
+    return true;
+}
+
 // ---- operand conversions ----
 
 Zu_Variant ObjectToValue(const Zu_Variant& v)

@@ -16,6 +16,7 @@
 #include "foundation/Zu_Status.h"
 #include "object/Zu_ClassObject.h"
 #include "value/Zu_VarOperators.h"
+#include "value/Zu_VarOperatorsInternal.h"
 #include "value/Zu_VariantArray.h"
 
 namespace zu_interp {
@@ -500,6 +501,20 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
         if (AddsPlainMember(ti, referred ? copy : values[r])) {
             frame->ClearSlot(r);
             frame->m_sp = r;
+            frame->PopTo(ti);
+            return STEP_NEXT;
+        }
+    }
+    // A text variable's += whose value nobody reads: its own text grows, so that a loop of
+    // appends is linear.
+    if (code == ZUEXPR_OP_ADDSET && !used && !(op.op_idx & (ZU_OPIDX_COMPLETION | ZU_OPIDX_READNOW)) &&
+        (folded || !(cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC)))) {
+        if (Zu_Variant* target = UntypedTarget(ti); target && zu_varop::AppendInPlace(*target, v->Deref())) {
+            if (!folded) {
+                frame->ClearSlot(r);
+                frame->m_sp = r;
+            }
+            frame->ClearSlot(ti);
             frame->PopTo(ti);
             return STEP_NEXT;
         }

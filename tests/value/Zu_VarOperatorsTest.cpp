@@ -12,6 +12,7 @@
 #include "object/Zu_ObjectMap.h"
 #include "value/Zu_DateTime.h"
 #include "value/Zu_Decimal.h"
+#include "value/Zu_VarOperatorsInternal.h"
 #include "value/Zu_VariantArray.h"
 
 namespace {
@@ -382,6 +383,64 @@ TEST(OperatorResult, TextGrowsInPlaceOnlyWhenUnshared)
     ASSERT_EQ(0, Var_Add(ref, Zu_Variant("c", 1), ref));
     EXPECT_STREQ("abc", ref.GetString());
     EXPECT_STREQ("ab", target.GetString());
+}
+
+// A text variable's own append gives Var_Add's text for every operand it takes; it refuses the
+// others (their conversion may call out), leaving the target as it was.
+TEST(AppendInPlace, GivesTheJoinedTextOrRefuses)
+{
+    const Maker takes[] = {MK(v.AssignString(Zu_XString("xy", 2))), MK(v.AssignString(Zu_XString())), MK(v.AssignInt32(-7)), MK(v.AssignDouble(1.5)),
+                           MK(v.AssignDouble(1e21)), kNaNValue, kTrue, kNull, kEmpty};
+    for (const Maker make : takes) {
+        Zu_Variant b;
+        make(b);
+        for (const char* start : {"ab", ""}) {
+            Zu_Variant target(start, int(std::strlen(start))), joined;
+            ASSERT_EQ(0, Var_Add(target, b, joined));
+            ASSERT_TRUE(zu_varop::AppendInPlace(target, b)) << joined.GetString();
+            EXPECT_EQ(ZU_VT_STRING, target.GetType());
+            EXPECT_STREQ(joined.GetString(), target.GetString());
+        }
+    }
+    Zu_Variant target("ab", 2), object;
+    kObj5(object);
+    EXPECT_FALSE(zu_varop::AppendInPlace(target, object));
+    Zu_Variant number(5);
+    EXPECT_FALSE(zu_varop::AppendInPlace(number, Zu_Variant("x", 1)));
+    EXPECT_STREQ("ab", target.GetString());
+    EXPECT_EQ(5, number.m_val.intVal);
+}
+
+// Another holder of the block keeps its text; a text appended to itself is read before it moves.
+TEST(AppendInPlace, LeavesOtherHoldersAlone)
+{
+    Zu_Variant s("ab", 2);
+    Zu_Variant other(s);
+    ASSERT_TRUE(zu_varop::AppendInPlace(s, Zu_Variant("c", 1)));
+    EXPECT_STREQ("abc", s.GetString());
+    EXPECT_STREQ("ab", other.GetString());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(zu_varop::AppendInPlace(s, s));
+    EXPECT_EQ(48, s.m_val.strVal.GetLength());
+    EXPECT_EQ(0, std::memcmp("abcabcabc", s.GetString(), 9));
+}
+
+// Appends leave room behind: 8 MB made of 100-byte pieces moves to a new block a few dozen
+// times, not once per 32 KB.
+TEST(AppendInPlace, MovesALongTextFewTimes)
+{
+    const Zu_Variant piece(std::string(100, 'p').c_str(), 100);
+    Zu_Variant s("", 0);
+    const char* block = nullptr;
+    int moves = 0;
+    while (s.m_val.strVal.GetLength() < 8 << 20) {
+        ASSERT_TRUE(zu_varop::AppendInPlace(s, piece));
+        if (s.m_val.strVal.GetDataPtr() != block) {
+            block = s.m_val.strVal.GetDataPtr();
+            ++moves;
+        }
+    }
+    EXPECT_LT(moves, 48);
 }
 
 TEST(OperatorResult, OverwritesAByRefInsteadOfItsTarget)

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Operators, ConversionCases, ::testing::Values(
                   " var d = o >= y; a + ',' + b + ',' + c + ',' + d", 0, "20,12,-8,false"},
     ScriptRunCase{"var y = 10; var o = {valueOf: function () { y = 5; return 2 }};"
                   " var t = o; t += y; y = 10; var u = o; u *= y; t + ',' + u", 0, "12,20"},
+    // A text's += reads the old text before the operand converts.
+    ScriptRunCase{"var s = 'p'; s += {toString: function () { s = 'changed'; return 'O' }}; s", 0, "pO"},
     ScriptRunCase{"function f() { var y = 10; var o = {valueOf: function () { y = 5; return 2 }};"
                   " var a = o * y; y = 10; return a + ',' + (o + y); } f()", 0, "20,12"}));
 

@@ -213,6 +213,14 @@ INSTANTIATE_TEST_SUITE_P(OperandsThatAreNoNumbers, LoweredStatements, ::testing:
                   "} f()",
                   0, "3"},
     ScriptRunCase{"function f() {\n"
+                  "var x = 0;\n"
+                  "for (var i = 0; i < 5; i++) {\n"
+                  "x += i;\n"
+                  "if (i == 1) x = 'a';\n"
+                  "} return x;\n"
+                  "} f()",
+                  0, "a234"},
+    ScriptRunCase{"function f() {\n"
                   "var n = 0, lim = 5;\n"
                   "for (var i = 0; i < lim; i++) {\n"
                   "n++;\n"

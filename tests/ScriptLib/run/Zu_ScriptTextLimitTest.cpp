@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Strings, RefusedBlocks, ::testing::Values(
     ScriptRunCase{"s + 1", 0, "refused"},
     ScriptRunCase{"s + s + s + s", 0, "refused"},
     ScriptRunCase{"(function () { var t = s; t += 'y'; return t; })()", 0, "refused"},
+    ScriptRunCase{"(function () { var t = s; try { t += 'y'; } catch (e) { return t.length; } })()", 0, "1048576"},
     ScriptRunCase{"s.toUpperCase()", 0, "refused"},
     ScriptRunCase{"(s + s + s).toUpperCase()", 0, "refused"},
     ScriptRunCase{"s.toLowerCase().length", 0, "1048576"},  // nothing to map: the text is shared
