@@ -33,6 +33,7 @@ struct UnitTable {
     Zu_XString text;
     int bytes = 0;
     int units = 0;
+    int end = 0;  // where the walk stopped: past bytes when a last step passed the end
     uint32_t lastUse = 0;
     bool identity = false;  // every unit is one byte: positions map to themselves
     std::vector<int32_t, Zu_PoolAllocator<int32_t>> checkpoints;  // byte of unit k * kSpan
@@ -45,22 +46,15 @@ struct UnitTables {
 
 thread_local UnitTables t_tables;
 
-// Fills t for its text: checkpoints of ASCII runs are computed, not walked.
-void BuildTable(UnitTable& t)
+// Extends t from its first t.bytes bytes (t.units units) to the whole of its text: checkpoints
+// of ASCII runs are computed, not walked.
+void ExtendTable(UnitTable& t)
 {
-    const int len = t.bytes;
+    const int len = t.text.GetLength();
     const char* s = t.text.GetDataPtr();
-    t.checkpoints.clear();
     const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
-    int pos = ZuAsciiRun::Prefix(u, len);
-    if (pos == len) {
-        t.units = len;
-        t.identity = true;
-        return;
-    }
-    t.identity = false;
-    t.checkpoints.reserve(size_t(len / kSpan + 1));
-    int units = 0;
+    int pos = t.end;
+    int units = t.units;
     // The checkpoints of the n one-byte units from (units, pos) on.
     auto run = [&t, &units, &pos](int n) {
         for (int next = (units + kSpan - 1) / kSpan * kSpan; next < units + n; next += kSpan)
@@ -68,9 +62,18 @@ void BuildTable(UnitTable& t)
         units += n;
         pos += n;
     };
-    const int prefix = pos;
-    pos = 0;
-    run(prefix);
+    const int ascii = pos < len ? pos + ZuAsciiRun::Prefix(u + pos, len - pos) : pos;
+    if (t.identity && ascii == len) {
+        t.bytes = t.units = t.end = len;
+        return;
+    }
+    if (t.identity) {
+        // Every checkpoint so far lies in the ASCII run from the start.
+        t.identity = false;
+        t.checkpoints.reserve(size_t(len / kSpan + 1));
+        pos = units = 0;
+    }
+    run(ascii - pos);
     while (pos < len) {
         if (u[pos] < 0x80) {
             run(ZuAsciiRun::Prefix(u + pos, len - pos));
@@ -81,7 +84,18 @@ void BuildTable(UnitTable& t)
         pos += StepAt(s, pos);
         ++units;
     }
+    t.bytes = len;
     t.units = units;
+    t.end = pos;
+}
+
+// Fills t for its text.
+void BuildTable(UnitTable& t)
+{
+    t.checkpoints.clear();
+    t.bytes = t.units = t.end = 0;
+    t.identity = true;
+    ExtendTable(t);
 }
 
 // The table for text, or null for a short text.
@@ -102,7 +116,6 @@ const UnitTable* TableFor(const Zu_XString& text)
     }
     UnitTable& t = *oldest;
     t.text = text;
-    t.bytes = len;
     t.lastUse = ++all.clock;
     BuildTable(t);
     return &t;
@@ -201,3 +214,28 @@ bool ZuTextMidUnits(const Zu_XString& text, int start, int count, Zu_XString& ou
     out.Set(text.GetDataPtr() + from, to - from);
     return out.GetLength() == to - from;
 }
+
+int ZuTextUnitsLetGo(const Zu_XString& text)
+{
+    if (text.GetLength() < kTableMinBytes)
+        return -1;
+    UnitTables& all = t_tables;
+    for (int k = 0; k < kTables; ++k) {
+        UnitTable& t = all.tables[k];
+        if (t.text.GetDataPtr() == text.GetDataPtr() && t.bytes == text.GetLength()) {
+            t.text.Empty();
+            return k;
+        }
+    }
+    return -1;
+}
+
+void ZuTextUnitsTakeBack(int table, const Zu_XString& text)
+{
+    if (table < 0 || table >= kTables)
+        return;
+    UnitTable& t = t_tables.tables[table];
+    t.text = text;
+    ExtendTable(t);
+}
+

@@ -18,3 +18,9 @@ int ZuTextByteToUnit(const Zu_XString& text, int byteOffset);
 // text. start below 0 reads as 0. Sharing rule of Zu_XString::MidW. False, out empty, when the
 // part cannot be made (out of memory).
 bool ZuTextMidUnits(const Zu_XString& text, int start, int count, Zu_XString& out);
+// Around an append to text's own block: this thread's table of text lets the block go first, so
+// that the append may grow it in place, and takes the grown text back after, its checkpoints
+// extended over the new bytes instead of made again. -1: no table holds text. The text must only
+// grow in between.
+int ZuTextUnitsLetGo(const Zu_XString& text);
+void ZuTextUnitsTakeBack(int table, const Zu_XString& text);

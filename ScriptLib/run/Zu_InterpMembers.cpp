@@ -505,11 +505,17 @@ StepOutcome ScriptRun::Assign(const Zu_ExprOp& op, int code, bool folded, int32_
             return STEP_NEXT;
         }
     }
-    // A text variable's += whose value nobody reads: its own text grows, so that a loop of
-    // appends is linear.
+    // += onto a variable, member or element holding a text, the value not read: the own text
+    // grows, so that a loop of appends is linear.
     if (code == ZUEXPR_OP_ADDSET && !used && !(op.op_idx & (ZU_OPIDX_COMPLETION | ZU_OPIDX_READNOW)) &&
         (folded || !(cells[r].flags & (ZU_REF_PROPERTY | ZU_REF_METHOD | ZU_REF_STATIC)))) {
-        if (Zu_Variant* target = UntypedTarget(ti); target && zu_varop::AppendInPlace(*target, v->Deref())) {
+        Zu_Variant* target = UntypedTarget(ti);
+        // A length read keeps a long text's table, which then follows the text as it grows.
+        const int table = target && target->m_type == ZU_VT_STRING ? ZuTextUnitsLetGo(target->m_val.strVal) : -1;
+        const bool appended = target && zu_varop::AppendInPlace(*target, v->Deref());
+        if (table >= 0)
+            ZuTextUnitsTakeBack(table, target->m_val.strVal);
+        if (appended) {
             if (!folded) {
                 frame->ClearSlot(r);
                 frame->m_sp = r;

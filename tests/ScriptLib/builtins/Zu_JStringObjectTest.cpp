@@ -1,6 +1,7 @@
 // Tests of the String wrapper's members, called on wrappers made for a script context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -259,6 +260,15 @@ INSTANTIATE_TEST_SUITE_P(ReplaceFunction, StringScripts, ::testing::Values(
     ScriptRunCase{"'abc'.replace(new RegExp('b'), function () { return undefinedName; })",
                   ZU_E_UNRESOLVED, nullptr}));
 
+// Long texts grown by += while their length and units are read: positions stay the text's own.
+INSTANTIATE_TEST_SUITE_P(GrowingTexts, StringScripts, ::testing::Values(
+    ScriptRunCase{"var s = ''; while (s.length < 3000) s += '\xC3\xA9-';"
+                  " s.length + ':' + s.charCodeAt(2998) + ':' + s.indexOf('-', 2990)", 0, "3000:233:2991"},
+    ScriptRunCase{"var s = 'x'; for (var i = 0; i < 400; i++) { s += i % 3 ? 'ab' : '\xE2\x82\xAC';"
+                  " if (s.charCodeAt(s.length - 1) == 0) break; }"
+                  " s.length + ':' + s.substring(397, 402) + ':' + s.lastIndexOf('\xE2\x82\xAC')", 0,
+                  "667:abab\xE2\x82\xAC:666"}));
+
 // Unit starts of a text by a plain walk of the step rule.
 std::vector<int> UnitStarts(const Zu_XString& text)
 {
@@ -369,6 +379,31 @@ TEST(TextUnits, WrittenTextsAreNotDescribedByAnOldTable)
         Zu_XString fresh = LongText(1200, {{round * 7, round % 2 ? "\xE2\x82\xAC" : "\xC3\xA9"}});
         ExpectUnitsAgree(fresh, "fresh text of one length");
     }
+}
+
+// A text grown piece by piece with its table let go and taken back around each append: the
+// extended table must answer as a new one would, also where a piece cuts a sequence.
+TEST(TextUnits, TablesFollowATextThatGrows)
+{
+    for (const UnitTextCase& c : UnitTextCases()) {
+        SCOPED_TRACE(c.label);
+        const char* bytes = c.text.GetDataPtr();
+        const int len = c.text.GetLength();
+        Zu_XString grown(bytes, 300);
+        ASSERT_EQ(int(UnitStarts(grown).size()), ZuTextUnitCount(grown));
+        for (int at = 300; at < len; at += 333) {
+            const int table = ZuTextUnitsLetGo(grown);
+            ASSERT_GE(table, 0) << at;
+            ASSERT_EQ(1, grown.GetRefCount()) << at;  // the append may stay in the block
+            grown += Zu_XString(bytes + at, std::min(333, len - at));
+            ZuTextUnitsTakeBack(table, grown);
+            if (at % 999 == 300)
+                ExpectUnitsAgree(grown, "part grown");
+        }
+        ASSERT_EQ(len, grown.GetLength());
+        ExpectUnitsAgree(grown, "grown whole");
+    }
+    EXPECT_EQ(-1, ZuTextUnitsLetGo(Zu_XString("short")));
 }
 
 // Long texts: positions come from a checkpoint table; they must agree with a plain walk.
