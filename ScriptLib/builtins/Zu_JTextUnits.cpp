@@ -238,4 +238,3 @@ void ZuTextUnitsTakeBack(int table, const Zu_XString& text)
     t.text = text;
     ExtendTable(t);
 }
-

@@ -385,12 +385,13 @@ TEST(OperatorResult, TextGrowsInPlaceOnlyWhenUnshared)
     EXPECT_STREQ("ab", target.GetString());
 }
 
-// A text variable's own append gives Var_Add's text for every operand it takes; it refuses the
+// A text's own append gives Var_Add's text for every operand it takes; it refuses the
 // others (their conversion may call out), leaving the target as it was.
 TEST(AppendInPlace, GivesTheJoinedTextOrRefuses)
 {
-    const Maker takes[] = {MK(v.AssignString(Zu_XString("xy", 2))), MK(v.AssignString(Zu_XString())), MK(v.AssignInt32(-7)), MK(v.AssignDouble(1.5)),
-                           MK(v.AssignDouble(1e21)), kNaNValue, kTrue, kNull, kEmpty};
+    const Maker takes[] = {MK(v.AssignString(Zu_XString("xy", 2))), MK(v.AssignString(Zu_XString())),
+                           MK(v.AssignInt32(-7)), MK(v.AssignDouble(1.5)), MK(v.AssignDouble(1e21)),
+                           kNaNValue, kTrue, kNull, kEmpty};
     for (const Maker make : takes) {
         Zu_Variant b;
         make(b);

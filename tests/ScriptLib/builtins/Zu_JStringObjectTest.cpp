@@ -264,10 +264,10 @@ INSTANTIATE_TEST_SUITE_P(ReplaceFunction, StringScripts, ::testing::Values(
 INSTANTIATE_TEST_SUITE_P(GrowingTexts, StringScripts, ::testing::Values(
     ScriptRunCase{"var s = ''; while (s.length < 3000) s += '\xC3\xA9-';"
                   " s.length + ':' + s.charCodeAt(2998) + ':' + s.indexOf('-', 2990)", 0, "3000:233:2991"},
-    ScriptRunCase{"var s = 'x'; for (var i = 0; i < 400; i++) { s += i % 3 ? 'ab' : '\xE2\x82\xAC';"
-                  " if (s.charCodeAt(s.length - 1) == 0) break; }"
-                  " s.length + ':' + s.substring(397, 402) + ':' + s.lastIndexOf('\xE2\x82\xAC')", 0,
-                  "667:abab\xE2\x82\xAC:666"}));
+    ScriptRunCase{"var s = 'x', n = 0;"
+                  " for (var i = 0; i < 400; i++) { s += i % 3 ? 'ab' : '\xE2\x82\xAC'; n += s.charCodeAt(s.length - 1); }"
+                  " s.length + ':' + n + ':' + s.substring(397, 402) + ':' + s.lastIndexOf('\xE2\x82\xAC')", 0,
+                  "667:1146844:abab\xE2\x82\xAC:666"}));
 
 // Unit starts of a text by a plain walk of the step rule.
 std::vector<int> UnitStarts(const Zu_XString& text)
