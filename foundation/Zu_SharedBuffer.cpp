@@ -1,11 +1,13 @@
 // Zu_SharedBuffer: counted blocks, the capacity ladder, and the copy-on-write gate of the handles.
 #include "foundation/Zu_SharedBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 // Steps below 32768: each block (capacity + 14) is 4 bytes short of a power of two, except 48
 // whose block of 62 bytes is kept as the next step after 30.
 static const int32_t s_ladder[] = {6, 14, 30, 48, 110, 238, 494, 1006, 2030, 4078, 8174, 16366, 32750};
+static constexpr int32_t kLadderTop = 32750;  // steps of 32768 beyond
 
 int32_t Zu_SharedBuffer::GetLadderCapacity(int64_t n)
 {
@@ -15,7 +17,7 @@ int32_t Zu_SharedBuffer::GetLadderCapacity(int64_t n)
         if (n <= step)
             return step;
     }
-    // Beyond 32750: the smallest k * 32768 - 18 that holds n.
+    // Beyond kLadderTop: the smallest k * 32768 - 18 that holds n.
     return int32_t(((n + 32785) & ~int64_t(32767)) - 18);
 }
 
@@ -194,7 +196,12 @@ bool Zu_SharedBufferObj::AppendBytes(const void* bytes, int n)
         keep = block;
         Zu_SharedBuffer::AddRef(keep);
     }
-    char* data = GetSafeDataBuffer(int(total), int(total));
+    // Past the ladder's doubling steps a new block gets half as much room again, so that a run
+    // of appends copies each byte a bounded number of times.
+    const int64_t room = inPlace || total <= kLadderTop ? total : total + total / 2;
+    char* data = GetSafeDataBuffer(int(total), int(std::min<int64_t>(room, Zu_SharedBuffer::kMaxCapacity)));
+    if (!data && room > total)
+        data = GetSafeDataBuffer(int(total), int(total));  // no memory for the room: no room
     if (data)
         std::memmove(data + old, bytes, size_t(n));
     Zu_SharedBuffer::Release(keep);

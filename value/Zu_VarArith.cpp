@@ -705,18 +705,13 @@ bool zu_varop::AppendInPlace(Zu_Variant& target, const Zu_Variant& b)
         left = *piece.str;  // as ConcatPieces: the result shares the other side's block
         return true;
     }
-    const int64_t total = int64_t(len) + piece.len;
-    if (total > Zu_SharedBuffer::kMaxCapacity)
-        return false;
-    const bool room = left.GetRefCount() == 1 && total <= left.GetDataCapacity();
-    const int cap = room ? -1 : int(std::min<int64_t>(total + total / 2, Zu_SharedBuffer::kMaxCapacity));
-    // s += s: the source block outlives the move to a new one.
-    const Zu_XString keep = piece.str && piece.str->GetDataPtr() == left.GetDataPtr() ? left : Zu_XString();
-    char* out = left.GetBuffer(int(total), cap);
-    if (!out)
-        return false;
-    std::memcpy(out + len, piece.data, size_t(piece.len));
-    return true;
+    // The string's own append: in place when it may, else a block with room; unchanged when
+    // it fails (and when the piece starts with a zero byte, which it does not take).
+    if (piece.str)
+        left += *piece.str;
+    else
+        left += piece.data;
+    return left.GetLength() == int64_t(len) + piece.len;
 }
 
 // ---- operand conversions ----

@@ -107,10 +107,9 @@ bool MakeTextPiece(const Zu_Variant& v, TextPiece& piece);
 // be made: beyond the size limit, or out of memory.
 bool ConcatPieces(Zu_Variant& result, const TextPiece& first, const TextPiece& second);
 // target := target + b for a STRING target and a b whose text needs no conversion call (STRING,
-// INT32, DOUBLE, BOOLEAN, NULL, EMPTY): target's own text grows, in its block when target alone
-// holds it and there is room; a new block gets room for half as much again, so that a run of
-// appends copies each byte a bounded number of times. False, target unchanged, for any other
-// operands and when the text cannot be made.
+// INT32, DOUBLE, BOOLEAN, NULL, EMPTY): target's own text grows by Zu_XString's append, so that
+// a run of appends copies each byte a bounded number of times. False, target unchanged, for any
+// other operands and when the text cannot be made.
 bool AppendInPlace(Zu_Variant& target, const Zu_Variant& b);
 
 }  // namespace zu_varop

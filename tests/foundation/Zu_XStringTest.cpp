@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/Zu_XString.h"
+#include "platform/heap/ZuMemAlloc.h"
 
 namespace {
 
@@ -348,6 +349,39 @@ TEST(XStringAppend, GrowsInPlaceWithinCapacity)
     s += "efg";
     EXPECT_EQ(14, s.GetDataCapacity());
     EXPECT_EQ("abcdefg", Bytes(s));
+}
+
+// Past the ladder's doubling steps a moved text gets room for half as much again: 8 MB made of
+// 100-byte pieces moves a few dozen times, not once per 32 KB.
+TEST(XStringAppend, LongTextMovesFewTimes)
+{
+    const std::string piece(100, 'p');
+    Zu_XString s;
+    const char* block = nullptr;
+    int moves = 0;
+    while (s.GetLength() < 8 << 20) {
+        s += piece.c_str();
+        if (s.GetDataPtr() != block) {
+            block = s.GetDataPtr();
+            ++moves;
+        }
+    }
+    EXPECT_LT(moves, 48);
+    EXPECT_EQ(std::string(size_t(s.GetLength()), 'p'), Bytes(s));
+}
+
+// Without memory for the room, the moved text takes just its ladder step.
+TEST(XStringAppend, RoomRefusedStillAppends)
+{
+    Zu_XString s(std::string(600000, 'a').c_str(), -1);
+    const int capacity = s.GetDataCapacity();
+    const std::string more(size_t(capacity - 600000 + 1), 'b');
+    ZuMemRefuseFrom(700000);
+    s += more.c_str();
+    ZuMemRefuseFrom(0);
+    ASSERT_EQ(600000 + int(more.size()), s.GetLength());
+    EXPECT_EQ(Zu_SharedBuffer::GetLadderCapacity(s.GetLength()), s.GetDataCapacity());
+    EXPECT_EQ('b', s.GetDataPtr()[s.GetLength() - 1]);
 }
 
 TEST(XStringAppend, LengthBeyondInt32RangeFails)

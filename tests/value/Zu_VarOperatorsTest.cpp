@@ -426,24 +426,6 @@ TEST(AppendInPlace, LeavesOtherHoldersAlone)
     EXPECT_EQ(0, std::memcmp("abcabcabc", s.GetString(), 9));
 }
 
-// Appends leave room behind: 8 MB made of 100-byte pieces moves to a new block a few dozen
-// times, not once per 32 KB.
-TEST(AppendInPlace, MovesALongTextFewTimes)
-{
-    const Zu_Variant piece(std::string(100, 'p').c_str(), 100);
-    Zu_Variant s("", 0);
-    const char* block = nullptr;
-    int moves = 0;
-    while (s.m_val.strVal.GetLength() < 8 << 20) {
-        ASSERT_TRUE(zu_varop::AppendInPlace(s, piece));
-        if (s.m_val.strVal.GetDataPtr() != block) {
-            block = s.m_val.strVal.GetDataPtr();
-            ++moves;
-        }
-    }
-    EXPECT_LT(moves, 48);
-}
-
 TEST(OperatorResult, OverwritesAByRefInsteadOfItsTarget)
 {
     Zu_Variant target(7);
