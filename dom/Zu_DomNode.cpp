@@ -80,12 +80,24 @@ bool CanHoldChildren(const xmlNode* node)
            IsDocumentType(node->type);
 }
 
+// A declaration of the document type: its DTD's tables hold it and free it, so unlinked or
+// moved it would be freed twice, or freed as a plain node that loses part of it.
+bool IsDeclaration(int type)
+{
+    return type == XML_ELEMENT_DECL || type == XML_ATTRIBUTE_DECL || type == XML_ENTITY_DECL;
+}
+
+// The document type or one of its declarations: neither moves, and neither is a place that
+// another node takes or goes beside. (The document keeps its type by pointer as well.)
+bool IsDtdPart(int type) { return type == XML_DTD_NODE || IsDeclaration(type); }
+
 // A node that may be placed among the children of another node of its document.
 bool CanBeChild(const xmlNode* node, const xmlNode* place)
 {
     return node && place && node->doc == place->doc && !IsDocumentType(node->type) &&
            node->type != XML_ATTRIBUTE_NODE && node->type != XML_NAMESPACE_DECL &&
-           place->type != XML_ATTRIBUTE_NODE && place->type != XML_NAMESPACE_DECL;
+           place->type != XML_ATTRIBUTE_NODE && place->type != XML_NAMESPACE_DECL &&
+           !IsDtdPart(node->type) && !IsDtdPart(place->type);
 }
 
 void NodeReleased(xmlNode* node)
@@ -380,7 +392,10 @@ Zu_XString Zu_DomNode::GetTextContent() const
 
 void Zu_DomNode::SetTextContent(const Zu_XString& text)
 {
-    if (!m_node || IsDocumentType(m_node->type))
+    // libxml2 would free the children of the document type, and an entity reference's child,
+    // the entity's declaration, which their DTD frees again.
+    if (!m_node || IsDocumentType(m_node->type) || IsDtdPart(m_node->type) ||
+        m_node->type == XML_ENTITY_REF_NODE)
         return;
     ZuDomInstallNodeRelease();
     // For elements, attributes and fragments libxml2 reads the text as markup with entity
@@ -525,7 +540,7 @@ Zu_DomNode* Zu_DomNode::RemoveChild(Zu_DomNode* node)
 {
     if (!m_node || !node)
         return nullptr;
-    if (node->m_node && !IsDocumentType(node->m_node->type))
+    if (node->m_node && !IsDocumentType(node->m_node->type) && !IsDeclaration(node->m_node->type))
         xmlUnlinkNode(node->m_node);
     return node;
 }

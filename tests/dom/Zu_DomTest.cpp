@@ -149,6 +149,67 @@ TEST(DomDocumentLoad, NodesOutsideTheTreeGoWithTheDocument)
     EXPECT_EQ(nullptr, p.doc->CloneNode(1));
 }
 
+// The document type's declarations belong to its tables: an edit that would move, unlink,
+// replace or rewrite one, or move, replace or rewrite the document type or an entity
+// reference, is refused. Each row runs on a fresh document that is then freed, under the
+// sanitizers: the refused edits used to free a declaration twice, read a freed document type,
+// or leak a DTD or an entity's text.
+TEST(DomEdits, DocumentTypeAndDeclarationsStayInPlace)
+{
+    constexpr const char* kXml = "<!DOCTYPE r [<!ELEMENT r ANY><!ATTLIST r a CDATA #IMPLIED>"
+                                 "<!ENTITY e \"value\">]><r>&e;<c/></r>";
+    // The document type, its element, attribute and entity declarations, the entity itself
+    // as the reference's child.
+    enum Part { kDoctype, kElementDecl, kAttributeDecl, kEntityDecl, kReferenced };
+    enum Edit { kAppend, kInsertBefore, kReplaceWith, kReplaceIt, kRemove, kSetText };
+    const struct {
+        Part part;
+        Edit edit;
+    } kCases[] = {
+        {kDoctype, kAppend},       {kDoctype, kInsertBefore},     {kDoctype, kReplaceWith},
+        {kDoctype, kReplaceIt},    {kElementDecl, kAppend},       {kElementDecl, kReplaceIt},
+        {kElementDecl, kRemove},   {kAttributeDecl, kInsertBefore}, {kAttributeDecl, kRemove},
+        {kEntityDecl, kAppend},    {kEntityDecl, kReplaceWith},   {kEntityDecl, kReplaceIt},
+        {kEntityDecl, kRemove},    {kReferenced, kAppend},        {kReferenced, kRemove},
+        {kDoctype, kSetText},      {kElementDecl, kSetText},      {kEntityDecl, kSetText},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part << ", edit " << c.edit);
+        Parsed p(kXml);
+        ASSERT_NE(nullptr, p.doc);
+        Zu_DomElement* root = p.doc->GetDocumentElement();
+        Zu_DomNode* doctype = p.doc->GetFirstChild();
+        ASSERT_EQ(XML_DTD_NODE, doctype->GetNodeType());
+        Zu_DomNode* part = doctype;
+        if (c.part == kReferenced) {
+            part = root->GetFirstChild()->GetFirstChild();
+        } else {
+            for (int k = kDoctype; k < c.part; ++k)
+                part = k == kDoctype ? part->GetFirstChild() : part->GetNextSibling();
+        }
+        ASSERT_NE(nullptr, part);
+        const int type = part->GetNodeType();
+        EXPECT_TRUE(type == XML_DTD_NODE || type == XML_ELEMENT_DECL ||
+                    type == XML_ATTRIBUTE_DECL || type == XML_ENTITY_DECL);
+        Zu_DomNode* other = root->GetLastChild();  // <c/>
+        Zu_DomNode* done = nullptr;
+        switch (c.edit) {
+        case kAppend: done = root->AppendChild(part); break;
+        case kInsertBefore: done = root->InsertBefore(part, other); break;
+        case kReplaceWith: done = root->ReplaceChild(part, other); break;
+        case kReplaceIt: done = root->ReplaceChild(other->CloneNode(0), part); break;
+        case kRemove: done = doctype->RemoveChild(part); break;
+        case kSetText:
+            part->SetTextContent(Zu_XString("x"));
+            root->GetFirstChild()->SetTextContent(Zu_XString("y"));  // the reference
+            break;
+        }
+        EXPECT_EQ(c.edit == kRemove ? part : nullptr, done);
+        EXPECT_EQ(type == XML_DTD_NODE ? p.doc : doctype, part->GetParent());
+        EXPECT_EQ("value", Str(root->GetTextContent()));
+    }
+}
+
 TEST(DomNamedNodeMap, NameOrderCountedEntries)
 {
     Zu_DomNamedNodeMap* map = new Zu_DomNamedNodeMap();
