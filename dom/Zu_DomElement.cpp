@@ -172,12 +172,8 @@ Zu_DomAttribute* Zu_DomElement::SetAttributeNode(Zu_DomAttribute* attribute)
 
 Zu_DomNode* Zu_DomElement::RemoveAttributeNode(Zu_DomNode* attribute)
 {
-    if (!GetXmlNode() || !attribute)
-        return nullptr;
-    xmlNode* node = attribute->GetXmlNode();
-    if (node && node->type != XML_DOCUMENT_NODE && node->type != XML_HTML_DOCUMENT_NODE)
-        xmlUnlinkNode(node);
-    return attribute;
+    // Unlinks whatever node it is given, as removeChild does, with its refusals.
+    return RemoveChild(attribute);
 }
 
 // ---- element: attribute tests ----

@@ -161,7 +161,7 @@ TEST(DomEdits, DocumentTypeAndDeclarationsStayInPlace)
     // The document type, its element, attribute and entity declarations, the entity itself
     // as the reference's child.
     enum Part { kDoctype, kElementDecl, kAttributeDecl, kEntityDecl, kReferenced };
-    enum Edit { kAppend, kInsertBefore, kReplaceWith, kReplaceIt, kRemove, kSetText };
+    enum Edit { kAppend, kInsertBefore, kReplaceWith, kReplaceIt, kRemove, kRemoveAttr, kSetText };
     const struct {
         Part part;
         Edit edit;
@@ -171,6 +171,7 @@ TEST(DomEdits, DocumentTypeAndDeclarationsStayInPlace)
         {kElementDecl, kRemove},   {kAttributeDecl, kInsertBefore}, {kAttributeDecl, kRemove},
         {kEntityDecl, kAppend},    {kEntityDecl, kReplaceWith},   {kEntityDecl, kReplaceIt},
         {kEntityDecl, kRemove},    {kReferenced, kAppend},        {kReferenced, kRemove},
+        {kElementDecl, kRemoveAttr}, {kEntityDecl, kRemoveAttr},
         {kDoctype, kSetText},      {kElementDecl, kSetText},      {kEntityDecl, kSetText},
     };
     for (const auto& c : kCases) {
@@ -199,12 +200,13 @@ TEST(DomEdits, DocumentTypeAndDeclarationsStayInPlace)
         case kReplaceWith: done = root->ReplaceChild(part, other); break;
         case kReplaceIt: done = root->ReplaceChild(other->CloneNode(0), part); break;
         case kRemove: done = doctype->RemoveChild(part); break;
+        case kRemoveAttr: done = root->RemoveAttributeNode(part); break;
         case kSetText:
             part->SetTextContent(Zu_XString("x"));
             root->GetFirstChild()->SetTextContent(Zu_XString("y"));  // the reference
             break;
         }
-        EXPECT_EQ(c.edit == kRemove ? part : nullptr, done);
+        EXPECT_EQ(c.edit == kRemove || c.edit == kRemoveAttr ? part : nullptr, done);
         EXPECT_EQ(type == XML_DTD_NODE ? p.doc : doctype, part->GetParent());
         EXPECT_EQ("value", Str(root->GetTextContent()));
     }
