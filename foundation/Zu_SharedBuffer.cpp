@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 // Steps below 32768: each block (capacity + 14) is 4 bytes short of a power of two, except 48
 // whose block of 62 bytes is kept as the next step after 30.
-static const int32_t s_ladder[] = {6, 14, 30, 48, 110, 238, 494, 1006, 2030, 4078, 8174, 16366, 32750};
-static constexpr int32_t kLadderTop = 32750;  // steps of 32768 beyond
+static constexpr int32_t s_ladder[] = {6, 14, 30, 48, 110, 238, 494, 1006, 2030, 4078, 8174, 16366, 32750};
+static constexpr int32_t kLadderTop = s_ladder[std::size(s_ladder) - 1];  // steps of 32768 beyond
 
 int32_t Zu_SharedBuffer::GetLadderCapacity(int64_t n)
 {
